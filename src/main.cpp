@@ -1,0 +1,34 @@
+// turbocalc: the air side of a turbocharged piston engine, one report a pass.
+#include <cstdint>
+#include <cstdio>
+
+#include "console.h"
+#include "turbocalc.h"
+
+int main()
+{
+    // The quantities have no value until the first pass asks for them.
+    float tempin, presin, presout, presman, rpm, cid, voleff, compreff, compratio, tempout,
+        tempman, sucvac;
+    int16_t count = 1;
+    char answ1 = 'e';
+    char ch1 = 'n';
+
+    while (answ1 == 'e' || answ1 == 'E') {
+        clrscr();
+        querys(tempin, presin, presout, presman, rpm, cid, voleff, compreff, compratio, tempout,
+               tempman, sucvac, count, ch1);
+        clrscr();
+        answers(tempin, presin, presout, presman, rpm, cid, voleff, compreff, compratio, tempout,
+                tempman);
+        printf("\nWould you like to quit (Q) or Edit (E) the inputs?");
+        answ1 = static_cast<char>(getche());
+        // Only "first pass or not" matters, so the counter stops short of wrapping to negative.
+        if (count < INT16_MAX)
+            count = static_cast<int16_t>(count + 1);
+    }
+    // The question and its key stay on the screen; the shell's prompt starts on the next line
+    // (an Enter echoed only a carriage return, so without this the prompt would overwrite it).
+    printf("\n");
+    return 0;
+}

@@ -1,0 +1,37 @@
+// The calculator's logic: the input dialogue of one pass and the report.
+#ifndef TURBOCALC_H
+#define TURBOCALC_H
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+// Asks the inputs of one pass (all of them on the first pass, the line chosen from the edit list
+// on a later one), derives the compressor state and settles the manifold temperature.
+void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, float &prpm,
+            float &pcid, float &pvoleff, float &pcompreff, float &pcompratio, float &ptempout,
+            float &ptempman, float &psucvac, int16_t &pcount, char &pch1);
+
+// Computes the densities, flows and corrected flow of the current quantities and prints the
+// report. Keeps nothing.
+void answers(float tempin, float presin, float presout, float presman, float rpm, float cid,
+             float voleff, float compreff, float compratio, float tempout, float tempman);
+
+// Stores a double result as a float, rounded to nearest as IEEE arithmetic rounds it: a value
+// beyond the float range becomes FLT_MAX or an infinity instead of the undefined conversion
+// C++ leaves it to.
+inline float tofloat(double x)
+{
+    const double half = 0x1.ffffffp+127; // halfway between FLT_MAX and 2^128; a tie goes up
+    if (x >= half)
+        return HUGE_VALF;
+    if (x <= -half)
+        return -HUGE_VALF;
+    if (x > FLT_MAX)
+        return FLT_MAX;
+    if (x < -FLT_MAX)
+        return -FLT_MAX;
+    return static_cast<float>(x);
+}
+
+#endif
