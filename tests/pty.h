@@ -1,0 +1,49 @@
+// Drives a program through a pseudo-terminal as a person would: wait for what it shows, then
+// type. Everything the program wrote (and the terminal echoed) is kept as the transcript.
+#ifndef TESTS_PTY_H
+#define TESTS_PTY_H
+
+#include <string>
+
+#include <sys/types.h>
+#include <termios.h>
+
+class Pty {
+public:
+    // Starts path on a new terminal of 80x24 with the kernel's default modes.
+    explicit Pty(const std::string &path);
+    ~Pty();
+    Pty(const Pty &) = delete;
+    Pty &operator=(const Pty &) = delete;
+
+    // Waits until the output since the last wait holds text and the terminal is in canonical
+    // (line) mode, or in non-canonical (one-key) mode; false after the timeout.
+    bool waitline(const std::string &text) { return wait(text, 1); }
+    bool waitkey(const std::string &text) { return wait(text, 0); }
+
+    void type(const std::string &bytes);
+
+    // Waits for the program to end and returns its wait status; -1 after the timeout.
+    int finish();
+
+    const std::string &transcript() const { return out_; }
+    struct termios modes() const; // the terminal's modes now
+    pid_t pid() const { return pid_; }
+
+private:
+    bool wait(const std::string &text, int canonical);
+    bool pump(int ms); // reads what is there within ms; false when nothing came
+
+    int master_ = -1;
+    int slave_ = -1; // held open so that the modes can be read after the program ends
+    pid_t pid_ = -1;
+    int status_ = -1;
+    std::string out_;
+    size_t mark_ = 0;
+};
+
+// The same bytes with the screen clearing left out and the terminal's line ends as "\n", so a
+// terminal transcript reads as a scripted one.
+std::string screentext(std::string terminal);
+
+#endif

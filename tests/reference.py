@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""A second, independent calculator: the report worked out in Python's doubles, with every stored
+quantity rounded to a 32-bit float, compared byte for byte with what build/turbocalc prints from a
+file of replies. It runs a fixed worked set and a seeded random spread of engines.
+
+    reference.py PATH-TO-TURBOCALC [COUNT]
+"""
+import math
+import random
+import struct
+import subprocess
+import sys
+
+
+def f32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def report(tempin, sucvac, presout, presman, rpm, cid, voleff, compreff, cooled=None):
+    tempin, sucvac, presout, presman, rpm, cid, voleff, compreff = map(
+        f32, (tempin, sucvac, presout, presman, rpm, cid, voleff, compreff))
+    presin = f32(sucvac * -14.696 / 29.921)
+    compratio = f32((presout + 14.7) / (presin + 14.7))
+    tempout = f32((math.pow(compratio, 0.263) - 1) * (tempin + 459.6) / (compreff / 100) + tempin)
+    tempman = tempout if cooled is None else f32(cooled)
+
+    def density(p, t):
+        return f32((p + 14.7) * 29 / ((t + 459.6) * 10.73))
+
+    din, dout, dman = density(presin, tempin), density(presout, tempout), density(presman, tempman)
+    mass = f32(cid / 2 / 1728 * dman * rpm * voleff / 100)
+    corr = f32(mass * math.pow((tempin + 459.6) / 545, 0.5) / ((presin + 14.696) / 13.949))
+    return (
+        "\t\t\tTurbo Inlet\tTurbo Outlet\tIntake Manifold\n"
+        "Pressure, psig:\t\t%.1f\t\t%.1f\t\t%.1f\n" % (presin, presout, presman)
+        + "Temperature, deg F:\t%.1f\t\t%.1f\t\t%.1f\n" % (tempin, tempout, tempman)
+        + "Density, lb/ft3:\t%.3f\t\t%.3f\t\t%.3f\n" % (din, dout, dman)
+        + "Flow, ACFM:\t\t%.1f\t\t%.1f\t\t%.1f\n\n" % (mass / din, mass / dout, mass / dman)
+        + "Turbo Data\n"
+        + "Mass Flow, lb/min: %.1f\n" % mass
+        + "Compression Ratio : %.2f\n" % compratio
+        + "Compression Efficiency, pct: %.1f\n" % compreff
+        + "Corrected Flow, lb/min: %.1f\n" % corr
+        + "(Corrected to standard conditions, for use with Brennmarlow catalog)\n\n"
+        + "Engine Data\n"
+        + "Displacement, cid: %.0f\n" % cid
+        + "Engine Speed, rpm: %.0f\n" % rpm
+        + "Volumetric Efficiency, pct: %.1f\n" % voleff
+    )
+
+
+PROMPTS = [
+    "1. Ambient Temperature, deg F:",
+    "2. Vacuum at turbo suction, in Hg:",
+    "3. Turbo discharge pressure, psig:",
+    "4. Intake manifold pressure, psig:",
+    "5. Engine speed, RPM:",
+    "6. Engine displacement, cid:",
+    "7. Engine volumetric efficiency, pct:",
+    "8. Turbo compression efficiency, pct:",
+]
+QUESTION = "\nWould you like to quit (Q) or Edit (E) the inputs?"
+
+
+def session(values, cooled):
+    """The replies of a one-pass session and the output it must give."""
+    typed = ["%r" % v for v in values]
+    replies = "".join(t + "\n" for t in typed)
+    out = "".join(p + t + "\n" for p, t in zip(PROMPTS, typed)) + "9. Is car intercooled?"
+    if cooled is None:
+        replies += "n\n"
+        out += "n"
+    else:
+        replies += "y\n%r\n" % cooled
+        out += "y\n10. Intercooler outlet temperature, deg F:%r\n" % cooled
+    replies += "q\n"
+    out += report(*values, cooled=cooled) + QUESTION + "q\n"
+    return replies, out
+
+
+WORKED = [
+    ((80, 1.0, 15, 12, 5000, 350, 85, 70), None),
+    ((80, 1.0, 15, 12, 5000, 350, 85, 70), 120),
+    ((59, 0, 0, 0, 3000, 122, 90, 75), None),
+    # Each of these prints another digit when one step slips to single precision: the vacuum
+    # conversion, the efficiency divisor, a density, the mass flow chain, the corrected flow,
+    # a volume flow rounded to float.
+    ((-26.3, 11.2, 23.0, 15.7, 3450, 267, 103, 55), None),
+    ((48.9, 2.2, 21.0, 28.5, 2100, 661, 102, 61), None),
+    ((-34.4, 9.0, 18.7, 39.5, 8100, 529, 96, 62), None),
+    ((43.0, 3.0, 12.0, 22.7, 8000, 621, 70, 72), None),
+    ((-13.9, 10.1, 30.9, 34.0, 3000, 555, 50, 71), None),
+    ((116.0, 5.7, 43.2, 14.7, 3600, 250, 60, 68), None),
+]
+
+
+def main():
+    binary = sys.argv[1]
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
+    rnd = random.Random(20261222)
+    cases = list(WORKED)
+    for _ in range(count):
+        values = (
+            round(rnd.uniform(-40, 130), rnd.choice((0, 1, 2))),
+            round(rnd.uniform(0, 12), rnd.choice((0, 1, 3))),
+            round(rnd.uniform(0, 45), rnd.choice((0, 1, 2))),
+            round(rnd.uniform(-5, 40), rnd.choice((0, 1, 2))),
+            rnd.choice((rnd.randrange(600, 9000), round(rnd.uniform(600, 9000), 1))),
+            rnd.choice((rnd.randrange(60, 700), round(rnd.uniform(60, 700), 2))),
+            round(rnd.uniform(50, 120), rnd.choice((0, 1, 2))),
+            round(rnd.uniform(40, 85), rnd.choice((0, 1, 2))),
+        )
+        cases.append((values, rnd.choice((None, round(rnd.uniform(40, 200), 1)))))
+    failed = 0
+    for values, cooled in cases:
+        replies, want = session(values, cooled)
+        got = subprocess.run([binary], input=replies.encode(), stdout=subprocess.PIPE,
+                             timeout=30, check=False).stdout.decode()
+        if got != want:
+            failed += 1
+            if failed <= 3:
+                print("MISMATCH for", values, cooled)
+                for g, w in zip(got.splitlines(), want.splitlines()):
+                    if g != w:
+                        print("  got  %r\n  want %r" % (g, w))
+    print("reference: %d passed, %d failed" % (len(cases) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
