@@ -1,0 +1,31 @@
+// libFuzzer target: the whole dialogue on arbitrary bytes as its scripted input. It must end
+// (at a quit key or the end of the bytes) without a crash, a hang or a sanitizer report.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "console.h"
+
+int turbocalc_main(); // the program's main, renamed for this build
+
+namespace {
+struct Ended {};
+[[noreturn]] void stop(int) { throw Ended{}; }
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool ready = [] {
+        if (!freopen("/dev/null", "w", stdout))
+            return false;
+        conend(stop);
+        return true;
+    }();
+    (void)ready;
+    coninput(reinterpret_cast<const char *>(data), size);
+    try {
+        turbocalc_main();
+    } catch (const Ended &) {
+    }
+    return 0;
+}
