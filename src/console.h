@@ -38,4 +38,11 @@ void askshort(const char *prompt, int16_t &value);
 void coninput(const char *data, size_t size);
 void conend(void (*end)(int status));
 
+#ifdef _WIN32
+// mingw-w64's printf writes a NaN without its sign; this printf writes "-nan" for a negative
+// one, as the C library on POSIX does, so that both give the same bytes. Otherwise the same.
+int conprintf(const char *format, ...) __attribute__((format(gnu_printf, 1, 2)));
+#define printf conprintf
+#endif
+
 #endif

@@ -1,0 +1,199 @@
+// The console on Windows (the Console API), for the Windows console and wine's.
+//
+// No escape sequences are written: the screen is cleared by filling the console's buffer with
+// blanks and putting the cursor at 0,0, which works on every Windows console (wine prints VT
+// sequences literally). The console's input mode is changed only while one key is awaited and
+// is put back right after, and by the handler below if the console is closed meanwhile.
+#include <cmath>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "console.h"
+#include "consys.h"
+
+namespace {
+
+HANDLE input = INVALID_HANDLE_VALUE;
+DWORD cooked = 0;           // the input mode as found
+volatile LONG rawon = 0;    // a key is being awaited in the one-key mode
+bool hooked = false;
+
+void restore()
+{
+    if (InterlockedExchange(&rawon, 0))
+        SetConsoleMode(input, cooked);
+}
+
+BOOL WINAPI onevent(DWORD)
+{
+    restore();
+    return FALSE; // then what Windows does by default
+}
+
+bool isconsole(DWORD which)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+} // namespace
+
+bool sysinteractive() { return isconsole(STD_INPUT_HANDLE); }
+
+bool sysscreen() { return isconsole(STD_OUTPUT_HANDLE); }
+
+void sysstart()
+{
+    // Bytes as they are, both ways: a "\n" written is a "\n" in a file too, as on POSIX; a
+    // console takes it as a new line all the same.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (sysscreen())
+        setvbuf(stdout, nullptr, _IONBF, 0);
+    input = GetStdHandle(STD_INPUT_HANDLE);
+}
+
+long sysread(char *buf, size_t size)
+{
+    DWORD got = 0;
+    const DWORD want = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
+    if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buf, want, &got, nullptr))
+        return 0;
+    // At a console Ctrl-Z and Enter at the start of a line end the input.
+    if (got > 0 && buf[0] == 0x1a && sysinteractive())
+        return 0;
+    return static_cast<long>(got);
+}
+
+void sysclear()
+{
+    fflush(stdout);
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out, &info))
+        return;
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    const COORD home = {0, 0};
+    DWORD done = 0;
+    FillConsoleOutputCharacterA(out, ' ', cells, home, &done);
+    FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &done);
+    SetConsoleCursorPosition(out, home);
+}
+
+int syskey()
+{
+    if (!hooked) {
+        hooked = true;
+        SetConsoleCtrlHandler(onevent, TRUE);
+        atexit(restore);
+    }
+    if (!GetConsoleMode(input, &cooked))
+        return -1;
+    InterlockedExchange(&rawon, 1);
+    // One key at a time, no echo, and Ctrl-C as a key, handled below.
+    SetConsoleMode(input, cooked & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                       ENABLE_PROCESSED_INPUT));
+    int code = -1;
+    for (;;) {
+        INPUT_RECORD rec;
+        DWORD n = 0;
+        if (!ReadConsoleInputW(input, &rec, 1, &n) || n == 0)
+            break; // the console is gone: the end of the input
+        if (rec.EventType != KEY_EVENT || !rec.Event.KeyEvent.bKeyDown)
+            continue;
+        const KEY_EVENT_RECORD &k = rec.Event.KeyEvent;
+        const WCHAR ch = k.uChar.UnicodeChar;
+        if (ch == 0) {
+            const WORD vk = k.wVirtualKeyCode;
+            if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_CAPITAL ||
+                vk == VK_NUMLOCK || vk == VK_SCROLL || vk == VK_LWIN || vk == VK_RWIN)
+                continue; // a modifier on its own is no keystroke
+            restore();
+            code = 0; // arrows and function keys: no character
+            break;
+        }
+        restore();
+        if (ch == 0x03) { // Ctrl-C: as the console would have it
+            raise(SIGINT);
+            code = -1;
+        } else if (ch == 0x1a) { // Ctrl-Z: the end of the input, as at a number prompt
+            code = -1;
+        } else if (ch < 0x80) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            code = keyecho(&c, 1);
+        } else { // beyond ASCII: shown as itself, no letter of a question
+            DWORD w = 0;
+            WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), &ch, 1, &w, nullptr);
+            code = 0;
+        }
+        break;
+    }
+    restore();
+    return code;
+}
+
+int conprintf(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int total = 0;
+    const char *p = format;
+    while (*p) {
+        if (*p != '%') {
+            const char *q = strchr(p, '%');
+            const size_t n = q ? static_cast<size_t>(q - p) : strlen(p);
+            fwrite(p, 1, n, stdout);
+            total += static_cast<int>(n);
+            p += n;
+            continue;
+        }
+        // One conversion: flags, width, precision and length, then its letter.
+        char spec[32];
+        size_t len = 0;
+        spec[len++] = *p++;
+        while (*p && strchr("-+ #0123456789.hlLjzt", *p) && len < sizeof spec - 2)
+            spec[len++] = *p++;
+        const char conv = *p;
+        if (conv == '\0' || !strchr("fFeEgGaAsciduxX%", conv)) { // none this program uses
+            va_end(args);
+            return -1;
+        }
+        spec[len++] = *p++;
+        spec[len] = '\0';
+        char out[512]; // the widest double in "%.3f" takes 313 bytes
+        int n = 0;
+        if (conv == '%') {
+            n = snprintf(out, sizeof out, "%%");
+        } else if (conv == 's') {
+            const char *text = va_arg(args, const char *);
+            if (len == 2) { // a plain %s: as long as it is
+                fputs(text, stdout);
+                total += static_cast<int>(strlen(text));
+                continue;
+            }
+            n = snprintf(out, sizeof out, spec, text);
+        } else if (strchr("cdiuxX", conv)) {
+            n = snprintf(out, sizeof out, spec, va_arg(args, int));
+        } else {
+            const double x = va_arg(args, double);
+            if (std::isnan(x) && std::signbit(x))
+                n = snprintf(out, sizeof out, "%s", conv >= 'a' ? "-nan" : "-NAN");
+            else
+                n = snprintf(out, sizeof out, spec, x);
+        }
+        if (n > 0) {
+            const size_t w = static_cast<size_t>(n) < sizeof out ? static_cast<size_t>(n)
+                                                                   : sizeof out - 1;
+            fwrite(out, 1, w, stdout);
+            total += static_cast<int>(w);
+        }
+    }
+    va_end(args);
+    return total;
+}
