@@ -20,10 +20,9 @@ void answers(float tempin, float presin, float presout, float presman, float rpm
         tofloat(static_cast<double>(cid) / 2 / 1728 * static_cast<double>(densityman) *
                 static_cast<double>(rpm) * static_cast<double>(voleff) / 100);
     // Corrected to the catalog's standard inlet: 545 deg R and 13.949 psia.
-    const float corrflow =
-        tofloat(static_cast<double>(massflow) *
-                std::pow((static_cast<double>(tempin) + 459.6) / 545, 0.5) /
-                ((static_cast<double>(presin) + 14.696) / 13.949));
+    const float corrflow = tofloat(static_cast<double>(massflow) *
+                                   std::pow((static_cast<double>(tempin) + 459.6) / 545, 0.5) /
+                                   ((static_cast<double>(presin) + 14.696) / 13.949));
     const double mass = massflow; // the volume flows stay in double
 
     printf("\t\t\tTurbo Inlet\tTurbo Outlet\tIntake Manifold\n");

@@ -100,8 +100,8 @@ bool nextline(Text &t)
         }
         const char *start = chunk + chunkpos;
         const void *nl = memchr(start, '\n', chunklen - chunkpos);
-        const size_t take =
-            nl ? static_cast<size_t>(static_cast<const char *>(nl) - start) + 1 : chunklen - chunkpos;
+        const size_t take = nl ? static_cast<size_t>(static_cast<const char *>(nl) - start) + 1
+                               : chunklen - chunkpos;
         append(t, start, take);
         chunkpos += take;
         if (nl || mode == 1)
@@ -131,9 +131,65 @@ bool isdig(int c) { return c >= '0' && c <= '9'; }
 
 int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
-bool ishex(int c)
+bool ishex(int c) { return isdig(c) || (lower(c) >= 'a' && lower(c) <= 'f'); }
+
+bool isnchar(int c) { return isdig(c) || (lower(c) >= 'a' && lower(c) <= 'z') || c == '_'; }
+
+// A place in a reply; the bytes past its end read as -1.
+struct Cursor {
+    const char *s;
+    size_t n;
+    size_t i;
+    int at(size_t k = 0) const { return i + k < n ? static_cast<unsigned char>(s[i + k]) : -1; }
+    bool take(int c) // the next byte, if it is c (a letter in either case)
+    {
+        if (lower(at()) != c)
+            return false;
+        ++i;
+        return true;
+    }
+    size_t run(bool (*ok)(int)) // the bytes for which ok holds
+    {
+        const size_t from = i;
+        while (ok(at()))
+            ++i;
+        return i - from;
+    }
+};
+
+// inf, infinity, nan or nan(chars): whether the bytes taken are one of them whole.
+bool wordspan(Cursor &c)
 {
-    return isdig(c) || (lower(c) >= 'a' && lower(c) <= 'f');
+    const char *word = lower(c.at()) == 'i' ? "infinity" : "nan";
+    size_t k = 0;
+    while (word[k] && c.take(word[k]))
+        ++k;
+    if (k != 3 && word[k] != '\0')
+        return false;
+    if (word[0] == 'n' && c.take('(')) {
+        c.run(isnchar);
+        return c.take(')');
+    }
+    return true;
+}
+
+// Decimal or hexadecimal digits with a point and an exponent.
+bool numeralspan(Cursor &c)
+{
+    const bool hex = c.at() == '0' && lower(c.at(1)) == 'x';
+    if (hex)
+        c.i += 2;
+    bool (*const digit)(int) = hex ? ishex : isdig;
+    size_t digits = c.run(digit);
+    if (c.take('.'))
+        digits += c.run(digit);
+    if (digits == 0)
+        return false;
+    if (!c.take(hex ? 'p' : 'e'))
+        return true;
+    if (!c.take('+'))
+        c.take('-');
+    return c.run(isdig) > 0;
 }
 
 // How far s (n bytes) holds a real as "%f" reads one: the longest start that is a number or
@@ -141,67 +197,12 @@ bool ishex(int c)
 // number, "1ex" gives 2 and no number ("1e" is only the start of one), as the C standard has it.
 size_t realspan(const char *s, size_t n, bool &whole)
 {
-    auto at = [&](size_t k) { return k < n ? static_cast<unsigned char>(s[k]) : -1; };
-    size_t i = 0;
-    whole = false;
-    if (at(i) == '+' || at(i) == '-')
-        ++i;
-    if (lower(at(i)) == 'i' || lower(at(i)) == 'n') {
-        const char *word = lower(at(i)) == 'i' ? "infinity" : "nan";
-        const size_t full = strlen(word);
-        size_t k = 0;
-        while (k < full && lower(at(i + k)) == word[k])
-            ++k;
-        if (k == 3 || k == full) {
-            whole = true;
-            i += k;
-            if (word[0] == 'n' && at(i) == '(') { // nan(chars)
-                size_t j = i + 1;
-                while (isdig(at(j)) || (lower(at(j)) >= 'a' && lower(at(j)) <= 'z') ||
-                       at(j) == '_')
-                    ++j;
-                if (at(j) == ')')
-                    return j + 1;
-                whole = false;
-                return j;
-            }
-            return i;
-        }
-        return i + k;
-    }
-    bool hex = false;
-    if (at(i) == '0' && lower(at(i + 1)) == 'x') {
-        hex = true;
-        i += 2;
-    }
-    size_t digits = 0;
-    while (hex ? ishex(at(i)) : isdig(at(i))) {
-        ++i;
-        ++digits;
-    }
-    if (at(i) == '.') {
-        ++i;
-        while (hex ? ishex(at(i)) : isdig(at(i))) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return i;
-    whole = true;
-    if (lower(at(i)) == (hex ? 'p' : 'e')) {
-        size_t j = i + 1;
-        if (at(j) == '+' || at(j) == '-')
-            ++j;
-        if (!isdig(at(j))) {
-            whole = false;
-            return j;
-        }
-        while (isdig(at(j)))
-            ++j;
-        i = j;
-    }
-    return i;
+    Cursor c = {s, n, 0};
+    if (!c.take('+'))
+        c.take('-');
+    const int first = lower(c.at());
+    whole = first == 'i' || first == 'n' ? wordspan(c) : numeralspan(c);
+    return c.i;
 }
 
 // The same for "%u": an optional sign and decimal digits; value gets the low 16 bits.
@@ -340,19 +341,17 @@ int getche()
 
 void askreal(const char *prompt, float &value)
 {
-    asknumber(
-        prompt, realspan, [&](const char *s) { value = strtof(s, nullptr); });
+    asknumber(prompt, realspan, [&](const char *s) { value = strtof(s, nullptr); });
 }
 
 void askshort(const char *prompt, int16_t &value)
 {
     unsigned low = 0;
     asknumber(
-        prompt,
-        [&](const char *s, size_t n, bool &whole) { return shortspan(s, n, whole, low); },
+        prompt, [&](const char *s, size_t n, bool &whole) { return shortspan(s, n, whole, low); },
         [&](const char *) {
             value = static_cast<int16_t>(low > 0x7fffu ? static_cast<int>(low) - 0x10000
-                                                        : static_cast<int>(low));
+                                                       : static_cast<int>(low));
         });
 }
 

@@ -20,8 +20,8 @@
 namespace {
 
 HANDLE input = INVALID_HANDLE_VALUE;
-DWORD cooked = 0;           // the input mode as found
-volatile LONG rawon = 0;    // a key is being awaited in the one-key mode
+DWORD cooked = 0;        // the input mode as found
+volatile LONG rawon = 0; // a key is being awaited in the one-key mode
 bool hooked = false;
 
 void restore()
@@ -188,8 +188,8 @@ int conprintf(const char *format, ...)
                 n = snprintf(out, sizeof out, spec, x);
         }
         if (n > 0) {
-            const size_t w = static_cast<size_t>(n) < sizeof out ? static_cast<size_t>(n)
-                                                                   : sizeof out - 1;
+            const size_t w =
+                static_cast<size_t>(n) < sizeof out ? static_cast<size_t>(n) : sizeof out - 1;
             fwrite(out, 1, w, stdout);
             total += static_cast<int>(w);
         }

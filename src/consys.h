@@ -7,8 +7,9 @@
 bool sysinteractive(); // standard input is a terminal (a console)
 bool sysscreen();      // standard output is a terminal
 void sysstart();       // once, before the first output or read: stream modes
-long sysread(char *buf, size_t size); // bytes of standard input; a console gives one line; <= 0 ends
-void sysclear();                      // clears the screen, cursor top left
+long sysread(char *buf,
+             size_t size); // bytes of standard input; a console gives one line; <= 0 ends
+void sysclear();           // clears the screen, cursor top left
 int syskey(); // one keystroke from the console, shown, its code; -1 at the end of input
 
 // Shared keystroke rules, for the faces: whether the keystroke whose first n bytes are b goes

@@ -8,8 +8,8 @@
 int main()
 {
     // The quantities have no value until the first pass asks for them.
-    float tempin, presin, presout, presman, rpm, cid, voleff, compreff, compratio, tempout,
-        tempman, sucvac;
+    float tempin, presin, presout, presman, rpm, cid, voleff, compreff, compratio, tempout, tempman,
+        sucvac;
     int16_t count = 1;
     char answ1 = 'e';
     char ch1 = 'n';

@@ -12,10 +12,14 @@ void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, fl
 {
     // Lines 1 to 8: the prompt and the quantity it fills.
     static const char *const prompt[8] = {
-        "1. Ambient Temperature, deg F:",        "2. Vacuum at turbo suction, in Hg:",
-        "3. Turbo discharge pressure, psig:",    "4. Intake manifold pressure, psig:",
-        "5. Engine speed, RPM:",                 "6. Engine displacement, cid:",
-        "7. Engine volumetric efficiency, pct:", "8. Turbo compression efficiency, pct:",
+        "1. Ambient Temperature, deg F:",
+        "2. Vacuum at turbo suction, in Hg:",
+        "3. Turbo discharge pressure, psig:",
+        "4. Intake manifold pressure, psig:",
+        "5. Engine speed, RPM:",
+        "6. Engine displacement, cid:",
+        "7. Engine volumetric efficiency, pct:",
+        "8. Turbo compression efficiency, pct:",
     };
     float *const line[8] = {&ptempin, &psucvac, &ppresout, &ppresman,
                             &prpm,    &pcid,    &pvoleff,  &pcompreff};

@@ -48,7 +48,7 @@ struct Engine {
 };
 
 class Calc : public testing::Test {
-protected:
+  protected:
     void SetUp() override { conend(endinput); }
 };
 
@@ -104,7 +104,8 @@ TEST_F(Calc, CompressorStateIsWorkedInDoubleBetweenStores)
             for (float presout : {0.0f, 7.7f, 15.0f, 33.3f})
                 for (float compreff : {55.5f, 70.0f, 78.3f}) {
                     char replies[200];
-                    snprintf(replies, sizeof replies, "%.9g\n%.9g\n%.9g\n10\n5000\n350\n85\n%.9g\nn\n",
+                    snprintf(replies, sizeof replies,
+                             "%.9g\n%.9g\n%.9g\n10\n5000\n350\n85\n%.9g\nn\n",
                              static_cast<double>(tempin), static_cast<double>(sucvac),
                              static_cast<double>(presout), static_cast<double>(compreff));
                     Engine r;
@@ -131,8 +132,8 @@ TEST_F(Calc, ManifoldFollowsTheOutletUnlessIntercooled)
         const char *answer;
         bool follows;
     };
-    for (const Case &c : {Case{"n\n", true}, Case{"N\n", true}, Case{"x\n", true},
-                          Case{"\n", true}, Case{"y\n120\n", false}, Case{"Y\n120\n", false}}) {
+    for (const Case &c : {Case{"n\n", true}, Case{"N\n", true}, Case{"x\n", true}, Case{"\n", true},
+                          Case{"y\n120\n", false}, Case{"Y\n120\n", false}}) {
         SCOPED_TRACE(c.answer);
         Engine r;
         r.pass(std::string("80\n1.0\n15\n12\n5000\n350\n85\n70\n") + c.answer);
@@ -174,7 +175,8 @@ TEST_F(Calc, LineNumberKeepsTheLow16Bits)
         r.pass(kFirstNo);
         const std::string out = r.pass(c.reply);
         const std::string tail = out.substr(out.find("Line number to edit? "));
-        const std::string typed = std::string(c.reply).substr(0, std::string(c.reply).find('\n') + 1);
+        const std::string typed =
+            std::string(c.reply).substr(0, std::string(c.reply).find('\n') + 1);
         EXPECT_EQ(tail.substr(0, 21 + typed.size()), "Line number to edit? " + typed);
         EXPECT_EQ(tail.substr(21 + typed.size(), strlen(c.asks)), c.asks);
         if (!*c.asks) {

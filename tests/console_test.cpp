@@ -17,7 +17,7 @@ struct Ended {
 [[noreturn]] void endinput(int status) { throw Ended{status}; }
 
 class Console : public testing::Test {
-protected:
+  protected:
     void SetUp() override { conend(endinput); }
     void feed(const std::string &s)
     {
@@ -31,7 +31,7 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-private:
+  private:
     std::string input_;
 };
 
@@ -127,10 +127,10 @@ TEST_F(Console, KeyIsTheFirstCharacterOfItsOwnLine)
         {"yes please\nq\n", 'y', "y"}, // the rest of the line is dropped
         {"\n", 13, "\r"},              // an empty line is Enter
         {"\r\n", 13, "\r"},
-        {"\x1b\n", 27, ""},              // Escape shows nothing
-        {"\x1b[A\n", 0, ""},             // an arrow key is one keystroke with no code
-        {"\x1b[15~x\n", 0, ""},          // F5
-        {"\x1bOP\n", 0, ""},             // F1
+        {"\x1b\n", 27, ""},                     // Escape shows nothing
+        {"\x1b[A\n", 0, ""},                    // an arrow key is one keystroke with no code
+        {"\x1b[15~x\n", 0, ""},                 // F5
+        {"\x1bOP\n", 0, ""},                    // F1
         {"\xc3\xa9t\xc3\xa9\n", 0, "\xc3\xa9"}, // a character beyond ASCII shows whole
         {"\x03\n", 3, ""},
         {"\x7f\n", 127, ""},

@@ -8,26 +8,30 @@
 #include <unistd.h>
 
 const char *const kPrompt[8] = {
-    "1. Ambient Temperature, deg F:",        "2. Vacuum at turbo suction, in Hg:",
-    "3. Turbo discharge pressure, psig:",    "4. Intake manifold pressure, psig:",
-    "5. Engine speed, RPM:",                 "6. Engine displacement, cid:",
-    "7. Engine volumetric efficiency, pct:", "8. Turbo compression efficiency, pct:",
+    "1. Ambient Temperature, deg F:",
+    "2. Vacuum at turbo suction, in Hg:",
+    "3. Turbo discharge pressure, psig:",
+    "4. Intake manifold pressure, psig:",
+    "5. Engine speed, RPM:",
+    "6. Engine displacement, cid:",
+    "7. Engine volumetric efficiency, pct:",
+    "8. Turbo compression efficiency, pct:",
 };
 const char *const kQuestion = "\nWould you like to quit (Q) or Edit (E) the inputs?";
 const std::vector<std::string> kExample = {"80", "1.0", "15", "12", "5000", "350", "85", "70"};
 
-#define REPORT_TAIL(MASS, RATIO, EFF, CORR, CID, RPM, VOL)                                    \
-    "\n"                                                                                       \
-    "Turbo Data\n"                                                                             \
-    "Mass Flow, lb/min: " MASS "\n"                                                            \
-    "Compression Ratio : " RATIO "\n"                                                          \
-    "Compression Efficiency, pct: " EFF "\n"                                                   \
-    "Corrected Flow, lb/min: " CORR "\n"                                                       \
-    "(Corrected to standard conditions, for use with Brennmarlow catalog)\n"                   \
-    "\n"                                                                                       \
-    "Engine Data\n"                                                                            \
-    "Displacement, cid: " CID "\n"                                                             \
-    "Engine Speed, rpm: " RPM "\n"                                                             \
+#define REPORT_TAIL(MASS, RATIO, EFF, CORR, CID, RPM, VOL)                                         \
+    "\n"                                                                                           \
+    "Turbo Data\n"                                                                                 \
+    "Mass Flow, lb/min: " MASS "\n"                                                                \
+    "Compression Ratio : " RATIO "\n"                                                              \
+    "Compression Efficiency, pct: " EFF "\n"                                                       \
+    "Corrected Flow, lb/min: " CORR "\n"                                                           \
+    "(Corrected to standard conditions, for use with Brennmarlow catalog)\n"                       \
+    "\n"                                                                                           \
+    "Engine Data\n"                                                                                \
+    "Displacement, cid: " CID "\n"                                                                 \
+    "Engine Speed, rpm: " RPM "\n"                                                                 \
     "Volumetric Efficiency, pct: " VOL "\n"
 #define HEAD "\t\t\tTurbo Inlet\tTurbo Outlet\tIntake Manifold\n"
 

@@ -40,10 +40,10 @@ struct Dialogue {
                         const std::string &line10 = "");
     Dialogue &report(const char *report, const std::string &quitkey);
 
-    std::string terminal() const;         // the bytes a terminal shows
-    std::string scripted() const;         // the bytes of a scripted run
-    std::string script() const;           // the replies as a file
-    std::string run(int &status) const;   // at a terminal: the transcript
+    std::string terminal() const;             // the bytes a terminal shows
+    std::string scripted() const;             // the bytes of a scripted run
+    std::string script() const;               // the replies as a file
+    std::string run(int &status) const;       // at a terminal: the transcript
     std::string runscript(int &status) const; // from a file: the output
 };
 

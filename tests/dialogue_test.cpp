@@ -175,14 +175,15 @@ TEST(Terminal, ArrowKeyIsOneKeystroke)
     expectrun(Dialogue()
                   .firstpass(kExample, "\x1b[A")
                   .report(kReportNo, "\x1bOQ") // F2: quits, and nothing is left for the shell
-                  );
+    );
 }
 
 bool samemodes(const struct termios &a, const struct termios &b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::string(reinterpret_cast<const char *>(a.c_cc), NCCS) ==
-                                         std::string(reinterpret_cast<const char *>(b.c_cc), NCCS);
+           a.c_lflag == b.c_lflag &&
+           std::string(reinterpret_cast<const char *>(a.c_cc), NCCS) ==
+               std::string(reinterpret_cast<const char *>(b.c_cc), NCCS);
 }
 
 // A signal while a key is awaited puts the terminal back, then ends the program by that signal.

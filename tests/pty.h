@@ -9,7 +9,7 @@
 #include <termios.h>
 
 class Pty {
-public:
+  public:
     // Starts path on a new terminal of 80x24 with the kernel's default modes.
     explicit Pty(const std::string &path);
     ~Pty();
@@ -30,7 +30,7 @@ public:
     struct termios modes() const; // the terminal's modes now
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     bool wait(const std::string &text, int canonical);
     bool pump(int ms); // reads what is there within ms; false when nothing came
 
