@@ -153,7 +153,8 @@ int syskey()
         return -1;
     unsigned char b[32];
     size_t n = 0;
-    if (!readbyte(b[0], -1) || b[0] == cooked.c_cc[VEOF]) { // Ctrl-D ends the input here too
+    const bool eofkey = cooked.c_cc[VEOF] != _POSIX_VDISABLE;
+    if (!readbyte(b[0], -1) || (eofkey && b[0] == cooked.c_cc[VEOF])) { // Ctrl-D ends it here too
         restore();
         return -1;
     }
