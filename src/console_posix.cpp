@@ -141,7 +141,7 @@ long sysread(char *buf, size_t size)
 
 void sysclear()
 {
-    printf("\x1b[H\x1b[2J");
+    printf("\x1b[H\x1b[2J"); // ESC [ H: cursor to the top left; ESC [ 2 J: blank the screen
     fflush(stdout);
 }
 

@@ -22,6 +22,12 @@ void expectrun(const Dialogue &d)
 
 Dialogue firstno() { return Dialogue().firstpass(kExample, "n"); }
 
+// The first worked example reported, then E or e: the edit list waits for a line number.
+Dialogue toedit(const char *key = "e")
+{
+    return firstno().report(kReportNo, key).clear().text(editlist("244.9"));
+}
+
 TEST(Terminal, FirstPassNotIntercooled) { expectrun(firstno().report(kReportNo, "q")); }
 
 TEST(Terminal, FirstPassIntercooled)
@@ -49,10 +55,7 @@ TEST(Terminal, EditChangesOneLineAndKeepsTheOthers)
 {
     for (const char *k : {"e", "E"}) {
         SCOPED_TRACE(k);
-        expectrun(firstno()
-                      .report(kReportNo, k)
-                      .clear()
-                      .text(editlist("244.9"))
+        expectrun(toedit(k)
                       .line("Line number to edit? ", "3")
                       .line(kPrompt[2], "20")
                       .clear()
@@ -62,10 +65,7 @@ TEST(Terminal, EditChangesOneLineAndKeepsTheOthers)
 
 TEST(Terminal, LineNineAsksTheIntercooledQuestionAgain)
 {
-    expectrun(firstno()
-                  .report(kReportNo, "e")
-                  .clear()
-                  .text(editlist("244.9"))
+    expectrun(toedit()
                   .line("Line number to edit? ", "9")
                   .key("9. Is car intercooled?", "y")
                   .line("\n10. Intercooler outlet temperature, deg F:", "120")
@@ -83,22 +83,13 @@ TEST(Terminal, LinesOutsideTheListAskNothing)
 {
     for (const char *n : {"0", "12"}) {
         SCOPED_TRACE(n);
-        expectrun(firstno()
-                      .report(kReportNo, "e")
-                      .clear()
-                      .text(editlist("244.9"))
-                      .line("Line number to edit? ", n)
-                      .clear()
-                      .report(kReportNo, "q"));
+        expectrun(toedit().line("Line number to edit? ", n).clear().report(kReportNo, "q"));
     }
 }
 
 TEST(Terminal, TwoRepliesOnOneLine)
 {
-    expectrun(firstno()
-                  .report(kReportNo, "e")
-                  .clear()
-                  .text(editlist("244.9"))
+    expectrun(toedit()
                   .line("Line number to edit? ", "3 20")
                   .text(kPrompt[2]) // answered by the 20 already typed
                   .clear()
@@ -151,11 +142,7 @@ TEST(Terminal, NotANumberIsAskedAgain)
 TEST(Terminal, EndOfInputEndsTheRun)
 {
     expectrun(Dialogue().clear().line(kPrompt[0], "80").eof(kPrompt[1]));
-    expectrun(firstno()
-                  .report(kReportNo, "e")
-                  .clear()
-                  .text(editlist("244.9"))
-                  .eof("Line number to edit? "));
+    expectrun(toedit().eof("Line number to edit? "));
     expectrun(Dialogue()
                   .clear()
                   .line(kPrompt[0], "80")

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__APPLE__) || defined(__NetBSD__) || defined(__OpenBSD__)
@@ -36,6 +37,8 @@ Pty::Pty(const std::string &path)
     ws.ws_col = 80;
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
+        const struct rlimit nocore = {0, 0}; // Ctrl-\ ends it with no core file left behind
+        setrlimit(RLIMIT_CORE, &nocore);
         execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
