@@ -154,18 +154,18 @@ int conprintf(const char *format, ...)
             continue;
         }
         // One conversion: flags, width, precision and length, then its letter.
-        char spec[32];
+        char piece[32];
         size_t len = 0;
-        spec[len++] = *p++;
-        while (*p && strchr("-+ #0123456789.hlLjzt", *p) && len < sizeof spec - 2)
-            spec[len++] = *p++;
+        piece[len++] = *p++;
+        while (*p && strchr("-+ #0123456789.hlLjzt", *p) && len < sizeof piece - 2)
+            piece[len++] = *p++;
         const char conv = *p;
         if (conv == '\0' || !strchr("fFeEgGaAsciduxX%", conv)) { // none this program uses
             va_end(args);
             return -1;
         }
-        spec[len++] = *p++;
-        spec[len] = '\0';
+        piece[len++] = *p++;
+        piece[len] = '\0';
         char out[512]; // the widest double in "%.3f" takes 313 bytes
         int n = 0;
         if (conv == '%') {
@@ -177,15 +177,15 @@ int conprintf(const char *format, ...)
                 total += static_cast<int>(strlen(text));
                 continue;
             }
-            n = snprintf(out, sizeof out, spec, text);
+            n = snprintf(out, sizeof out, piece, text);
         } else if (strchr("cdiuxX", conv)) {
-            n = snprintf(out, sizeof out, spec, va_arg(args, int));
+            n = snprintf(out, sizeof out, piece, va_arg(args, int));
         } else {
             const double x = va_arg(args, double);
             if (std::isnan(x) && std::signbit(x))
                 n = snprintf(out, sizeof out, "%s", conv >= 'a' ? "-nan" : "-NAN");
             else
-                n = snprintf(out, sizeof out, spec, x);
+                n = snprintf(out, sizeof out, piece, x);
         }
         if (n > 0) {
             const size_t w =

@@ -101,6 +101,7 @@ def console(windows):
     report = reference.report(80, 1.0, 15, 12, 5000, 350, 85, 70).expandtabs(8).splitlines()
     want = report + ["", reference.QUESTION.strip()]
     ok = ok and [line.rstrip() for line in shown[:len(want)]] == want
+    time.sleep(0.5)
     tmux("send-keys", "q")
     ok = ok and waitfor("EXIT=0", 20)
     if not ok:
