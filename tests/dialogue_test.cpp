@@ -22,10 +22,15 @@ void expectrun(const Dialogue &d)
 
 Dialogue firstno() { return Dialogue().firstpass(kExample, "n"); }
 
-// The first worked example reported, then E or e: the edit list waits for a line number.
-Dialogue toedit(const char *key = "e")
+// The first worked example reported (answered cooled at the intercooled question, which is no
+// unless y or Y), then E or e: the edit list waits for a line number.
+Dialogue toedit(const char *key = "e", const char *cooled = "n")
 {
-    return firstno().report(kReportNo, key).clear().text(editlist("244.9"));
+    return Dialogue()
+        .firstpass(kExample, cooled)
+        .report(kReportNo, key)
+        .clear()
+        .text(editlist("244.9"));
 }
 
 TEST(Terminal, FirstPassNotIntercooled) { expectrun(firstno().report(kReportNo, "q")); }
@@ -100,11 +105,7 @@ TEST(Terminal, TwoRepliesOnOneLine)
 // outlet temperature when an input changes.
 TEST(Terminal, OddIntercooledAnswerKeepsFollowingTheOutlet)
 {
-    expectrun(Dialogue()
-                  .firstpass(kExample, "x")
-                  .report(kReportNo, "e")
-                  .clear()
-                  .text(editlist("244.9"))
+    expectrun(toedit("e", "x")
                   .line("Line number to edit? ", "3")
                   .line(kPrompt[2], "20")
                   .clear()
