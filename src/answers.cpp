@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console.h"
+#include "console.h" // printf, a console service
 #include "turbocalc.h"
 
 void answers(float tempin, float presin, float presout, float presman, float rpm, float cid,

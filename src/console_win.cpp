@@ -114,12 +114,11 @@ int syskey()
             if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_CAPITAL ||
                 vk == VK_NUMLOCK || vk == VK_SCROLL || vk == VK_LWIN || vk == VK_RWIN)
                 continue; // a modifier on its own is no keystroke
-            restore();
-            code = 0; // arrows and function keys: no character
+            code = 0;     // arrows and function keys: no character
             break;
         }
-        restore();
-        if (ch == 0x03) { // Ctrl-C: as the console would have it
+        if (ch == 0x03) { // Ctrl-C: as the console would have it, once the mode is back
+            restore();
             raise(SIGINT);
             code = -1;
         } else if (ch == 0x1a) { // Ctrl-Z: the end of the input, as at a number prompt

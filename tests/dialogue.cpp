@@ -205,11 +205,8 @@ std::string Dialogue::run(int &st) const
     return pty.transcript();
 }
 
-std::string runscript(const std::string &input, int &status);
-
 std::string Dialogue::runscript(int &st) const { return ::runscript(script(), st); }
 
-// Runs the program with input as its standard input and returns what it wrote.
 std::string runscript(const std::string &input, int &status)
 {
     char in[] = "/tmp/turbocalc-inXXXXXX";

@@ -48,6 +48,8 @@ struct Dialogue {
 };
 
 std::string terminalbytes(const std::string &screen);
+// Runs the program with input as its standard input; returns what it wrote, and its wait status.
+std::string runscript(const std::string &input, int &status);
 extern const std::vector<std::string> kExample; // the first worked example's eight replies
 
 #endif

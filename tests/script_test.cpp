@@ -8,8 +8,6 @@
 #include "dialogue.h"
 #include "pty.h"
 
-std::string runscript(const std::string &input, int &status);
-
 namespace {
 
 std::vector<Dialogue> dialogues()
