@@ -1,227 +1,231 @@
-// The console services that are the same on every platform: the reply buffer, the number
-// grammar, one-key answers from a file or pipe, and how a keystroke shows.
+// The console services that are the same on every platform: the reply buffer, number and key
+// reads on it, the echo of scripted replies, and the checks on every read and write.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "console.h"
 #include "consys.h"
+#include "numbers.h"
 
 namespace {
 
-struct Text {
-    char *data = nullptr;
-    size_t len = 0; // bytes in data; data[len] is always a NUL, so that strtof stops there
-    size_t cap = 0;
+enum class Input { Unset, Terminal, Script }; // where the replies come from
+
+constexpr size_t kCap = 16384;    // the reply buffer: memory stays flat whatever the input
+constexpr size_t kLongest = 4096; // a number reply this long or longer is no number
+
+// The whole state of the console, so that a reset (coninput) cannot miss a part of it.
+struct State {
+    Input input = Input::Unset;
+    bool screen = false; // the clear blanks a screen
+    bool caret = false;  // echo control characters as ^X (replies from a file to a terminal)
+    bool column0 = true; // the output stands at the start of a line
+    bool failed = false; // a read or write failed and the run is ending: write nothing more
+
+    bool memory = false; // the replies come from memory (tests and fuzzing)
+    const char *memdata = nullptr;
+    size_t memsize = 0;
+    bool ended = false; // standard input has ended
+
+    // Bytes read and not yet used are buf[pos, len). The number reads take them in order. A key
+    // is the first keystroke (a file: the first line) after the line a number read is in.
+    char buf[kCap];
+    size_t pos = 0, len = 0;
+    bool lineopen = false;         // a number read ended inside the line at pos
+    size_t echoed = 0;             // from a file: buf[pos, echoed) is shown already
+    bool echoopen = false;         // what was echoed last did not end its line
+    const char *waiting = nullptr; // the prompt of the wait now, for the message at its end
+    void (*endfn)(int) = nullptr;  // in place of exit, for tests
 };
 
-int mode = -1; // -1 until the first call; then 1 for a terminal, 0 for a file, pipe or memory
-bool screen = false;
-void (*endfn)(int) = nullptr;
+State con;
 
-const char *memdata = nullptr; // replies from memory (tests), in place of standard input
-size_t memsize = 0;
-bool memory = false;
+[[noreturn]] void end(int status)
+{
+    if (con.endfn)
+        con.endfn(status);
+    exit(status);
+}
 
-char chunk[4096]; // bytes read and not yet handed to a line
-size_t chunkpos = 0, chunklen = 0;
-bool ended = false; // standard input has ended
+// A failed read or write: says why on stderr and ends the run with status 2.
+[[noreturn]] void fail(const char *what, int err)
+{
+    con.failed = true;
+    fprintf(stderr, "turbocalc: %s: %s\n", what, strerror(err ? err : EIO));
+    end(2);
+}
 
-Text line;          // the line numbers are read from
-size_t linepos = 0; // what is before it has been read
-Text keyline;       // a key answer's line, from a file or pipe
+void flush()
+{
+    if (con.failed)
+        return;
+    errno = 0;
+    if (fflush(stdout) != 0 || ferror(stdout))
+        fail("cannot write output", errno);
+}
+
+// At exit, the output still in the buffer must reach its file too.
+void finish()
+{
+    if (con.failed || con.memory)
+        return;
+    errno = 0;
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "turbocalc: cannot write output: %s\n", strerror(errno ? errno : EIO));
+        _Exit(2);
+    }
+}
+
+void out(const char *s, size_t n)
+{
+    if (n == 0)
+        return;
+    fwrite(s, 1, n, stdout);
+    con.column0 = s[n - 1] == '\n';
+}
+
+void out(const char *s) { out(s, strlen(s)); }
 
 void setup()
 {
-    if (mode >= 0)
+    if (con.input != Input::Unset)
         return;
-    mode = sysinteractive() ? 1 : 0;
-    screen = sysscreen();
+    con.input = sysinteractive() ? Input::Terminal : Input::Script;
+    con.screen = sysscreen();
+    con.caret = con.input == Input::Script && sysoutterm();
+    static char outbuf[65536]; // a whole screen, written at the next wait
+    setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
+    atexit(finish);
     sysstart();
 }
 
 [[noreturn]] void inputended()
 {
-    printf("\n");
-    fflush(stdout);
-    if (endfn)
-        endfn(1);
-    exit(1);
-}
-
-void append(Text &t, const char *s, size_t n)
-{
-    if (t.len + n + 1 > t.cap) {
-        size_t cap = t.cap ? t.cap : 256;
-        while (t.len + n + 1 > cap)
-            cap *= 2;
-        char *p = static_cast<char *>(realloc(t.data, cap));
-        if (!p) {
-            fputs("turbocalc: out of memory\n", stderr);
-            exit(2);
-        }
-        t.data = p;
-        t.cap = cap;
+    out("\n");
+    flush();
+    if (con.input == Input::Script && !con.memory && con.waiting) {
+        const char *p = con.waiting;
+        while (*p == '\n')
+            ++p;
+        fprintf(stderr, "turbocalc: input ended at \"%s\"\n", p);
     }
-    memcpy(t.data + t.len, s, n);
-    t.len += n;
-    t.data[t.len] = '\0';
+    end(1);
 }
 
-long fill(char *buf, size_t size)
+// Reads more input behind what the buffer holds (moving it to the front first); false at the
+// end of the input. A line the input ends without ends all the same.
+bool more()
 {
-    if (!memory)
-        return sysread(buf, size);
-    const size_t n = memsize < size ? memsize : size;
-    memcpy(buf, memdata, n);
-    memdata += n;
-    memsize -= n;
-    return static_cast<long>(n);
-}
-
-// Replaces t with the next input line, its line end included when it has one; false when the
-// input has ended. A terminal hands over one line a read (Ctrl-D can end it early).
-bool nextline(Text &t)
-{
-    t.len = 0;
-    append(t, "", 0);
-    for (;;) {
-        if (chunkpos == chunklen) {
-            if (ended)
-                return t.len > 0;
-            fflush(stdout);
-            const long n = fill(chunk, sizeof chunk);
-            if (n <= 0) {
-                ended = true;
-                return t.len > 0;
-            }
-            chunkpos = 0;
-            chunklen = static_cast<size_t>(n);
-        }
-        const char *start = chunk + chunkpos;
-        const void *nl = memchr(start, '\n', chunklen - chunkpos);
-        const size_t take = nl ? static_cast<size_t>(static_cast<const char *>(nl) - start) + 1
-                               : chunklen - chunkpos;
-        append(t, start, take);
-        chunkpos += take;
-        if (nl || mode == 1)
-            return true;
-    }
-}
-
-// The next line for a number read. From a file or pipe it is echoed, as the terminal echoes
-// what is typed; either way the output goes on at the start of a line.
-void fetchline()
-{
-    if (!nextline(line))
-        inputended();
-    linepos = 0;
-    if (mode == 0)
-        fwrite(line.data, 1, line.len, stdout);
-    if (line.data[line.len - 1] != '\n')
-        printf("\n");
-}
-
-bool isspc(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isdig(int c) { return c >= '0' && c <= '9'; }
-
-int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-bool ishex(int c) { return isdig(c) || (lower(c) >= 'a' && lower(c) <= 'f'); }
-
-bool isnchar(int c) { return isdig(c) || (lower(c) >= 'a' && lower(c) <= 'z') || c == '_'; }
-
-// A place in a reply; the bytes past its end read as -1.
-struct Cursor {
-    const char *s;
-    size_t n;
-    size_t i;
-    int at(size_t k = 0) const { return i + k < n ? static_cast<unsigned char>(s[i + k]) : -1; }
-    bool take(int c) // the next byte, if it is c (a letter in either case)
-    {
-        if (lower(at()) != c)
-            return false;
-        ++i;
-        return true;
-    }
-    size_t run(bool (*ok)(int)) // the bytes for which ok holds
-    {
-        const size_t from = i;
-        while (ok(at()))
-            ++i;
-        return i - from;
-    }
-};
-
-// inf, infinity, nan or nan(chars): whether the bytes taken are one of them whole.
-bool wordspan(Cursor &c)
-{
-    const char *word = lower(c.at()) == 'i' ? "infinity" : "nan";
-    size_t k = 0;
-    while (word[k] && c.take(word[k]))
-        ++k;
-    if (k != 3 && word[k] != '\0')
+    if (con.ended)
         return false;
-    if (word[0] == 'n' && c.take('(')) {
-        c.run(isnchar);
-        return c.take(')');
+    if (con.pos > 0) {
+        memmove(con.buf, con.buf + con.pos, con.len - con.pos);
+        con.len -= con.pos;
+        con.echoed = con.echoed > con.pos ? con.echoed - con.pos : 0;
+        con.pos = 0;
+    }
+    flush();
+    const size_t room = kCap - 1 - con.len; // one byte kept for a line end
+    long n = 0;
+    if (con.memory) {
+        n = static_cast<long>(con.memsize < room ? con.memsize : room);
+        memcpy(con.buf + con.len, con.memdata, static_cast<size_t>(n));
+        con.memdata += n;
+        con.memsize -= static_cast<size_t>(n);
+    } else {
+        n = sysread(con.buf + con.len, room);
+    }
+    if (n < 0)
+        fail("cannot read input", errno);
+    const bool open = con.len > con.pos && con.buf[con.len - 1] != '\n';
+    if (n == 0) {
+        con.ended = true;
+        if (open)
+            con.buf[con.len++] = '\n';
+        else if (con.echoopen)
+            out("\n");
+        con.echoopen = false;
+        return open;
+    }
+    con.len += static_cast<size_t>(n);
+    // A terminal hands over a line at a time; one without its end was cut short by Ctrl-D.
+    if (con.input == Input::Terminal) {
+        if (con.buf[con.len - 1] != '\n') {
+            con.buf[con.len++] = '\n';
+            out("\n");
+        } else {
+            con.column0 = true; // the terminal echoed the Enter
+        }
     }
     return true;
 }
 
-// Decimal or hexadecimal digits with a point and an exponent.
-bool numeralspan(Cursor &c)
+// Whether the byte k places past pos is in the buffer, reading for it if need be.
+bool have(size_t k)
 {
-    const bool hex = c.at() == '0' && lower(c.at(1)) == 'x';
-    if (hex)
-        c.i += 2;
-    bool (*const digit)(int) = hex ? ishex : isdig;
-    size_t digits = c.run(digit);
-    if (c.take('.'))
-        digits += c.run(digit);
-    if (digits == 0)
-        return false;
-    if (!c.take(hex ? 'p' : 'e'))
-        return true;
-    if (!c.take('+'))
-        c.take('-');
-    return c.run(isdig) > 0;
+    while (con.pos + k >= con.len)
+        if (con.len - con.pos >= kCap - 1 || !more())
+            return false;
+    return true;
 }
 
-// How far s (n bytes) holds a real as "%f" reads one: the longest start that is a number or
-// could still become one. whole tells whether that start is a number. So "1e5x" gives 3 and a
-// number, "1ex" gives 2 and no number ("1e" is only the start of one), as the C standard has it.
-size_t realspan(const char *s, size_t n, bool &whole)
+// Where the line at pos ends (the index past its "\n"), or len if that is not in the buffer.
+size_t lineend(size_t from)
 {
-    Cursor c = {s, n, 0};
-    if (!c.take('+'))
-        c.take('-');
-    const int first = lower(c.at());
-    whole = first == 'i' || first == 'n' ? wordspan(c) : numeralspan(c);
-    return c.i;
+    const void *nl = memchr(con.buf + from, '\n', con.len - from);
+    return nl ? static_cast<size_t>(static_cast<const char *>(nl) - con.buf) + 1 : con.len;
 }
 
-// The same for "%u": an optional sign and decimal digits; value gets the low 16 bits.
-size_t shortspan(const char *s, size_t n, bool &whole, unsigned &value)
+void echo(const char *s, size_t n)
 {
-    size_t i = 0;
-    const bool minus = n > 0 && s[0] == '-';
-    if (n > 0 && (s[0] == '+' || s[0] == '-'))
-        ++i;
-    value = 0;
-    const size_t first = i;
-    while (i < n && isdig(static_cast<unsigned char>(s[i]))) {
-        value = (value * 10 + static_cast<unsigned>(s[i] - '0')) & 0xffffu;
-        ++i;
+    if (!con.caret) {
+        out(s, n);
+        return;
     }
-    whole = i > first;
-    if (minus)
-        value = (0x10000u - value) & 0xffffu;
-    return i;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const bool lineend = c == '\n' || (c == '\r' && i + 1 < n && s[i + 1] == '\n');
+        if ((c < 0x20 && c != '\t' && !lineend) || c == 0x7f) {
+            const char shown[2] = {'^', static_cast<char>(c ^ 0x40)};
+            out(shown, 2);
+        } else {
+            out(s + i, 1);
+        }
+    }
+}
+
+// From a file or pipe, shows the line the number read is in as far as it has not been shown:
+// the whole line, unless it is longer than the buffer; then each part as it is read.
+void touch()
+{
+    if (con.input != Input::Script || (con.echoed > con.pos && con.buf[con.echoed - 1] == '\n'))
+        return; // no echo, or the line is shown to its end
+    // A line starting: read on to its end, so that it is shown at once, as it was typed.
+    while (!con.echoopen && !memchr(con.buf + con.echoed, '\n', con.len - con.echoed) &&
+           con.len - con.pos < kCap - 1 && more()) {
+    }
+    const size_t to = lineend(con.echoed);
+    if (to > con.echoed) {
+        echo(con.buf + con.echoed, to - con.echoed);
+        con.echoopen = con.buf[to - 1] != '\n';
+        con.echoed = to;
+    }
+}
+
+// Passes over the rest of the line at pos, its line end included, whatever its length.
+void dropline()
+{
+    for (;;) {
+        touch();
+        const size_t to = lineend(con.pos);
+        const bool whole = to < con.len || (to > con.pos && con.buf[to - 1] == '\n');
+        con.pos = to;
+        if (whole || !more())
+            break;
+    }
+    con.lineopen = false;
 }
 
 // Reads one number into value: span tells how far it goes and whether it is one, take stores
@@ -230,27 +234,108 @@ size_t shortspan(const char *s, size_t n, bool &whole, unsigned &value)
 template <typename Span, typename Take> void asknumber(const char *prompt, Span span, Take take)
 {
     setup();
-    printf("%s", prompt);
-    bool fresh = false; // the line being read was typed after the prompt was shown
+    con.waiting = prompt;
+    out(prompt);
+    bool fresh = !con.lineopen; // the line being read was typed after the prompt was shown
     for (;;) {
-        while (linepos < line.len && isspc(line.data[linepos]))
-            ++linepos;
-        if (linepos == line.len) {
-            fetchline();
-            fresh = true;
+        if (!have(0))
+            inputended();
+        touch();
+        const char c = con.buf[con.pos];
+        if (isspc(c)) {
+            ++con.pos;
+            if (c == '\n')
+                con.lineopen = false, fresh = true;
             continue;
         }
+        con.lineopen = true;
+        size_t n = 0;
+        while (n < kLongest && have(n) && !isspc(con.buf[con.pos + n]))
+            ++n;
+        touch();
         bool whole = false;
-        const size_t n = span(line.data + linepos, line.len - linepos, whole);
-        if (whole) {
-            take(line.data + linepos);
-            linepos += n;
+        const size_t used = span(con.buf + con.pos, n, whole);
+        if (whole && used < kLongest) {
+            take(con.buf + con.pos, used);
+            con.pos += used;
+            con.waiting = nullptr;
             return;
         }
-        linepos = line.len;
-        printf(fresh ? "%s" : "\n%s", prompt);
-        fresh = false;
+        dropline();
+        out(fresh ? "" : "\n");
+        out(prompt);
+        fresh = true;
     }
+}
+
+// Where the key's bytes begin, counted from pos: past the line a number read is in. From a
+// file, a leftover too long for the buffer is dropped.
+size_t keystart()
+{
+    if (!con.lineopen)
+        return 0;
+    size_t to = lineend(con.pos);
+    while (to == con.len && con.input == Input::Script && con.len - con.pos < kCap - 1 && more())
+        to = lineend(con.pos);
+    if (to == con.len && (to == con.pos || con.buf[to - 1] != '\n')) {
+        dropline();
+        return 0;
+    }
+    return to - con.pos;
+}
+
+// Takes bytes [k, k + n) past pos out of the buffer.
+void cut(size_t k, size_t n)
+{
+    char *at = con.buf + con.pos + k;
+    memmove(at, at + n, con.len - (con.pos + k + n));
+    con.len -= n;
+}
+
+// The key from a file or pipe: the first keystroke of its line; the rest of the line is
+// dropped, whatever its length.
+int scriptkey()
+{
+    const size_t k = keystart();
+    if (!have(k))
+        inputended();
+    // have() may move the buffer's bytes, so the key is looked at afresh after each call.
+    auto key = [k] { return reinterpret_cast<const unsigned char *>(con.buf + con.pos + k); };
+    size_t n = 1;
+    while (key()[0] != '\n' && keymore(key(), n) && have(k + n) && key()[n] != '\n')
+        ++n;
+    static const unsigned char enter = '\r';
+    const int code = key()[0] == '\n' ? keyecho(&enter, 1) : keyecho(key(), n);
+    for (;;) { // the rest of the key's line
+        const size_t to = lineend(con.pos + k);
+        const bool whole = to < con.len || con.buf[to - 1] == '\n';
+        cut(k, to - (con.pos + k));
+        if (whole || !have(k))
+            break;
+    }
+    return code;
+}
+
+// The key at a terminal: one typed ahead and already in the buffer, or the next one typed.
+int terminalkey()
+{
+    const size_t k = keystart();
+    if (con.pos + k < con.len) {
+        const unsigned char *b = reinterpret_cast<const unsigned char *>(con.buf + con.pos + k);
+        size_t n = 1;
+        while (keymore(b, n) && con.pos + k + n < con.len)
+            ++n;
+        const int code = keyecho(b, n);
+        cut(k, n);
+        return code;
+    }
+    flush();
+    const int code = syskey();
+    if (code == -2)
+        fail("cannot read input", errno);
+    if (code < 0)
+        inputended();
+    return code;
 }
 
 size_t utf8len(unsigned char c)
@@ -281,15 +366,13 @@ int keyecho(const unsigned char *b, size_t n)
     if (n == 1) {
         const unsigned char c = b[0];
         if (c == '\r') {
-            printf("\r");
-            fflush(stdout);
+            out("\r");
             return 13;
         }
         if (c < 0x20 || c == 0x7f) // a control key: echoing it would garble the screen
             return c;
         if (c < 0x80) {
-            printf("%c", c);
-            fflush(stdout);
+            out(reinterpret_cast<const char *>(b), 1);
             return c;
         }
         return 0; // a stray byte of a broken character
@@ -299,49 +382,46 @@ int keyecho(const unsigned char *b, size_t n)
     bool whole = n == utf8len(b[0]);
     for (size_t k = 1; k < n; ++k)
         whole = whole && (b[k] & 0xc0) == 0x80;
-    if (whole) { // a character beyond ASCII shows as itself, but is no letter of a question
-        fwrite(b, 1, n, stdout);
-        fflush(stdout);
-    }
+    if (whole) // a character beyond ASCII shows as itself, but is no letter of a question
+        out(reinterpret_cast<const char *>(b), n);
     return 0;
 }
 
 void clrscr()
 {
     setup();
-    if (screen)
+    if (con.screen) {
         sysclear();
+        con.column0 = true;
+    } else if (!con.column0) {
+        out("\n");
+    }
 }
 
 int getche()
 {
     setup();
-    fflush(stdout);
-    if (mode == 1) {
-        const int code = syskey();
-        if (code < 0)
-            inputended();
-        return code;
-    }
-    if (!nextline(keyline))
-        inputended();
-    const unsigned char *b = reinterpret_cast<const unsigned char *>(keyline.data);
-    size_t len = keyline.len;
-    if (len > 0 && b[len - 1] == '\n')
-        --len;
-    if (len == 0) { // an empty line is Enter
-        static const unsigned char enter = '\r';
-        return keyecho(&enter, 1);
-    }
-    size_t n = 1;
-    while (n < len && keymore(b, n))
-        ++n;
-    return keyecho(b, n);
+    return con.input == Input::Terminal ? terminalkey() : scriptkey();
+}
+
+int askkey(const char *prompt)
+{
+    setup();
+    out(prompt);
+    con.waiting = prompt;
+    const int code = getche();
+    con.waiting = nullptr;
+    return code;
 }
 
 void askreal(const char *prompt, float &value)
 {
-    asknumber(prompt, realspan, [&](const char *s) { value = strtof(s, nullptr); });
+    asknumber(prompt, realspan, [&](const char *s, size_t n) {
+        char text[kLongest + 1];
+        memcpy(text, s, n);
+        text[n] = '\0';
+        value = strtof(text, nullptr);
+    });
 }
 
 void askshort(const char *prompt, int16_t &value)
@@ -349,7 +429,7 @@ void askshort(const char *prompt, int16_t &value)
     unsigned low = 0;
     asknumber(
         prompt, [&](const char *s, size_t n, bool &whole) { return shortspan(s, n, whole, low); },
-        [&](const char *) {
+        [&](const char *, size_t) {
             value = static_cast<int16_t>(low > 0x7fffu ? static_cast<int>(low) - 0x10000
                                                        : static_cast<int>(low));
         });
@@ -357,16 +437,13 @@ void askshort(const char *prompt, int16_t &value)
 
 void coninput(const char *data, size_t size)
 {
-    mode = 0;
-    screen = false;
-    memory = true;
-    memdata = data;
-    memsize = size;
-    chunkpos = chunklen = 0;
-    ended = false;
-    line.len = keyline.len = 0;
-    append(line, "", 0);
-    linepos = 0;
+    void (*const endfn)(int) = con.endfn;
+    con = State();
+    con.endfn = endfn;
+    con.input = Input::Script;
+    con.memory = true;
+    con.memdata = data;
+    con.memsize = size;
 }
 
-void conend(void (*end)(int status)) { endfn = end; }
+void conend(void (*end)(int status)) { con.endfn = end; }

@@ -1,48 +1,51 @@
-// Console services: the only code that touches the terminal. Output is printf to stdout; these
-// are the rest. Every wait flushes stdout first.
+// Console services: the only code that touches the terminal. Output is printf to stdout, held
+// in a buffer and written out just before each wait, so that each screen goes out in one
+// write; these are the rest.
 //
 // Replies come from standard input. When it is a terminal, numbers are read a typed line at a
-// time and one-key answers straight from the keyboard. When it is a file or a pipe, everything
-// comes from it, one reply a line, and each line is echoed as it is read, so that the output
-// reads as the terminal's screen would (less the clearing).
+// time and one-key answers straight from the keyboard; every byte typed is used once, in the
+// order typed. When it is a file or a pipe, everything comes from it, one reply a line, and
+// each line is echoed as it is read, so that the output reads as the terminal's screen would
+// (less the clearing).
 //
-// End of input at any wait ends the run: a line end is printed, the terminal is left as it was
-// found, and the exit status is 1 (a quit at the quit-or-edit question returns 0 from main).
+// Exit statuses: 1 when the input ends at a wait (a line end is printed, and from a file or
+// pipe stderr names the prompt that was waiting); 2 when standard input cannot be read or
+// standard output cannot be written (stderr says why). A quit returns 0 from main. The
+// terminal is left as it was found on every way out.
 #ifndef CONSOLE_H
 #define CONSOLE_H
 
 #include <cstddef>
 #include <cstdint>
 
-// Blanks the screen and puts the cursor top left; writes nothing when stdout is not a terminal.
+// Blanks the screen and puts the cursor top left. When stdout is not a terminal, or the
+// terminal is dumb (TERM unset or "dumb"), it writes no escape sequence: it only ends the
+// current line, if anything was written since the last line end.
 void clrscr();
 
 // Waits for one keystroke, shows it and returns its code: Enter is 13 and shows as a carriage
 // return; other control keys show nothing; a key that sends a sequence (arrows, function keys)
 // or a multi-byte character is read whole and returns 0. From a file or pipe the key is the
-// first character of the next line (an empty line is Enter, the rest of the line is dropped);
-// what a number read left on its line is never the answer.
+// first character of the next line (an empty line is Enter, the rest of the line is dropped).
+// What a number read left on its line is never the answer: it stays for the next number read.
 int getche();
+
+// Prints prompt, then getche().
+int askkey(const char *prompt);
 
 // Prints prompt and reads a real with scanf's rules for "%f": white space and empty lines are
 // skipped, the number ends where no number can go on, the rest of the line stays for the next
-// read. A reply that is no number drops the rest of its line and asks the prompt again on a
-// fresh line, until a number comes.
+// read. A reply that is no number, or a number longer than 4096 bytes, drops the rest of its
+// line and asks the prompt again on a fresh line, until a number comes.
 void askreal(const char *prompt, float &value);
 
 // The same for an unsigned decimal ("%u"), keeping the low 16 bits of the number typed.
 void askshort(const char *prompt, int16_t &value);
 
-// For tests and fuzzing: take the replies from memory, as from a pipe, with no screen; and
-// call end(status) instead of exit(status) when the input ends (end must not return).
+// For tests and fuzzing: take the replies from memory, as from a pipe, with no screen, every
+// reading state reset; and call end(status) instead of exit(status) when the run must end
+// (end must not return).
 void coninput(const char *data, size_t size);
 void conend(void (*end)(int status));
-
-#ifdef _WIN32
-// mingw-w64's printf writes a NaN without its sign; this printf writes "-nan" for a negative
-// one, as the C library on POSIX does, so that both give the same bytes. Otherwise the same.
-int conprintf(const char *format, ...) __attribute__((format(gnu_printf, 1, 2)));
-#define printf conprintf
-#endif
 
 #endif

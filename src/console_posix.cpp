@@ -1,15 +1,18 @@
 // The console on a POSIX terminal (termios).
 //
 // Escape sequences written: ESC [ H (cursor to the top left) and ESC [ 2 J (blank the screen),
-// both only when stdout is a terminal. Nothing else but the program's text.
+// both only when stdout is a terminal that is not dumb. Nothing else but the program's text.
 //
-// The terminal is put in non-canonical mode without echo only while one keystroke is awaited;
-// it is restored right after, at exit, and before the process ends or stops by a signal that
-// came while the key was awaited.
+// The terminal has three modes here: as found; the line mode of number reads (canonical, echo,
+// Enter as a line end, "\n" as a new line), which is the mode as found unless that lacks one
+// of these; and the one-key mode (non-canonical, no echo), kept only while a key is awaited.
+// The terminal is put back as found at exit and before the process ends or stops by a signal;
+// after a stop it gets the mode it had again.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <poll.h>
 #include <termios.h>
@@ -19,29 +22,38 @@
 
 namespace {
 
-struct termios cooked; // the terminal as found, before the key read
-struct termios raw;    // the same for one keystroke
-volatile sig_atomic_t rawon = 0;
-bool hooked = false;
-const int caught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+enum Mode { AsFound, LineMode, KeyMode };
 
-void restore()
+struct Term {
+    bool on = false; // standard input is a terminal whose modes were read
+    struct termios modes[3];
+    volatile sig_atomic_t mode = AsFound; // the mode set now
+} term;
+
+void apply(int m) { tcsetattr(STDIN_FILENO, TCSANOW, &term.modes[m]); }
+
+// TCSANOW: keys typed ahead stay readable, for this read or the next.
+void setmode(Mode m)
 {
-    if (rawon) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &cooked);
-        rawon = 0;
-    }
+    if (!term.on || term.mode == m)
+        return;
+    const int saved = errno;
+    term.mode = m; // first, so that a signal in between puts back the right one
+    apply(m);
+    errno = saved;
 }
 
-// Puts the terminal back, then lets the signal do what it would have done: end the process
-// (so the shell sees the usual status), or stop it for Ctrl-Z; after a stop the key is awaited
-// again as before. Only async-signal-safe calls.
+void restore() { setmode(AsFound); }
+
+// Puts the terminal back as found, then lets the signal do what it would have done: end the
+// process (so the caller sees the usual status), or stop it; after a stop the mode it had is
+// set again. Only async-signal-safe calls.
 void onsignal(int sig)
 {
     const int saved = errno;
-    const bool wasraw = rawon != 0;
-    if (wasraw)
-        tcsetattr(STDIN_FILENO, TCSANOW, &cooked);
+    const int was = term.mode;
+    if (was != AsFound)
+        apply(AsFound);
     struct sigaction dfl = {};
     struct sigaction mine = {};
     dfl.sa_handler = SIG_DFL;
@@ -52,117 +64,182 @@ void onsignal(int sig)
     sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(sig);
-    // Only a stop comes back here, once the shell has continued the process.
+    // Only a stop comes back here, once the process is continued.
     sigaction(sig, &mine, nullptr);
-    if (wasraw)
-        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    if (was != AsFound)
+        apply(was);
     errno = saved;
+}
+
+// Continued after a stop this program could not catch (SIGSTOP): the mode it had, again.
+void oncont(int)
+{
+    const int saved = errno;
+    if (term.mode != AsFound)
+        apply(term.mode);
+    errno = saved;
+}
+
+// Every signal whose default ends or stops the process and that can be caught.
+const int kEnding[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGSYS, SIGTSTP, SIGPROF, SIGVTALRM,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+void catchsignal(int sig, void (*handler)(int))
+{
+    struct sigaction old = {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler != SIG_DFL) // left ignored (nohup), or the runtime's own handler
+        return;
+    struct sigaction sa = {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
 }
 
 void hook()
 {
-    hooked = true;
     atexit(restore);
-    for (const int sig : caught) {
-        struct sigaction old = {};
-        sigaction(sig, nullptr, &old);
-        if (old.sa_handler == SIG_IGN) // left ignored, as the caller wanted
-            continue;
-        struct sigaction sa = {};
-        sa.sa_handler = onsignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(sig, &sa, nullptr);
-    }
+    for (const int sig : kEnding)
+        catchsignal(sig, onsignal);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        catchsignal(sig, onsignal);
+#endif
+    catchsignal(SIGCONT, oncont);
 }
 
-// Non-canonical, no echo, one byte at a time, Enter as the carriage return it is. Signals
-// (Ctrl-C, Ctrl-\, Ctrl-Z) stay on, so that they reach the handler above.
-bool rawmode()
+// The modes of a number read and of a key read, from the modes as found.
+void modesfrom(const struct termios &found)
 {
-    if (tcgetattr(STDIN_FILENO, &cooked) < 0)
-        return false;
-    raw = cooked;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    rawon = 1; // before the switch, so that a signal in between still restores
-    // TCSANOW: keys typed ahead stay readable, for this key or the next line.
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) < 0) {
-        rawon = 0;
-        return false;
-    }
-    return true;
+    struct termios &line = term.modes[LineMode];
+    struct termios &key = term.modes[KeyMode];
+    term.modes[AsFound] = found;
+    line = found;
+    line.c_lflag |= ICANON | ECHO;
+    line.c_iflag |= ICRNL;
+    line.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
+    line.c_oflag |= OPOST | ONLCR;
+    // One byte at a time, Enter as the carriage return it is. Signals (Ctrl-C, Ctrl-\, Ctrl-Z)
+    // stay as they were, so that they reach the handler above.
+    key = line;
+    key.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    key.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+    key.c_cc[VMIN] = 1;
+    key.c_cc[VTIME] = 0;
 }
 
-// One byte, waiting at most ms milliseconds (forever when ms < 0); false when none came.
-bool readbyte(unsigned char &c, int ms)
+// Waits until standard input has something to read, or ms milliseconds (forever when < 0):
+// 1 when it has, 0 after the wait, -1 on an error.
+int ready(int ms)
 {
     for (;;) {
-        if (ms >= 0) {
-            struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-            const int r = poll(&p, 1, ms);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                return false;
-        }
-        const ssize_t n = read(STDIN_FILENO, &c, 1);
-        if (n == 1)
-            return true;
-        if (n < 0 && errno == EINTR)
-            continue;
-        return false;
+        struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+        const int r = poll(&p, 1, ms);
+        if (r >= 0)
+            return r > 0 ? 1 : 0;
+        if (errno != EINTR)
+            return -1;
     }
 }
+
+// One byte, waiting at most ms milliseconds (forever when ms < 0): 1 when it came, 0 when none
+// came in time, -1 at the end of the input, -2 on an error.
+int readbyte(unsigned char &c, int ms)
+{
+    for (;;) {
+        const int r = ready(ms);
+        if (r <= 0)
+            return r < 0 ? -2 : 0;
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n >= 0)
+            return n == 1 ? 1 : -1;
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+            return -2;
+    }
+}
+
+bool isterm(int fd) { return isatty(fd) != 0; }
 
 } // namespace
 
-bool sysinteractive() { return isatty(STDIN_FILENO) != 0; }
+bool sysinteractive() { return isterm(STDIN_FILENO); }
 
-bool sysscreen() { return isatty(STDOUT_FILENO) != 0; }
+bool sysoutterm() { return isterm(STDOUT_FILENO); }
+
+bool sysscreen()
+{
+    const char *t = getenv("TERM");
+    return isterm(STDOUT_FILENO) && t && *t && strcmp(t, "dumb") != 0;
+}
 
 void sysstart()
 {
-    if (sysscreen()) // every prompt on the screen before the wait
-        setvbuf(stdout, nullptr, _IONBF, 0);
+    struct termios found;
+    if (!sysinteractive() || tcgetattr(STDIN_FILENO, &found) < 0)
+        return;
+    modesfrom(found);
+    term.on = true;
+    hook();
 }
 
 long sysread(char *buf, size_t size)
 {
+    setmode(LineMode);
     for (;;) {
         const ssize_t n = read(STDIN_FILENO, buf, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        return static_cast<long>(n);
+        if (n >= 0) {
+            // Bytes that came while a key was awaited were not turned into line ends.
+            for (ssize_t i = 0; term.on && i < n; ++i)
+                if (buf[i] == '\r')
+                    buf[i] = '\n';
+            return static_cast<long>(n);
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) { // a non-blocking input: wait for it
+            if (ready(-1) < 0)
+                return -1;
+        } else if (errno != EINTR) {
+            return -1;
+        }
     }
 }
 
-void sysclear()
-{
-    printf("\x1b[H\x1b[2J"); // ESC [ H: cursor to the top left; ESC [ 2 J: blank the screen
-    fflush(stdout);
-}
+void sysclear() { fputs("\x1b[H\x1b[2J", stdout); }
 
 int syskey()
 {
-    if (!hooked)
-        hook();
-    if (!rawmode())
-        return -1;
+    setmode(KeyMode);
     unsigned char b[32];
-    size_t n = 0;
-    const bool eofkey = cooked.c_cc[VEOF] != _POSIX_VDISABLE;
-    if (!readbyte(b[0], -1) || (eofkey && b[0] == cooked.c_cc[VEOF])) { // Ctrl-D ends it here too
-        restore();
-        return -1;
-    }
-    n = 1;
+    const cc_t eof = term.modes[AsFound].c_cc[VEOF];
+    int r = readbyte(b[0], -1);
+    if (r == 1 && eof != _POSIX_VDISABLE && b[0] == eof) // Ctrl-D ends it here too
+        r = -1;
+    size_t n = r == 1 ? 1 : 0;
     // The rest of an escape sequence or a character comes right behind its first byte; an
     // Escape on its own is followed by nothing.
-    while (n < sizeof b && keymore(b, n) && readbyte(b[n], 100))
+    while (n > 0 && n < sizeof b && keymore(b, n) && readbyte(b[n], 100) == 1)
         ++n;
-    restore();
+    const int saved = errno;
+    setmode(LineMode);
+    errno = saved;
+    if (n == 0)
+        return r == -2 ? -2 : -1;
     return keyecho(b, n);
 }

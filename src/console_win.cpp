@@ -4,17 +4,14 @@
 // blanks and putting the cursor at 0,0, which works on every Windows console (wine prints VT
 // sequences literally). The console's input mode is changed only while one key is awaited and
 // is put back right after, and by the handler below if the console is closed meanwhile.
-#include <cmath>
+#include <cerrno>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
-#include "console.h"
 #include "consys.h"
 
 namespace {
@@ -46,6 +43,9 @@ bool isconsole(DWORD which)
 
 bool sysinteractive() { return isconsole(STD_INPUT_HANDLE); }
 
+bool sysoutterm() { return isconsole(STD_OUTPUT_HANDLE); }
+
+// The console is cleared through its own API, whatever TERM says.
 bool sysscreen() { return isconsole(STD_OUTPUT_HANDLE); }
 
 void sysstart()
@@ -54,8 +54,6 @@ void sysstart()
     // console takes it as a new line all the same.
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
-    if (sysscreen())
-        setvbuf(stdout, nullptr, _IONBF, 0);
     input = GetStdHandle(STD_INPUT_HANDLE);
 }
 
@@ -63,8 +61,13 @@ long sysread(char *buf, size_t size)
 {
     DWORD got = 0;
     const DWORD want = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
-    if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buf, want, &got, nullptr))
-        return 0;
+    if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buf, want, &got, nullptr)) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) // a pipe closed: its end
+            return 0;
+        errno = err == ERROR_INVALID_HANDLE ? EBADF : EIO;
+        return -1;
+    }
     // At a console Ctrl-Z and Enter at the start of a line end the input.
     if (got > 0 && buf[0] == 0x1a && sysinteractive())
         return 0;
@@ -73,7 +76,7 @@ long sysread(char *buf, size_t size)
 
 void sysclear()
 {
-    fflush(stdout);
+    fflush(stdout); // what was written before, then the clearing
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(out, &info))
@@ -135,64 +138,4 @@ int syskey()
     }
     restore();
     return code;
-}
-
-int conprintf(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    int total = 0;
-    const char *p = format;
-    while (*p) {
-        if (*p != '%') {
-            const char *q = strchr(p, '%');
-            const size_t n = q ? static_cast<size_t>(q - p) : strlen(p);
-            fwrite(p, 1, n, stdout);
-            total += static_cast<int>(n);
-            p += n;
-            continue;
-        }
-        // One conversion: flags, width, precision and length, then its letter.
-        char piece[32];
-        size_t len = 0;
-        piece[len++] = *p++;
-        while (*p && strchr("-+ #0123456789.hlLjzt", *p) && len < sizeof piece - 2)
-            piece[len++] = *p++;
-        const char conv = *p;
-        if (conv == '\0' || !strchr("fFeEgGaAsciduxX%", conv)) { // none this program uses
-            va_end(args);
-            return -1;
-        }
-        piece[len++] = *p++;
-        piece[len] = '\0';
-        char out[512]; // the widest double in "%.3f" takes 313 bytes
-        int n = 0;
-        if (conv == '%') {
-            n = snprintf(out, sizeof out, "%%");
-        } else if (conv == 's') {
-            const char *text = va_arg(args, const char *);
-            if (len == 2) { // a plain %s: as long as it is
-                fputs(text, stdout);
-                total += static_cast<int>(strlen(text));
-                continue;
-            }
-            n = snprintf(out, sizeof out, piece, text);
-        } else if (strchr("cdiuxX", conv)) {
-            n = snprintf(out, sizeof out, piece, va_arg(args, int));
-        } else {
-            const double x = va_arg(args, double);
-            if (std::isnan(x) && std::signbit(x))
-                n = snprintf(out, sizeof out, "%s", conv >= 'a' ? "-nan" : "-NAN");
-            else
-                n = snprintf(out, sizeof out, piece, x);
-        }
-        if (n > 0) {
-            const size_t w =
-                static_cast<size_t>(n) < sizeof out ? static_cast<size_t>(n) : sizeof out - 1;
-            fwrite(out, 1, w, stdout);
-            total += static_cast<int>(w);
-        }
-    }
-    va_end(args);
-    return total;
 }

@@ -1,20 +1,29 @@
-// What each platform's face of the console provides to the shared part (console.cpp).
+// The meeting of the shared console (console.cpp) and the face of one platform
+// (console_posix.cpp or console_win.cpp).
 #ifndef CONSYS_H
 #define CONSYS_H
 
 #include <cstddef>
 
-bool sysinteractive(); // standard input is a terminal (a console)
-bool sysscreen();      // standard output is a terminal
-void sysstart();       // once, before the first output or read: stream modes
-long sysread(char *buf,
-             size_t size); // bytes of standard input; a console gives one line; <= 0 ends
-void sysclear();           // clears the screen, cursor top left
-int syskey(); // one keystroke from the console, shown, its code; -1 at the end of input
+// What each face provides to the shared part.
 
-// Shared keystroke rules, for the faces: whether the keystroke whose first n bytes are b goes
-// on, and how it shows and what code it returns once whole.
+bool sysinteractive(); // standard input is a terminal (a console)
+bool sysoutterm();     // standard output is a terminal
+bool sysscreen();      // standard output is a screen that sysclear can blank
+void sysstart();       // once, before the first output or read: stream and terminal set-up
+// Reads bytes of standard input into buf, waiting until some come; at a terminal, a typed line
+// with its line end as "\n". Returns their count, 0 at the end of the input, -1 on an error
+// (errno tells which).
+long sysread(char *buf, size_t size);
+void sysclear(); // blanks the screen, cursor top left
+// One keystroke from the terminal, shown; its code, -1 at the end of the input, -2 on an error.
+int syskey();
+
+// What the shared part provides to the faces.
+
+// Whether the keystroke whose first n bytes are b goes on.
 bool keymore(const unsigned char *b, size_t n);
+// Shows the whole keystroke b (n bytes) as a terminal would and returns its code.
 int keyecho(const unsigned char *b, size_t n);
 
 #endif

@@ -21,8 +21,7 @@ int main()
         clrscr();
         answers(tempin, presin, presout, presman, rpm, cid, voleff, compreff, compratio, tempout,
                 tempman);
-        printf("\nWould you like to quit (Q) or Edit (E) the inputs?");
-        answ1 = static_cast<char>(getche());
+        answ1 = static_cast<char>(askkey("\nWould you like to quit (Q) or Edit (E) the inputs?"));
         // Only "first pass or not" matters, so the counter stops short of wrapping to negative.
         if (count < INT16_MAX)
             count = static_cast<int16_t>(count + 1);

@@ -26,15 +26,15 @@ void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, fl
     int16_t numtoedit = 0; // the chosen line; only a later pass sets it
 
     if (pcount > 1) {
-        printf("1. Ambient Temperature, deg F: %.1f\n", static_cast<double>(ptempin));
-        printf("2. Vacuum at turbo suction, in Hg: %.1f\n", static_cast<double>(psucvac));
-        printf("3. Turbo discharge pressure, psig: %.1f\n", static_cast<double>(ppresout));
-        printf("4. Intake manifold pressure, psig: %.1f\n", static_cast<double>(ppresman));
-        printf("5. Engine speed, RPM: %.0f\n", static_cast<double>(prpm));
-        printf("6. Engine displacement, cid: %.0f\n", static_cast<double>(pcid));
-        printf("7. Engine volumetric efficiency, pct: %.1f\n", static_cast<double>(pvoleff));
-        printf("8. Turbo compression efficiency, pct: %.1f\n", static_cast<double>(pcompreff));
-        printf("9. Intake manifold temperature, deg F: %.1f\n", static_cast<double>(ptempman));
+        printf("1. Ambient Temperature, deg F: %.1f\n", widen(ptempin));
+        printf("2. Vacuum at turbo suction, in Hg: %.1f\n", widen(psucvac));
+        printf("3. Turbo discharge pressure, psig: %.1f\n", widen(ppresout));
+        printf("4. Intake manifold pressure, psig: %.1f\n", widen(ppresman));
+        printf("5. Engine speed, RPM: %.0f\n", widen(prpm));
+        printf("6. Engine displacement, cid: %.0f\n", widen(pcid));
+        printf("7. Engine volumetric efficiency, pct: %.1f\n", widen(pvoleff));
+        printf("8. Turbo compression efficiency, pct: %.1f\n", widen(pcompreff));
+        printf("9. Intake manifold temperature, deg F: %.1f\n", widen(ptempman));
         printf("\n");
         askshort("Line number to edit? ", numtoedit);
     }
@@ -44,14 +44,15 @@ void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, fl
             askreal(prompt[k - 1], *line[k - 1]);
 
     // Compressor state, from the inputs as they now stand; each formula uses the stored
-    // (float) results of the one before, and computes in double in between.
-    ppresin = tofloat(static_cast<double>(psucvac) * -14.696 / 29.921);
-    pcompratio =
-        tofloat((static_cast<double>(ppresout) + 14.7) / (static_cast<double>(ppresin) + 14.7));
-    ptempout = tofloat((std::pow(static_cast<double>(pcompratio), 0.263) - 1) *
-                           (static_cast<double>(ptempin) + 459.6) /
-                           (static_cast<double>(pcompreff) / 100) +
-                       static_cast<double>(ptempin));
+    // (float) result of the one before, and computes in double in between.
+    const double sucvac = widen(psucvac);
+    ppresin = tofloat(sucvac * -14.696 / 29.921);
+    const double presin = widen(ppresin), presout = widen(ppresout);
+    pcompratio = tofloat((presout + 14.7) / (presin + 14.7));
+    const double compratio = widen(pcompratio), tempin = widen(ptempin);
+    const double compreff = widen(pcompreff);
+    ptempout =
+        tofloat((std::pow(compratio, 0.263) - 1) * (tempin + 459.6) / (compreff / 100) + tempin);
 
     // Not intercooled (any answer but yes): the manifold sees the compressor's outlet air.
     const bool cooled = pch1 == 'y' || pch1 == 'Y';
@@ -59,8 +60,7 @@ void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, fl
         ptempman = ptempout;
 
     if (pcount == 1 || numtoedit == 9) {
-        printf("9. Is car intercooled?");
-        pch1 = static_cast<char>(getche());
+        pch1 = static_cast<char>(askkey("9. Is car intercooled?"));
         if (pch1 == 'y' || pch1 == 'Y') {
             printf("\n");
             askreal("10. Intercooler outlet temperature, deg F:", ptempman);

@@ -17,6 +17,11 @@ void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, fl
 void answers(float tempin, float presin, float presout, float presman, float rpm, float cid,
              float voleff, float compreff, float compratio, float tempout, float tempman);
 
+// Widens a stored quantity for the arithmetic of a formula: every step between two stores is
+// done in double. The program is built with -Wdouble-promotion and -Wfloat-conversion, so that
+// an implicit float step or narrowing anywhere else is a compile error.
+inline double widen(float x) { return static_cast<double>(x); }
+
 // Stores a double result as a float, rounded to nearest as IEEE arithmetic rounds it: a value
 // beyond the float range becomes FLT_MAX or an infinity instead of the undefined conversion
 // C++ leaves it to.
@@ -27,9 +32,10 @@ inline float tofloat(double x)
         return HUGE_VALF;
     if (x <= -half)
         return -HUGE_VALF;
-    if (x > FLT_MAX)
+    const double top = static_cast<double>(FLT_MAX);
+    if (x > top)
         return FLT_MAX;
-    if (x < -FLT_MAX)
+    if (x < -top)
         return -FLT_MAX;
     return static_cast<float>(x);
 }

@@ -8,14 +8,10 @@
 
 #include "console.h"
 #include "dialogue.h"
+#include "support.h"
 #include "turbocalc.h"
 
 namespace {
-
-struct Ended {
-    int status;
-};
-[[noreturn]] void endinput(int status) { throw Ended{status}; }
 
 // The quantities of one run, as main holds them.
 struct Engine {
@@ -30,20 +26,19 @@ struct Engine {
     {
         input = replies;
         coninput(input.data(), input.size());
-        testing::internal::CaptureStdout();
-        querys(tempin, presin, presout, presman, rpm, cid, voleff, compreff, compratio, tempout,
-               tempman, sucvac, count, ch1);
-        fflush(stdout);
+        const std::string out = capture([this] {
+            querys(tempin, presin, presout, presman, rpm, cid, voleff, compreff, compratio, tempout,
+                   tempman, sucvac, count, ch1);
+        });
         ++count;
-        return testing::internal::GetCapturedStdout();
+        return out;
     }
     std::string report() const
     {
-        testing::internal::CaptureStdout();
-        answers(tempin, presin, presout, presman, rpm, cid, voleff, compreff, compratio, tempout,
-                tempman);
-        fflush(stdout);
-        return testing::internal::GetCapturedStdout();
+        return capture([this] {
+            answers(tempin, presin, presout, presman, rpm, cid, voleff, compreff, compratio,
+                    tempout, tempman);
+        });
     }
 };
 
@@ -87,7 +82,7 @@ TEST_F(Calc, NoVacuumIsANegativeZeroAndTheRatioIsExact)
     r.pass("59\n0\n17.3\n0\n3000\n122\n90\n75\nn\n");
     EXPECT_EQ(r.presin, 0.0f);
     EXPECT_TRUE(std::signbit(r.presin));
-    EXPECT_EQ(r.compratio, static_cast<float>((17.3f + 14.7) / 14.7));
+    EXPECT_EQ(r.compratio, static_cast<float>((static_cast<double>(17.3f) + 14.7) / 14.7));
     r.pass("3\n0\n"); // 0 psig with no vacuum: no compression, no temperature rise
     EXPECT_EQ(r.compratio, 1.0f);
     EXPECT_EQ(r.tempout, r.tempin);
@@ -111,7 +106,8 @@ TEST_F(Calc, CompressorStateIsWorkedInDoubleBetweenStores)
                     Engine r;
                     r.pass(replies);
                     const float presin = f(static_cast<long double>(sucvac) * -14.696L / 29.921L);
-                    const float ratio = f((presout + 14.7L) / (presin + 14.7L));
+                    const float ratio =
+                        f((static_cast<long double>(presout) + 14.7L) / (presin + 14.7L));
                     const float tempout =
                         f((std::pow(static_cast<long double>(ratio), 0.263L) - 1) *
                               (tempin + 459.6L) / (compreff / 100.0L) +
@@ -121,7 +117,7 @@ TEST_F(Calc, CompressorStateIsWorkedInDoubleBetweenStores)
                     ASSERT_EQ(r.tempout, tempout) << replies;
                     ++n;
                 }
-    EXPECT_EQ(n, 240);
+    EXPECT_EQ(n, 5 * 4 * 4 * 3); // every engine of the four lists above
 }
 
 // A yes keeps the typed intercooler temperature; any other answer (n, x, Enter) is a no, and
@@ -144,6 +140,52 @@ TEST_F(Calc, ManifoldFollowsTheOutletUnlessIntercooled)
     }
 }
 
+// Line 9 answered no after a yes: the manifold goes back to the outlet temperature.
+TEST_F(Calc, LineNineNoAfterYesFollowsTheOutletAgain)
+{
+    Engine r;
+    r.pass(kFirstYes);
+    EXPECT_EQ(r.tempman, 120.0f);
+    r.pass("9\nn\n");
+    EXPECT_EQ(r.tempman, r.tempout);
+    r.pass("3\n20\n");
+    EXPECT_EQ(r.tempman, r.tempout);
+}
+
+// Engines where one store of the report, skipped (the value kept in double) or done in float
+// all through, changes a printed digit: each row shows the figures only the right store gives.
+TEST_F(Calc, ReportStoresEachResultAsAFloat)
+{
+    struct Case {
+        const char *store;
+        const char *replies;
+        const char *shows;
+    };
+    const Case cases[] = {
+        {"inlet pressure", "94.3\n8.8\n33.6\n1.5\n3200\n471\n81\n55\nn\n",
+         "Flow, ACFM:\t\t289.3\t\t118.5\t\t353.3\n"},
+        {"inlet density", "-1.0\n5.4\n16.8\n20.9\n2250\n485\n93\n72\nn\n",
+         "Flow, ACFM:\t\t620.0\t\t331.9\t\t293.7\n"},
+        {"inlet density in double", "-8.2\n5.5\n8.4\n11.4\n6850\n393\n98\n77\nn\n",
+         "Flow, ACFM:\t\t1334.7\t\t862.5\t\t763.4\n"},
+        {"outlet density", "24.5\n2.8\n30.4\n29.1\n2950\n158\n97\n75\nn\n",
+         "Flow, ACFM:\t\t285.9\t\t127.1\t\t130.8\n"},
+        {"manifold density", "68.8\n6.9\n8.0\n0.9\n2700\n416\n83\n58\nn\n",
+         "Flow, ACFM:\t\t276.3\t\t185.4\t\t269.8\n"},
+        {"mass flow", "95.1\n5.2\n16.7\n17.7\n3400\n198\n72\n57\nn\n",
+         "Flow, ACFM:\t\t249.8\t\t144.7\t\t140.3\n"},
+        {"corrected flow", "61.8\n6.9\n17.5\n16.5\n1500\n95\n85\n72\nn\n",
+         "Corrected Flow, lb/min: 4.8\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.store);
+        Engine r;
+        r.pass(c.replies);
+        const std::string report = r.report();
+        EXPECT_NE(report.find(c.shows), std::string::npos) << report;
+    }
+}
+
 TEST_F(Calc, EditListShowsTheCurrentValues)
 {
     Engine r;
@@ -156,6 +198,7 @@ TEST_F(Calc, EditListShowsTheCurrentValues)
 
 TEST_F(Calc, LineNumberKeepsTheLow16Bits)
 {
+    const std::string question = "Line number to edit? ";
     struct Case {
         const char *reply;
         const char *asks; // the prompt that follows, or "" for none
@@ -168,19 +211,23 @@ TEST_F(Calc, LineNumberKeepsTheLow16Bits)
         {"100000000000000000003\n15\n", "3. Turbo discharge pressure, psig:"},
         {"+9\nn\n", "9. Is car intercooled?"},
         {"65545\nn\n", "9. Is car intercooled?"},
+        {"-32767\n", ""},
+        {"32768\n", ""},
+        {"-65527\nn\n", "9. Is car intercooled?"}, // -65527 is 9 modulo 2^16
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply);
         Engine r;
         r.pass(kFirstNo);
         const std::string out = r.pass(c.reply);
-        const std::string tail = out.substr(out.find("Line number to edit? "));
+        const std::string tail = out.substr(out.find(question));
         const std::string typed =
             std::string(c.reply).substr(0, std::string(c.reply).find('\n') + 1);
-        EXPECT_EQ(tail.substr(0, 21 + typed.size()), "Line number to edit? " + typed);
-        EXPECT_EQ(tail.substr(21 + typed.size(), strlen(c.asks)), c.asks);
+        const size_t asked = question.size() + typed.size(); // where the next prompt begins
+        EXPECT_EQ(tail.substr(0, asked), question + typed);
+        EXPECT_EQ(tail.substr(asked, strlen(c.asks)), c.asks);
         if (!*c.asks) {
-            EXPECT_EQ(tail.size(), 21 + typed.size());
+            EXPECT_EQ(tail.size(), asked);
         }
     }
 }

@@ -8,27 +8,23 @@
 #include <gtest/gtest.h>
 
 #include "console.h"
+#include "support.h"
 
 namespace {
-
-struct Ended {
-    int status;
-};
-[[noreturn]] void endinput(int status) { throw Ended{status}; }
 
 class Console : public testing::Test {
   protected:
     void SetUp() override { conend(endinput); }
+    // Replies from memory; run then reads them, and what it printed comes back, with the
+    // status of the end of the run if it ended (-1 if not).
     void feed(const std::string &s)
     {
         input_ = s;
         coninput(input_.data(), input_.size());
-        testing::internal::CaptureStdout();
     }
-    std::string output()
+    std::string run(const std::function<void()> &fn, int *status = nullptr)
     {
-        fflush(stdout);
-        return testing::internal::GetCapturedStdout();
+        return capture(fn, status);
     }
 
   private:
@@ -41,59 +37,95 @@ TEST_F(Console, RealsFollowScanfRules)
         const char *input;
         float first, second; // two reads in a row
         const char *shows;
+        int status; // -1: both read; 1: the input ended at the second
     };
+    const std::string longreply = std::string(300, ' ') + "42" + std::string(300, '0') + "\n";
     const Case cases[] = {
-        {"12.5 7\n", 12.5f, 7, "A:12.5 7\nB:"},         // two replies on one line
-        {"\n  \n\t3\n4\n", 3, 4, "A:\n  \n\t3\nB:4\n"}, // empty lines are passed over
-        {"1e5x\n2\n", 1e5f, 2, "A:1e5x\nB:\nB:2\n"},    // the rest of the line stays
-        {"3,5\n6\n", 3, 6, "A:3,5\nB:\nB:6\n"},
-        {"abc\n8\n9\n", 8, 9, "A:abc\nA:8\nB:9\n"}, // no number: asked again
-        {"1ex\n- \n.\n2\n0x\n3\n", 2, 3, "A:1ex\nA:- \nA:.\nA:2\nB:0x\nB:3\n"},
-        {"+.5 -0\n", 0.5f, -0.0f, "A:+.5 -0\nB:"},
-        {"0x1.8p1 1E-2\n", 3, 0.01f, "A:0x1.8p1 1E-2\nB:"},
-        {"1e999 -1e-999\n", HUGE_VALF, -0.0f, "A:1e999 -1e-999\nB:"},
-        {"INF -infinity\n", HUGE_VALF, -HUGE_VALF, "A:INF -infinity\nB:"},
-        {"infinit\ninfo\n", HUGE_VALF, 0, ""},
-        {"5", 5, 0, ""}, // the last line without its line end
+        {"12.5 7\n", 12.5f, 7, "A:12.5 7\nB:", -1},         // two replies on one line
+        {"\n  \n\t3\n4\n", 3, 4, "A:\n  \n\t3\nB:4\n", -1}, // empty lines are passed over
+        {"\v\f5\f\n6\n", 5, 6, "A:\v\f5\f\nB:6\n", -1},     // vertical tab and form feed too
+        {"1e5x\n2\n", 1e5f, 2, "A:1e5x\nB:\nB:2\n", -1},    // the rest of the line stays
+        {"3,5\n6\n", 3, 6, "A:3,5\nB:\nB:6\n", -1},
+        {"abc\n8\n9\n", 8, 9, "A:abc\nA:8\nB:9\n", -1}, // no number: asked again
+        {"1ex\n- \n.\n2\n0x\n3\n", 2, 3, "A:1ex\nA:- \nA:.\nA:2\nB:0x\nB:3\n", -1},
+        {"+.5 -0\n", 0.5f, -0.0f, "A:+.5 -0\nB:", -1},
+        {"0x1.8p1 1E-2\n", 3, 0.01f, "A:0x1.8p1 1E-2\nB:", -1},
+        {"0xa 0XF\n", 10, 15, "A:0xa 0XF\nB:", -1},
+        {"8e+1 +80\n", 80, 80, "A:8e+1 +80\nB:", -1},
+        {"1e999 -1e-999\n", HUGE_VALF, -0.0f, "A:1e999 -1e-999\nB:", -1},
+        {"INF -infinity\n", HUGE_VALF, -HUGE_VALF, "A:INF -infinity\nB:", -1},
+        // Just below the midpoint between two floats: read through a double, it would round
+        // to the midpoint and then to the even float above.
+        {"1.0000001788139343261718749 123456789012345678901234567\n", 0x1.000002p0f,
+         123456789012345678901234567.0f,
+         "A:1.0000001788139343261718749 123456789012345678901234567\nB:", -1},
+        {"80\r\n1.0\r\n", 80, 1, "A:80\r\nB:1.0\r\n", -1},
+        {"infinit\ninfo\n", HUGE_VALF, 0, "A:infinit\nA:info\nB:\nB:\n", 1},
+        {"5", 5, 0, "A:5\nB:\n", 1}, // the last line without its line end
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
         feed(c.input);
         float a = -1, b = -1;
-        askreal("A:", a);
-        bool ended = false;
-        try {
-            askreal("B:", b);
-        } catch (const Ended &) {
-            ended = true;
-        }
-        const std::string out = output();
+        int status = 0;
+        const std::string out = run(
+            [&] {
+                askreal("A:", a);
+                askreal("B:", b);
+            },
+            &status);
+        EXPECT_EQ(out, c.shows);
+        EXPECT_EQ(status, c.status);
         EXPECT_EQ(a, c.first);
         EXPECT_EQ(std::signbit(a), std::signbit(c.first));
-        if (!strcmp(c.input, "infinit\ninfo\n")) { // "infinit" is only the start of a number
-            EXPECT_EQ(out, "A:infinit\nA:info\nB:\nB:\n");
-            EXPECT_TRUE(ended);
-        } else if (!strcmp(c.input, "5")) {
-            EXPECT_EQ(out, "A:5\nB:\n");
-            EXPECT_TRUE(ended);
-        } else {
-            EXPECT_FALSE(ended);
+        if (c.status == -1) {
             EXPECT_EQ(b, c.second);
             EXPECT_EQ(std::signbit(b), std::signbit(c.second));
-            EXPECT_EQ(out, c.shows);
         }
     }
 }
 
 TEST_F(Console, NanIsANumberToo)
 {
-    feed("nan nan(0x1f)\n");
-    float a = 0, b = 0;
-    askreal("", a);
-    askreal("", b);
-    output();
-    EXPECT_TRUE(std::isnan(a));
-    EXPECT_TRUE(std::isnan(b));
+    feed("nan NAN nan(1) nan(0x1f)\n");
+    float v[4] = {0, 0, 0, 0};
+    run([&] {
+        for (float &x : v)
+            askreal("", x);
+    });
+    for (const float x : v)
+        EXPECT_TRUE(std::isnan(x));
+}
+
+// A reply may be long: white space of any length is passed over, a number of up to 4095 bytes
+// is read, and a longer one is no number and is asked again.
+TEST_F(Console, LongReplies)
+{
+    struct Case {
+        std::string input;
+        float value;
+        size_t asked; // how often the prompt was shown
+    };
+    const Case cases[] = {
+        {std::string(300, ' ') + "42\n", 42, 1},
+        {std::string(4000, '0') + "7\n", 7, 1},
+        {std::string(5000, '\n') + "7\n", 7, 1},
+        {std::string(4094, '0') + "7 3\n", 7, 1},  // 4095 bytes: a number
+        {std::string(4095, '0') + "7\n3\n", 3, 2}, // 4096 bytes: none
+        {"x" + std::string(100000, 'y') + "\n3\n", 3, 2},
+        {std::string(5000, '1') + "\n" + std::string(5000, ' ') + "3", 3, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input.size());
+        feed(c.input);
+        float a = -1;
+        const std::string out = run([&] { askreal("A:", a); });
+        EXPECT_EQ(a, c.value);
+        size_t asked = 0;
+        for (size_t at = out.find("A:"); at != std::string::npos; at = out.find("A:", at + 1))
+            ++asked;
+        EXPECT_EQ(asked, c.asked);
+    }
 }
 
 TEST_F(Console, EndOfInputEndsTheRunWithStatusOne)
@@ -102,17 +134,23 @@ TEST_F(Console, EndOfInputEndsTheRunWithStatusOne)
         SCOPED_TRACE(input);
         feed(input);
         float a = 7;
-        int status = -1;
-        try {
-            askreal("A:", a);
-        } catch (const Ended &e) {
-            status = e.status;
-        }
-        const std::string out = output();
+        int status = 0;
+        const std::string out = run([&] { askreal("A:", a); }, &status);
         EXPECT_EQ(status, 1);
         EXPECT_EQ(a, 7); // never given a value
         EXPECT_EQ(out.substr(out.size() - 1), "\n");
     }
+    feed("70\n"); // where a key is due: the end, not a quit
+    int status = 0;
+    float a = 0;
+    EXPECT_EQ(run(
+                  [&] {
+                      askreal("A:", a);
+                      askkey("K?");
+                  },
+                  &status),
+              "A:70\nK?\n");
+    EXPECT_EQ(status, 1);
 }
 
 TEST_F(Console, KeyIsTheFirstCharacterOfItsOwnLine)
@@ -127,22 +165,44 @@ TEST_F(Console, KeyIsTheFirstCharacterOfItsOwnLine)
         {"yes please\nq\n", 'y', "y"}, // the rest of the line is dropped
         {"\n", 13, "\r"},              // an empty line is Enter
         {"\r\n", 13, "\r"},
-        {"\x1b\n", 27, ""},                     // Escape shows nothing
-        {"\x1b[A\n", 0, ""},                    // an arrow key is one keystroke with no code
-        {"\x1b[15~x\n", 0, ""},                 // F5
-        {"\x1bOP\n", 0, ""},                    // F1
-        {"\xc3\xa9t\xc3\xa9\n", 0, "\xc3\xa9"}, // a character beyond ASCII shows whole
+        {" \n", ' ', " "},
+        {"\x1b\n", 27, ""},     // Escape shows nothing
+        {"\x1b[A\n", 0, ""},    // an arrow key is one keystroke with no code
+        {"\x1b[15~x\n", 0, ""}, // F5
+        {"\x1bOP\n", 0, ""},    // F1
+        {"\x1bx\n", 0, ""},     // Alt-x
+        {"\x1f\n", 0x1f, ""},   // control keys show nothing
         {"\x03\n", 3, ""},
         {"\x7f\n", 127, ""},
+        {"\xc3\xa9t\xc3\xa9\n", 0, "\xc3\xa9"},         // a character beyond ASCII shows whole
+        {"\xe0\xb8\x81\n", 0, "\xe0\xb8\x81"},          // a Thai letter
+        {"\xf0\x9f\x98\x80!\n", 0, "\xf0\x9f\x98\x80"}, // an emoji
+        {"\xe0\xb8x\n", 0, ""},                         // a broken character shows nothing
+        {"\x80\n", 0, ""},
         {"\xff\n", 0, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
         feed(c.input);
-        const int code = getche();
-        EXPECT_EQ(output(), c.shows);
+        int code = -1;
+        EXPECT_EQ(run([&] { code = getche(); }), c.shows);
         EXPECT_EQ(code, c.code);
     }
+}
+
+// A key line of any length is dropped after its first keystroke.
+TEST_F(Console, LongKeyLine)
+{
+    feed("e" + std::string(100000, 'x') + "\n5\n");
+    int code = 0;
+    float b = 0;
+    EXPECT_EQ(run([&] {
+                  code = getche();
+                  askreal("B:", b);
+              }),
+              "eB:5\n");
+    EXPECT_EQ(code, 'e');
+    EXPECT_EQ(b, 5);
 }
 
 // What a number read leaves on its line is never the key, and a key's line never reaches a
@@ -151,10 +211,13 @@ TEST_F(Console, KeysAndNumbersKeepTheirOwnLines)
 {
     feed("70 y\nn\n 5\n");
     float a = 0, b = 0;
-    askreal("A:", a);
-    const int key = getche();
-    askreal("B:", b);
-    EXPECT_EQ(output(), "A:70 y\nnB:\nB: 5\n");
+    int key = 0;
+    EXPECT_EQ(run([&] {
+                  askreal("A:", a);
+                  key = getche();
+                  askreal("B:", b);
+              }),
+              "A:70 y\nnB:\nB: 5\n");
     EXPECT_EQ(a, 70);
     EXPECT_EQ(key, 'n');
     EXPECT_EQ(b, 5);
@@ -163,12 +226,30 @@ TEST_F(Console, KeysAndNumbersKeepTheirOwnLines)
 TEST_F(Console, LineNumbersAreAskedAgainToo)
 {
     feed("x3\n4 5\n");
-    int16_t n = 0;
-    askshort("L? ", n);
+    int16_t n = 0, m = 0;
+    EXPECT_EQ(run([&] {
+                  askshort("L? ", n);
+                  askshort("L? ", m);
+              }),
+              "L? x3\nL? 4 5\nL? ");
     EXPECT_EQ(n, 4);
-    askshort("L? ", n);
-    EXPECT_EQ(n, 5);
-    EXPECT_EQ(output(), "L? x3\nL? 4 5\nL? ");
+    EXPECT_EQ(m, 5);
+}
+
+// Where the screen would be cleared, the text goes on at a fresh line.
+TEST_F(Console, ClearEndsTheLineWhenThereIsNoScreen)
+{
+    feed("n\n7\n");
+    float a = 0;
+    EXPECT_EQ(run([&] {
+                  clrscr(); // nothing written yet
+                  askkey("K?");
+                  clrscr();
+                  clrscr();
+                  askreal("A:", a);
+                  clrscr();
+              }),
+              "K?n\nA:7\n");
 }
 
 } // namespace

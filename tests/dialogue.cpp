@@ -169,12 +169,15 @@ std::string terminalbytes(const std::string &screen)
 
 std::string Dialogue::terminal() const { return terminalbytes(screen); }
 
+// Where the screen would be cleared, a scripted run only goes on at a fresh line.
 std::string Dialogue::scripted() const
 {
     std::string r;
     for (const char c : screen)
         if (c != '\f')
             r += c;
+        else if (!r.empty() && r.back() != '\n')
+            r += '\n';
     return r;
 }
 

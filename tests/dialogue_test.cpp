@@ -1,10 +1,12 @@
 // Whole dialogues at a terminal: build/turbocalc on a pseudo-terminal, each reply typed once its
 // prompt is shown, and the whole transcript compared byte for byte.
 #include <csignal>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "dialogue.h"
 #include "pty.h"
@@ -22,8 +24,8 @@ void expectrun(const Dialogue &d)
 
 Dialogue firstno() { return Dialogue().firstpass(kExample, "n"); }
 
-// The first worked example reported (answered cooled at the intercooled question, which is no
-// unless y or Y), then E or e: the edit list waits for a line number.
+// The first worked example reported (the intercooled question answered with cooled, which is
+// no unless y or Y), then E or e: the edit list waits for a line number.
 Dialogue toedit(const char *key = "e", const char *cooled = "n")
 {
     return Dialogue()
@@ -166,12 +168,13 @@ TEST(Terminal, ArrowKeyIsOneKeystroke)
     );
 }
 
-bool samemodes(const struct termios &a, const struct termios &b)
+// Types the first worked example's eight replies, each once its prompt shows.
+void typefirst(Pty &pty)
 {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag &&
-           std::string(reinterpret_cast<const char *>(a.c_cc), NCCS) ==
-               std::string(reinterpret_cast<const char *>(b.c_cc), NCCS);
+    for (size_t k = 0; k < kExample.size(); ++k) {
+        ASSERT_TRUE(pty.waitline(kPrompt[k]));
+        pty.type(kExample[k] + "\r");
+    }
 }
 
 // A signal while a key is awaited puts the terminal back, then ends the program by that signal.
@@ -182,14 +185,12 @@ TEST(Terminal, SignalsRestoreTheTerminal)
         const char *keys; // typed, or nothing to send the signal with kill
     };
     for (const Case &c : {Case{SIGINT, "\x03"}, Case{SIGQUIT, "\x1c"}, Case{SIGTERM, nullptr},
-                          Case{SIGHUP, nullptr}}) {
+                          Case{SIGHUP, nullptr}, Case{SIGUSR1, nullptr}, Case{SIGUSR2, nullptr},
+                          Case{SIGALRM, nullptr}, Case{SIGPIPE, nullptr}}) {
         SCOPED_TRACE(c.sig);
         Pty pty(TURBOCALC_BIN);
         const struct termios before = pty.modes();
-        for (const std::string &v : kExample) {
-            ASSERT_TRUE(pty.waitline(":"));
-            pty.type(v + "\r");
-        }
+        typefirst(pty);
         ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
         EXPECT_FALSE(samemodes(pty.modes(), before)); // waiting for the key
         if (c.keys)
@@ -207,16 +208,214 @@ TEST(Terminal, QuitLeavesTheTerminalAsFound)
 {
     Pty pty(TURBOCALC_BIN);
     const struct termios before = pty.modes();
-    for (const std::string &v : kExample) {
-        ASSERT_TRUE(pty.waitline(":"));
-        pty.type(v + "\r");
-    }
+    typefirst(pty);
     ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
     pty.type("n");
     ASSERT_TRUE(pty.waitkey("inputs?"));
     pty.type("q");
     EXPECT_EQ(pty.finish(), 0);
     EXPECT_TRUE(samemodes(pty.modes(), before));
+}
+
+// A whole session pasted at the first prompt in one write: every byte is used once and in
+// order, and nothing is left for the shell. The same when the terminal was found in -icanon.
+TEST(Terminal, PastedSessionIsUsedInOrder)
+{
+    for (const bool canonical : {true, false}) {
+        SCOPED_TRACE(canonical);
+        PtyStart start;
+        start.canonical = canonical;
+        Pty pty(TURBOCALC_BIN, start);
+        const struct termios before = pty.modes();
+        ASSERT_TRUE(pty.waitline(kPrompt[0]));
+        pty.type("80\r1.0\r15\r12\r5000\r350\r85\r70\ry120\re3\r20\rq");
+        EXPECT_EQ(pty.finish(), 0);
+        const std::string last = terminalbytes(std::string(kReport20Yes) + kQuestion + "q\n");
+        const std::string &got = pty.transcript();
+        ASSERT_GE(got.size(), last.size());
+        EXPECT_EQ(got.substr(got.size() - last.size()), last);
+        EXPECT_EQ(pty.unread(), 0u);
+        if (canonical) // found so, and left so
+            EXPECT_TRUE(samemodes(pty.modes(), before));
+        EXPECT_EQ(pty.modes().c_lflag & ICANON, canonical ? ICANON : 0u);
+    }
+}
+
+// Keys typed ahead, or right behind a key that sends a sequence, answer the next question.
+TEST(Terminal, KeysTypedAheadAnswerTheNextQuestion)
+{
+    for (const char *burst : {"ne", "\x1b[Ae", "\x1b[15~e", "\x1bOAe", "\x1bxe",
+                              "\xe0\xb8\x81"
+                              "e"}) {
+        SCOPED_TRACE(burst);
+        Pty pty(TURBOCALC_BIN);
+        typefirst(pty);
+        ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+        pty.type(burst);
+        ASSERT_TRUE(pty.waitline(terminalbytes(editlist("244.9") + "Line number to edit? ")))
+            << pty.transcript();
+        pty.type("\x04");
+        EXPECT_EQ(pty.finish(), 1 << 8);
+    }
+}
+
+// A person's pace: a key long after its question, a sequence whose bytes come apart, and an
+// Escape on its own, which answers with no further byte.
+TEST(Terminal, KeysAtAPersonsPace)
+{
+    Pty pty(TURBOCALC_BIN);
+    typefirst(pty);
+    ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+    usleep(500000);
+    for (const char *piece : {"\x1b", "[", "1", "5", "~"}) { // F5, a byte each 30 ms
+        pty.type(piece);
+        usleep(30000);
+    }
+    ASSERT_TRUE(pty.waitkey(kQuestion)); // F5 was one keystroke: a no
+    usleep(500000);
+    pty.type("\x1b");
+    EXPECT_EQ(pty.finish(), 0);
+    EXPECT_EQ(pty.transcript(),
+              Dialogue().firstpass(kExample, "\x1b[15~").report(kReportNo, "\x1b").terminal());
+}
+
+// Stopped from outside while a key is awaited, with the terminal set back to line mode by
+// someone else meanwhile: continued, it awaits the key in one-key mode again.
+TEST(Terminal, StopAndContinueComeBackInOneKeyMode)
+{
+    Pty pty(TURBOCALC_BIN);
+    const struct termios before = pty.modes();
+    typefirst(pty);
+    ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+    kill(pty.pid(), SIGSTOP);
+    usleep(100000);
+    pty.setmodes(before);
+    kill(pty.pid(), SIGCONT);
+    ASSERT_TRUE(pty.waitkey(""));
+    pty.type("y");
+    ASSERT_TRUE(pty.waitline("10. Intercooler outlet temperature, deg F:"));
+    pty.type("\x04");
+    EXPECT_EQ(pty.finish(), 1 << 8);
+}
+
+// A SIGHUP the caller ignored (nohup) stays ignored.
+TEST(Terminal, IgnoredHangupStaysIgnored)
+{
+    PtyStart start;
+    start.nohup = true;
+    Pty pty(TURBOCALC_BIN, start);
+    typefirst(pty);
+    ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+    kill(pty.pid(), SIGHUP);
+    pty.type("n");
+    ASSERT_TRUE(pty.waitkey(kQuestion));
+    pty.type("q");
+    EXPECT_EQ(pty.finish(), 0);
+}
+
+// On a dumb terminal, or with no TERM, no escape sequence is written: where the screen would be
+// cleared, the text goes on at a fresh line.
+TEST(Terminal, DumbTerminalGetsNoEscapes)
+{
+    for (const char *term : {"dumb", static_cast<const char *>(nullptr)}) {
+        SCOPED_TRACE(term ? term : "(none)");
+        PtyStart start;
+        start.term = term;
+        Pty pty(TURBOCALC_BIN, start);
+        typefirst(pty);
+        ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+        pty.type("n");
+        ASSERT_TRUE(pty.waitkey(kQuestion));
+        pty.type("q");
+        EXPECT_EQ(pty.finish(), 0);
+        const Dialogue d = firstno().report(kReportNo, "q");
+        EXPECT_EQ(pty.transcript(), terminalbytes(d.scripted()));
+    }
+}
+
+// At a terminal with stdout to a file, the questions are still answered from the keyboard.
+TEST(Terminal, ReportToAFile)
+{
+    char path[] = "/tmp/turbocalc-reportXXXXXX";
+    close(mkstemp(path));
+    PtyStart start;
+    start.out = path;
+    Pty pty(TURBOCALC_BIN, start);
+    auto shown = [&](const std::string &text) {
+        for (int k = 0; k < 2000; ++k) {
+            std::ifstream f(path);
+            const std::string all((std::istreambuf_iterator<char>(f)),
+                                  std::istreambuf_iterator<char>());
+            if (all.find(text) != std::string::npos)
+                return true;
+            usleep(10000);
+        }
+        return false;
+    };
+    for (size_t k = 0; k < kExample.size(); ++k) {
+        ASSERT_TRUE(shown(kPrompt[k]));
+        ASSERT_TRUE(pty.waitline(""));
+        pty.type(kExample[k] + "\r");
+    }
+    ASSERT_TRUE(shown("9. Is car intercooled?"));
+    ASSERT_TRUE(pty.waitkey(""));
+    pty.type("n");
+    ASSERT_TRUE(shown(kQuestion));
+    ASSERT_TRUE(pty.waitkey(""));
+    pty.type("q");
+    EXPECT_EQ(pty.finish(), 0);
+    std::ifstream f(path);
+    const std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    unlink(path);
+    std::string want;
+    for (const char *prompt : kPrompt)
+        want += prompt;
+    want += std::string("9. Is car intercooled?n\n") + kReportNo + kQuestion + "q\n";
+    EXPECT_EQ(all, want);
+}
+
+// Ctrl-D after a part of a line hands over that part, and nothing of an earlier reply.
+TEST(Terminal, CtrlDAfterAPartialLine)
+{
+    Pty pty(TURBOCALC_BIN);
+    ASSERT_TRUE(pty.waitline(kPrompt[0]));
+    pty.type("80.25\r");
+    ASSERT_TRUE(pty.waitline(kPrompt[1]));
+    pty.type("5\x04");
+    ASSERT_TRUE(pty.waitline("5\r\n" + std::string(kPrompt[2])));
+    for (size_t k = 2; k < kExample.size(); ++k) {
+        pty.type(kExample[k] + "\r");
+        if (k + 1 < kExample.size())
+            ASSERT_TRUE(pty.waitline(kPrompt[k + 1]));
+    }
+    ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+    pty.type("n");
+    ASSERT_TRUE(pty.waitkey(kQuestion));
+    pty.type("e");
+    ASSERT_TRUE(pty.waitline("1. Ambient Temperature, deg F: 80.2\r\n"
+                             "2. Vacuum at turbo suction, in Hg: 5.0\r\n"));
+    pty.type("\x04");
+    EXPECT_EQ(pty.finish(), 1 << 8);
+}
+
+// Replies from a file, shown on a terminal: a control character shows as the terminal's own
+// echo shows it, and never reaches the terminal raw.
+TEST(Terminal, ScriptedEchoShowsControlCharacters)
+{
+    char path[] = "/tmp/turbocalc-inXXXXXX";
+    const int fd = mkstemp(path);
+    const std::string replies = "80\x1b[?25l\x07\n1.0\n15\n12\n5000\n350\n85\n70\nn\nq\n";
+    ASSERT_EQ(write(fd, replies.data(), replies.size()), static_cast<ssize_t>(replies.size()));
+    close(fd);
+    PtyStart start;
+    start.in = path;
+    Pty pty(TURBOCALC_BIN, start);
+    EXPECT_EQ(pty.finish(), 0);
+    unlink(path);
+    const std::string &got = pty.transcript();
+    EXPECT_NE(got.find("80^[[?25l^G\r\n"), std::string::npos) << got;
+    EXPECT_EQ(got.find("\x1b[?"), std::string::npos);
+    EXPECT_EQ(got.find('\x07'), std::string::npos);
 }
 
 } // namespace

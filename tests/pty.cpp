@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +23,8 @@
 #endif
 
 namespace {
-const int timeoutms = 20000;
+const int timeoutms = 20000; // for a loaded machine; a stuck program fails much sooner
+const int stuckms = 2000;
 
 long long now()
 {
@@ -28,9 +32,18 @@ long long now()
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// The state letter of a process in /proc (R running, S sleeping, T stopped, Z ended), or '?'.
+char procstate(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t at = text.rfind(") ");
+    return at == std::string::npos || at + 2 >= text.size() ? '?' : text[at + 2];
+}
 } // namespace
 
-Pty::Pty(const std::string &path)
+Pty::Pty(const std::string &path, const PtyStart &start)
 {
     struct winsize ws = {};
     ws.ws_row = 24;
@@ -39,11 +52,32 @@ Pty::Pty(const std::string &path)
     if (pid_ == 0) {
         const struct rlimit nocore = {0, 0}; // Ctrl-\ ends it with no core file left behind
         setrlimit(RLIMIT_CORE, &nocore);
+        if (start.term)
+            setenv("TERM", start.term, 1);
+        else
+            unsetenv("TERM");
+        if (!start.canonical) {
+            struct termios t;
+            tcgetattr(STDIN_FILENO, &t);
+            t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+            tcsetattr(STDIN_FILENO, TCSANOW, &t);
+        }
+        if (!start.in.empty()) {
+            const int fd = open(start.in.c_str(), O_RDONLY);
+            dup2(fd, STDIN_FILENO);
+        }
+        if (!start.out.empty()) {
+            const int fd = open(start.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, STDOUT_FILENO);
+        }
+        if (start.nohup)
+            signal(SIGHUP, SIG_IGN);
         execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     if (pid_ > 0)
         slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    lastout_ = now();
 }
 
 Pty::~Pty()
@@ -68,7 +102,40 @@ bool Pty::pump(int ms)
     if (n <= 0)
         return false;
     out_.append(buf, static_cast<size_t>(n));
+    lastout_ = now();
     return true;
+}
+
+bool Pty::stuck()
+{
+    if (status_ != -1)
+        return true;
+    int st = 0;
+    if (waitpid(pid_, &st, WNOHANG) == pid_) {
+        status_ = st;
+        while (pump(50)) // what it wrote before it ended
+            ;
+        return true;
+    }
+    const char state = procstate(pid_);
+    return (state == 'S' || state == 'T') && now() - lastout_ > stuckms;
+}
+
+void Pty::setmodes(const struct termios &t) { tcsetattr(slave_, TCSANOW, &t); }
+
+size_t Pty::unread() const
+{
+    int n = 0;
+    ioctl(slave_, FIONREAD, &n);
+    return static_cast<size_t>(n);
+}
+
+bool samemodes(const struct termios &a, const struct termios &b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag &&
+           std::string(reinterpret_cast<const char *>(a.c_cc), NCCS) ==
+               std::string(reinterpret_cast<const char *>(b.c_cc), NCCS);
 }
 
 struct termios Pty::modes() const
@@ -87,7 +154,7 @@ bool Pty::wait(const std::string &text, int canonical)
             mark_ = at + text.size();
             return true;
         }
-        if (now() > end)
+        if (now() > end || stuck())
             return false;
         pump(10);
     }
@@ -131,6 +198,8 @@ std::string screentext(std::string s)
     for (size_t i = 0; i < s.size();) {
         if (s.compare(i, clear.size(), clear) == 0) {
             i += clear.size();
+            if (!r.empty() && r.back() != '\n')
+                r += '\n';
         } else if (s.compare(i, 2, "\r\n") == 0) {
             r += '\n';
             i += 2;

@@ -8,16 +8,26 @@
 #include <sys/types.h>
 #include <termios.h>
 
+// How the program is started on its terminal.
+struct PtyStart {
+    const char *term = "xterm"; // TERM, or nullptr for none
+    bool canonical = true;      // the terminal in line mode, or found with -icanon
+    std::string in;             // a file for its standard input, or "" for the terminal
+    std::string out;            // a file for its standard output, or "" for the terminal
+    bool nohup = false;         // started with SIGHUP ignored
+};
+
 class Pty {
   public:
     // Starts path on a new terminal of 80x24 with the kernel's default modes.
-    explicit Pty(const std::string &path);
+    explicit Pty(const std::string &path, const PtyStart &start = PtyStart());
     ~Pty();
     Pty(const Pty &) = delete;
     Pty &operator=(const Pty &) = delete;
 
     // Waits until the output since the last wait holds text and the terminal is in canonical
-    // (line) mode, or in non-canonical (one-key) mode; false after the timeout.
+    // (line) mode, or in non-canonical (one-key) mode; false as soon as the program has ended
+    // or sits waiting with no output for two seconds, or after 20 s.
     bool waitline(const std::string &text) { return wait(text, 1); }
     bool waitkey(const std::string &text) { return wait(text, 0); }
 
@@ -28,11 +38,14 @@ class Pty {
 
     const std::string &transcript() const { return out_; }
     struct termios modes() const; // the terminal's modes now
+    void setmodes(const struct termios &t);
+    size_t unread() const; // bytes typed that nobody has read
     pid_t pid() const { return pid_; }
 
   private:
     bool wait(const std::string &text, int canonical);
     bool pump(int ms); // reads what is there within ms; false when nothing came
+    bool stuck();      // the program has ended, or waits and has written nothing for a while
 
     int master_ = -1;
     int slave_ = -1; // held open so that the modes can be read after the program ends
@@ -40,10 +53,14 @@ class Pty {
     int status_ = -1;
     std::string out_;
     size_t mark_ = 0;
+    long long lastout_ = 0; // when output last came
 };
 
-// The same bytes with the screen clearing left out and the terminal's line ends as "\n", so a
-// terminal transcript reads as a scripted one.
+// Whether two sets of terminal modes are the same.
+bool samemodes(const struct termios &a, const struct termios &b);
+
+// The same bytes with the terminal's line ends as "\n" and each screen clearing as the fresh
+// line a scripted run starts there, so a terminal transcript reads as a scripted one.
 std::string screentext(std::string terminal);
 
 #endif

@@ -69,7 +69,7 @@ def session(values, cooled):
     out = "".join(p + t + "\n" for p, t in zip(PROMPTS, typed)) + "9. Is car intercooled?"
     if cooled is None:
         replies += "n\n"
-        out += "n"
+        out += "n\n"
     else:
         replies += "y\n%r\n" % cooled
         out += "y\n10. Intercooler outlet temperature, deg F:%r\n" % cooled

@@ -74,7 +74,7 @@ TEST(Script, ManyPassesStayLaterPasses)
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 0);
     const std::string pass =
-        "e" + editlist("244.9") + "Line number to edit? 0\n" + kReportNo + kQuestion;
+        "e\n" + editlist("244.9") + "Line number to edit? 0\n" + kReportNo + kQuestion;
     EXPECT_EQ(out.size(), out.find(pass) + 40000 * pass.size() + 2);
     EXPECT_EQ(out.substr(out.size() - pass.size() - 2), pass + "q\n");
     const size_t asked = out.find("9. Is car intercooled?"); // on the first pass only

@@ -1,0 +1,20 @@
+// The grammar of a number reply: how far the start of a reply holds a real as scanf's "%f"
+// reads one, or an unsigned decimal as "%u" does. Pure functions of the bytes given.
+#ifndef NUMBERS_H
+#define NUMBERS_H
+
+#include <cstddef>
+
+// How far s (n bytes) holds a real: the longest start that is a number or could still become
+// one. whole tells whether that start is a number. So "1e5x" gives 3 and a number, "1ex" gives
+// 2 and no number ("1e" is only the start of one).
+size_t realspan(const char *s, size_t n, bool &whole);
+
+// The same for "%u": an optional sign and decimal digits; value gets the low 16 bits of the
+// number (a minus sign negates it modulo 2^16).
+size_t shortspan(const char *s, size_t n, bool &whole, unsigned &value);
+
+// The white space a number read skips: blank, tab, line end, vertical tab, form feed, return.
+bool isspc(char c);
+
+#endif
