@@ -41,9 +41,11 @@ def sessions():
 
 
 def run(cmd, data):
+    """Exit status and output; the sign of a NaN differs between processors and C libraries
+    (glibc on x86 writes -nan, mingw-w64 nan), so it is folded."""
     p = subprocess.run(cmd, input=data, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                        env=ENV, timeout=120, check=False)
-    return p.returncode, p.stdout
+    return p.returncode, p.stdout.replace(b"-nan", b"nan")
 
 
 def scripted(posix, windows):
