@@ -2,13 +2,16 @@
 # Counts the instructions (valgrind's callgrind: repeatable, whatever else the machine does) of
 # a scripted one-pass session and a 1000-pass session of build/turbocalc, beside the floor: a C
 # program that only copies the same bytes from stdin to stdout. Prints the figures and whether
-# they meet the targets: one pass within 2x the floor, each further pass under 60,000.
+# they meet the targets: one pass within 2x the floor, each further pass under 60,000. Then
+# counts the writes of a one-pass session typed at a pseudo-terminal (strace): one a wait (eight
+# numbers and two keys), and at most one more at exit.
 #
 #   bench/startup.sh [path/to/turbocalc]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/turbocalc}
 command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 2; }
+command -v strace >/dev/null || { echo "strace is needed" >&2; exit 2; }
 [ -x "$bin" ] || { echo "no $bin: build it first" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -16,9 +19,9 @@ trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/floor" bench/floor.c
 
 first='80\n1.0\n15\n12\n5000\n350\n85\n70\nn\n'
-printf "${first}q\n" >"$work/one.txt"
+printf '%b' "${first}q\n" >"$work/one.txt"
 {
-  printf "$first"
+  printf '%b' "$first"
   for ((k = 1; k < 1000; k++)); do printf 'e\n3\n%d\n' $((10 + k % 20)); done
   printf 'q\n'
 } >"$work/many.txt"
@@ -48,4 +51,15 @@ echo "each further pass: $perpass instructions (target: under 60000)"
 ok=1
 awk -v r="$ratio" 'BEGIN { exit !(r <= 2) }' || ok=0
 ((perpass < 60000)) || ok=0
-((ok)) && echo "targets met" || { echo "targets missed"; exit 1; }
+
+# The writes at a terminal: each reply typed once its prompt is shown, as a person would.
+python3 bench/writes.py "$bin" "$work/writes.log"
+writes=$(grep -c '^write(1,' "$work/writes.log")
+echo "writes of a one-pass session at a terminal: $writes (target: at most 11, one a wait and one at exit)"
+((writes <= 11)) || ok=0
+if ((ok)); then
+  echo "targets met"
+else
+  echo "targets missed"
+  exit 1
+fi

@@ -235,8 +235,9 @@ TEST(Terminal, PastedSessionIsUsedInOrder)
         ASSERT_GE(got.size(), last.size());
         EXPECT_EQ(got.substr(got.size() - last.size()), last);
         EXPECT_EQ(pty.unread(), 0u);
-        if (canonical) // found so, and left so
+        if (canonical) { // found so, and left so
             EXPECT_TRUE(samemodes(pty.modes(), before));
+        }
         EXPECT_EQ(pty.modes().c_lflag & ICANON, canonical ? ICANON : 0u);
     }
 }
@@ -385,8 +386,9 @@ TEST(Terminal, CtrlDAfterAPartialLine)
     ASSERT_TRUE(pty.waitline("5\r\n" + std::string(kPrompt[2])));
     for (size_t k = 2; k < kExample.size(); ++k) {
         pty.type(kExample[k] + "\r");
-        if (k + 1 < kExample.size())
+        if (k + 1 < kExample.size()) {
             ASSERT_TRUE(pty.waitline(kPrompt[k + 1]));
+        }
     }
     ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
     pty.type("n");

@@ -173,6 +173,9 @@ TEST(Input, NonBlockingInputIsWaitedFor)
 // 200 MB of white space at a number prompt, and a 200 MB line at a key, through a pipe.
 TEST(Input, MemoryStaysFlatWhateverTheLineLength)
 {
+#ifdef TURBOCALC_SANITIZED
+    GTEST_SKIP() << "the sanitizers' own memory hides the program's";
+#endif
     const std::string mib(1u << 20, ' ');
     const std::vector<std::vector<Piece>> inputs = {
         {{"80\n", 1}, {mib, 200}, {"\n1.0\n15\n12\n5000\n350\n85\n70\nn\nq\n", 1}},
