@@ -39,7 +39,6 @@ TEST_F(Console, RealsFollowScanfRules)
         const char *shows;
         int status; // -1: both read; 1: the input ended at the second
     };
-    const std::string longreply = std::string(300, ' ') + "42" + std::string(300, '0') + "\n";
     const Case cases[] = {
         {"12.5 7\n", 12.5f, 7, "A:12.5 7\nB:", -1},         // two replies on one line
         {"\n  \n\t3\n4\n", 3, 4, "A:\n  \n\t3\nB:4\n", -1}, // empty lines are passed over

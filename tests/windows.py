@@ -70,46 +70,103 @@ def tmux(*args):
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
 
 
+def screen():
+    return tmux("capture-pane", "-p")
+
+
+def waitfor(text, seconds=60):
+    end = time.time() + seconds
+    while time.time() < end:
+        if text in screen():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+FIRST = ("80", "1.0", "15", "12", "5000", "350", "85", "70")
+
+
+def start(windows):
+    """wine's console in tmux. Ctrl-C and Ctrl-Z are made plain keys of the terminal, so that
+    wine hands them to the console as keystrokes, as a Windows console does, instead of the
+    terminal stopping or interrupting wine itself."""
+    tmux("kill-server")
+    tmux("new-session", "-d", "-x", "100", "-y", "40",
+         "stty susp undef intr undef; %s %s; echo EXIT=$?; sleep 60" % (WINE, windows))
+
+
+def dialogue(windows, name, steps, status):
+    """One run at wine's console: steps are (text awaited on the screen, keys to send, whether
+    the keys end with Enter); then the run must end with status (None: any but 0). The screen is checked at
+    each step by the text the next step awaits."""
+    start(windows)
+    ok = True
+    for awaited, keys, enter in steps:
+        if not waitfor(awaited):
+            ok = False
+            break
+        time.sleep(0.3)  # the console is in the mode of the wait by now
+        tmux("send-keys", *(list(keys) + (["Enter"] if enter else [])))
+    if status is None:
+        ok = ok and waitfor("EXIT=", 30) and "EXIT=0" not in screen()
+    else:
+        ok = ok and waitfor("EXIT=%d" % status, 30)
+    if not ok:
+        print("CONSOLE %s: the screen was:\n%s" % (name, screen()))
+    tmux("kill-server")
+    return ok
+
+
+def first(cooled):
+    """The first pass at the console, up to and with the intercooled answer."""
+    return [(p, [v], True) for p, v in zip(reference.PROMPTS, FIRST)] + \
+        [("9. Is car intercooled?", cooled, False)]
+
+
 def console(windows):
-    """One first pass typed at wine's console; the screen after it, as a person sees it."""
+    """Dialogues typed at wine's console, with the keys a person uses. (A modifier pressed
+    alone never reaches a console from a terminal, so wine in tmux cannot send one.)"""
     if not shutil.which("tmux"):
         print("SKIPPED: no tmux")
         return 0, 0
-    tmux("kill-server")
-    tmux("new-session", "-d", "-x", "100", "-y", "40",
-         "%s %s; echo EXIT=$?; sleep 60" % (WINE, windows))
-
-    def screen():
-        return tmux("capture-pane", "-p")
-
-    def waitfor(text, seconds=60):
-        end = time.time() + seconds
-        while time.time() < end:
-            if text in screen():
-                return True
-            time.sleep(0.1)
-        return False
-
-    ok = True
-    for prompt, value in zip(reference.PROMPTS, ("80", "1.0", "15", "12", "5000", "350", "85",
-                                                 "70")):
-        ok = ok and waitfor(prompt)
-        tmux("send-keys", value, "Enter")
-    ok = ok and waitfor("9. Is car intercooled?")
-    time.sleep(0.5)
-    tmux("send-keys", "n")
-    ok = ok and waitfor("the inputs?")
-    shown = screen().splitlines()
+    question = reference.QUESTION.strip()
     report = reference.report(80, 1.0, 15, 12, 5000, 350, 85, 70).expandtabs(8).splitlines()
-    want = report + ["", reference.QUESTION.strip()]
-    ok = ok and [line.rstrip() for line in shown[:len(want)]] == want
-    time.sleep(0.5)
+    cooled = reference.report(80, 1.0, 15, 12, 5000, 350, 85, 70, cooled=120)
+    cases = [
+        # An arrow is a no; E edits; line 9 answered y asks line 10; e edits again; Ctrl-Z and
+        # Enter at a number prompt end the input.
+        ("arrow, E, y, e, Ctrl-Z at a number",
+         first(["Up"]) + [(question, ["E"], False), ("Line number to edit?", ["9"], True),
+                          ("9. Is car intercooled?", ["y"], False),
+                          ("10. Intercooler outlet temperature", ["120"], True),
+                          (cooled.expandtabs(8).splitlines()[2], [], False),
+                          (question, ["e"], False), ("Line number to edit?", ["C-z"], True)], 1),
+        ("Ctrl-Z at a key", first(["C-z"]), 1),
+        # Ctrl-C ends the run, not as a quit: raise(SIGINT) ends a Windows process with
+        # status 3, and where it comes back (wine) the input ends, status 1.
+        ("Ctrl-C at a key", first(["C-c"]), None),
+    ]
+    passed = failed = 0
+    for name, steps, status in cases:
+        ok = dialogue(windows, name, steps, status)
+        passed, failed = passed + ok, failed + (not ok)
+    # The report as a person sees it: at the top of a cleared screen.
+    start(windows)
+    ok = True
+    for awaited, keys, enter in first(["n"]):
+        ok = ok and waitfor(awaited)
+        time.sleep(0.3)
+        tmux("send-keys", *(list(keys) + (["Enter"] if enter else [])))
+    ok = ok and waitfor("the inputs?")
+    want = report + ["", question]
+    ok = ok and [line.rstrip() for line in screen().splitlines()[:len(want)]] == want
+    time.sleep(0.3)
     tmux("send-keys", "q")
     ok = ok and waitfor("EXIT=0", 20)
     if not ok:
-        print("CONSOLE: the screen was:\n" + screen())
+        print("CONSOLE report: the screen was:\n" + screen())
     tmux("kill-server")
-    return (1, 0) if ok else (0, 1)
+    return passed + ok, failed + (not ok)
 
 
 def main():
