@@ -11,9 +11,9 @@ bool sysinteractive(); // standard input is a terminal (a console)
 bool sysoutterm();     // standard output is a terminal
 bool sysscreen();      // standard output is a screen that sysclear can blank
 void sysstart();       // once, before the first output or read: stream and terminal set-up
-// Reads bytes of standard input into buf, waiting until some come; at a terminal, a typed line
-// with its line end as "\n". Returns their count, 0 at the end of the input, -1 on an error
-// (errno tells which).
+// Reads bytes of standard input into buf, waiting until some come; at a terminal, one typed
+// line ending in "\n" (or what Ctrl-D handed over). Returns their count, 0 at the end of the
+// input, -1 on an error (errno tells which).
 long sysread(char *buf, size_t size);
 void sysclear(); // blanks the screen, cursor top left
 // One keystroke from the terminal, shown; its code, -1 at the end of the input, -2 on an error.

@@ -71,8 +71,10 @@ void setup()
     con.caret = con.input == Input::Script && sysoutterm();
     static char outbuf[65536]; // a whole screen, written at the next wait
     setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
-    atexit(finish);
     sysstart();
+    // Registered after the face's own exit hook, so run before it: what is left of the output
+    // goes out while the terminal still has the modes it was written for.
+    atexit(finish);
 }
 
 [[noreturn]] void inputended()

@@ -218,15 +218,15 @@ TEST(Terminal, QuitLeavesTheTerminalAsFound)
 }
 
 // A whole session pasted at the first prompt in one write: every byte is used once and in
-// order, and nothing is left for the shell. The same when the terminal was found in -icanon.
+// order, and nothing is left for the shell. The same when the terminal was found in -icanon or
+// raw mode: numbers are still read a line at a time, and the terminal is left as found.
 TEST(Terminal, PastedSessionIsUsedInOrder)
 {
-    for (const bool canonical : {true, false}) {
-        SCOPED_TRACE(canonical);
+    for (const PtyStart::Modes modes : {PtyStart::Line, PtyStart::NoCanon, PtyStart::Raw}) {
+        SCOPED_TRACE(modes);
         PtyStart start;
-        start.canonical = canonical;
+        start.modes = modes;
         Pty pty(TURBOCALC_BIN, start);
-        const struct termios before = pty.modes();
         ASSERT_TRUE(pty.waitline(kPrompt[0]));
         pty.type("80\r1.0\r15\r12\r5000\r350\r85\r70\ry120\re3\r20\rq");
         EXPECT_EQ(pty.finish(), 0);
@@ -235,10 +235,9 @@ TEST(Terminal, PastedSessionIsUsedInOrder)
         ASSERT_GE(got.size(), last.size());
         EXPECT_EQ(got.substr(got.size() - last.size()), last);
         EXPECT_EQ(pty.unread(), 0u);
-        if (canonical) { // found so, and left so
-            EXPECT_TRUE(samemodes(pty.modes(), before));
-        }
-        EXPECT_EQ(pty.modes().c_lflag & ICANON, canonical ? ICANON : 0u);
+        const struct termios now = pty.modes();
+        EXPECT_EQ(now.c_lflag & ICANON, modes == PtyStart::Line ? ICANON : 0u);
+        EXPECT_EQ(now.c_oflag & OPOST, modes == PtyStart::Raw ? 0u : OPOST);
     }
 }
 

@@ -56,10 +56,13 @@ Pty::Pty(const std::string &path, const PtyStart &start)
             setenv("TERM", start.term, 1);
         else
             unsetenv("TERM");
-        if (!start.canonical) {
+        if (start.modes != PtyStart::Line) {
             struct termios t;
             tcgetattr(STDIN_FILENO, &t);
-            t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+            if (start.modes == PtyStart::Raw)
+                cfmakeraw(&t);
+            else
+                t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
             tcsetattr(STDIN_FILENO, TCSANOW, &t);
         }
         if (!start.in.empty()) {

@@ -11,10 +11,11 @@
 // How the program is started on its terminal.
 struct PtyStart {
     const char *term = "xterm"; // TERM, or nullptr for none
-    bool canonical = true;      // the terminal in line mode, or found with -icanon
-    std::string in;             // a file for its standard input, or "" for the terminal
-    std::string out;            // a file for its standard output, or "" for the terminal
-    bool nohup = false;         // started with SIGHUP ignored
+    enum Modes { Line, NoCanon, Raw };
+    Modes modes = Line; // the terminal as found: line mode, -icanon, or raw (stty raw)
+    std::string in;     // a file for its standard input, or "" for the terminal
+    std::string out;    // a file for its standard output, or "" for the terminal
+    bool nohup = false; // started with SIGHUP ignored
 };
 
 class Pty {
