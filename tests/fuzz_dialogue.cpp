@@ -5,20 +5,16 @@
 #include <cstdio>
 
 #include "console.h"
+#include "support.h"
 
 int turbocalc_main(); // the program's main, renamed for this build
-
-namespace {
-struct Ended {};
-[[noreturn]] void stop(int) { throw Ended{}; }
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool ready = [] {
         if (!freopen("/dev/null", "w", stdout))
             return false;
-        conend(stop);
+        conend(endinput);
         return true;
     }();
     (void)ready;
