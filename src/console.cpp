@@ -60,10 +60,11 @@ size_t keystart()
 {
     if (!con.lineopen)
         return 0;
-    size_t to = lineend(con.pos);
-    while (to == con.len && con.input == Input::Script && con.len - con.pos < kCap - 1 && more())
-        to = lineend(con.pos);
-    if (to == con.len && (to == con.pos || con.buf[to - 1] != '\n')) {
+    size_t to = 0;
+    bool found = lineend(con.pos, to);
+    while (!found && con.input == Input::Script && con.len - con.pos < kCap - 1 && more())
+        found = lineend(con.pos, to);
+    if (!found) {
         dropline();
         return 0;
     }
@@ -85,8 +86,8 @@ int scriptkey()
     static const unsigned char enter = '\r';
     const int code = key()[0] == '\n' ? keyecho(&enter, 1) : keyecho(key(), n);
     for (;;) { // the rest of the key's line
-        const size_t to = lineend(con.pos + k);
-        const bool whole = to < con.len || con.buf[to - 1] == '\n';
+        size_t to = 0;
+        const bool whole = lineend(con.pos + k, to);
         cut(k, to - (con.pos + k));
         if (whole || !have(k))
             break;

@@ -14,16 +14,28 @@ State con;
 
 namespace {
 
-// At exit, the output still in the buffer must reach its file too.
+const char *const kWriteFailed = "cannot write output";
+
+void tell(const char *what, int err)
+{
+    fprintf(stderr, "turbocalc: %s: %s\n", what, strerror(err ? err : EIO));
+}
+
+// Writes out what the output buffer holds; false when that, or an earlier write, failed.
+bool written()
+{
+    errno = 0;
+    return fflush(stdout) == 0 && !ferror(stdout);
+}
+
+// At exit, the output still in the buffer must reach its file too. Exit is under way, so a
+// failure ends the process here.
 void finish()
 {
-    if (con.failed || con.memory)
+    if (con.failed || con.memory || written())
         return;
-    errno = 0;
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "turbocalc: cannot write output: %s\n", strerror(errno ? errno : EIO));
-        _Exit(2);
-    }
+    tell(kWriteFailed, errno);
+    _Exit(2);
 }
 
 } // namespace
@@ -39,17 +51,14 @@ void finish()
 [[noreturn]] void fail(const char *what, int err)
 {
     con.failed = true;
-    fprintf(stderr, "turbocalc: %s: %s\n", what, strerror(err ? err : EIO));
+    tell(what, err);
     end(2);
 }
 
 void flush()
 {
-    if (con.failed)
-        return;
-    errno = 0;
-    if (fflush(stdout) != 0 || ferror(stdout))
-        fail("cannot write output", errno);
+    if (!con.failed && !written())
+        fail(kWriteFailed, errno);
 }
 
 void out(const char *s, size_t n)
@@ -147,11 +156,11 @@ bool have(size_t k)
     return true;
 }
 
-// Where the line at pos ends (the index past its "\n"), or len if that is not in the buffer.
-size_t lineend(size_t from)
+bool lineend(size_t from, size_t &to)
 {
     const void *nl = memchr(con.buf + from, '\n', con.len - from);
-    return nl ? static_cast<size_t>(static_cast<const char *>(nl) - con.buf) + 1 : con.len;
+    to = nl ? static_cast<size_t>(static_cast<const char *>(nl) - con.buf) + 1 : con.len;
+    return nl != nullptr;
 }
 
 void echo(const char *s, size_t n)
@@ -179,10 +188,10 @@ void touch()
     if (con.input != Input::Script || (con.echoed > con.pos && con.buf[con.echoed - 1] == '\n'))
         return; // no echo, or the line is shown to its end
     // A line starting: read on to its end, so that it is shown at once, as it was typed.
-    while (!con.echoopen && !memchr(con.buf + con.echoed, '\n', con.len - con.echoed) &&
-           con.len - con.pos < kCap - 1 && more()) {
+    size_t to = 0;
+    while (!con.echoopen && !lineend(con.echoed, to) && con.len - con.pos < kCap - 1 && more()) {
     }
-    const size_t to = lineend(con.echoed);
+    lineend(con.echoed, to); // more() may have moved the bytes
     if (to > con.echoed) {
         echo(con.buf + con.echoed, to - con.echoed);
         con.echoopen = con.buf[to - 1] != '\n';
@@ -195,8 +204,8 @@ void dropline()
 {
     for (;;) {
         touch();
-        const size_t to = lineend(con.pos);
-        const bool whole = to < con.len || (to > con.pos && con.buf[to - 1] == '\n');
+        size_t to = 0;
+        const bool whole = lineend(con.pos, to);
         con.pos = to;
         if (whole || !more())
             break;

@@ -47,9 +47,10 @@ void flush();                       // the output so far, written; a failure end
 [[noreturn]] void inputended();                    // the end of the input at a wait; status 1
 [[noreturn]] void end(int status);
 
-bool more();                  // reads on behind the buffer; false at the end of the input
-bool have(size_t k);          // the byte k past pos is in the buffer, read for if need be
-size_t lineend(size_t from);  // past the first "\n" from there, or len if none is in the buffer
+bool more();         // reads on behind the buffer; false at the end of the input
+bool have(size_t k); // the byte k past pos is in the buffer, read for if need be
+// Whether the buffer holds a "\n" from there on; to gets the index past it, or len.
+bool lineend(size_t from, size_t &to);
 void touch();                 // from a file: shows the line at pos, as far as not shown
 void dropline();              // passes over the rest of the line at pos and its line end
 void cut(size_t k, size_t n); // takes bytes [k, k + n) past pos out of the buffer

@@ -95,14 +95,15 @@ def start(windows):
          "stty susp undef intr undef; %s %s; echo EXIT=$?; sleep 60" % (WINE, windows))
 
 
-def dialogue(windows, name, steps, status):
+def dialogue(windows, name, steps, status, check=None):
     """One run at wine's console: steps are (text awaited on the screen, keys to send, whether
-    the keys end with Enter); then the run must end with status (None: any but 0). The screen is checked at
-    each step by the text the next step awaits."""
+    the keys end with Enter); then the run must end with status (None: any but 0). The screen
+    is checked at each step by the text the next step awaits, and by check() before the keys
+    of the last step."""
     start(windows)
     ok = True
-    for awaited, keys, enter in steps:
-        if not waitfor(awaited):
+    for k, (awaited, keys, enter) in enumerate(steps):
+        if not waitfor(awaited) or (check and k == len(steps) - 1 and not check()):
             ok = False
             break
         time.sleep(0.3)  # the console is in the mode of the wait by now
@@ -151,21 +152,9 @@ def console(windows):
         ok = dialogue(windows, name, steps, status)
         passed, failed = passed + ok, failed + (not ok)
     # The report as a person sees it: at the top of a cleared screen.
-    start(windows)
-    ok = True
-    for awaited, keys, enter in first(["n"]):
-        ok = ok and waitfor(awaited)
-        time.sleep(0.3)
-        tmux("send-keys", *(list(keys) + (["Enter"] if enter else [])))
-    ok = ok and waitfor("the inputs?")
     want = report + ["", question]
-    ok = ok and [line.rstrip() for line in screen().splitlines()[:len(want)]] == want
-    time.sleep(0.3)
-    tmux("send-keys", "q")
-    ok = ok and waitfor("EXIT=0", 20)
-    if not ok:
-        print("CONSOLE report: the screen was:\n" + screen())
-    tmux("kill-server")
+    ok = dialogue(windows, "the report", first(["n"]) + [(question, ["q"], False)], 0,
+                  lambda: [line.rstrip() for line in screen().splitlines()[:len(want)]] == want)
     return passed + ok, failed + (not ok)
 
 
