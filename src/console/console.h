@@ -42,10 +42,20 @@ void askreal(const char *prompt, float &value);
 // The same for an unsigned decimal ("%u"), keeping the low 16 bits of the number typed.
 void askshort(const char *prompt, int16_t &value);
 
-// For tests and fuzzing: take the replies from memory, as from a pipe, with no screen, every
-// reading state reset; and call end(status) instead of exit(status) when the run must end
-// (end must not return).
+// Replies from memory, for the companions, the tests and fuzzing: read as from a pipe (each
+// echoed as it is read, no screen), with every reading state reset. pull fills buf with at
+// most room bytes and returns how many, 0 at the end of the replies; it is called only at a
+// wait, after the output so far has been written, so that it may answer what it has just seen.
+void conreplies(size_t (*pull)(char *buf, size_t room, void *ctx), void *ctx);
+// The same for a fixed block of replies.
 void coninput(const char *data, size_t size);
+
+// Output to memory: from now on everything written to standard output, printf's text included,
+// goes to sink, at each wait and when conoutput is called again; nullptr puts standard output
+// back. False when standard output cannot be captured.
+bool conoutput(void (*sink)(const char *s, size_t n, void *ctx), void *ctx);
+
+// Calls end(status) in place of exit(status) when the run must end (end must not return).
 void conend(void (*end)(int status));
 
 #endif

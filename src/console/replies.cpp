@@ -1,5 +1,5 @@
-// The reply buffer of the console and its checked output.
-#include "replybuf.h"
+// The reply buffer and its sources: the terminal, a file descriptor, memory.
+#include "replies.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,96 +7,36 @@
 #include <cstring>
 
 #include "consys.h"
+#include "output.h"
 
-namespace replybuf {
+namespace replies {
 
 State con;
 
-namespace {
+using output::out;
 
-const char *const kWriteFailed = "cannot write output";
-
-void tell(const char *what, int err)
-{
-    fprintf(stderr, "turbocalc: %s: %s\n", what, strerror(err ? err : EIO));
-}
-
-// Writes out what the output buffer holds; false when that, or an earlier write, failed.
-bool written()
-{
-    errno = 0;
-    return fflush(stdout) == 0 && !ferror(stdout);
-}
-
-// At exit, the output still in the buffer must reach its file too. Exit is under way, so a
-// failure ends the process here.
-void finish()
-{
-    if (con.failed || con.memory || written())
-        return;
-    tell(kWriteFailed, errno);
-    _Exit(2);
-}
-
-} // namespace
-
-[[noreturn]] void end(int status)
-{
-    if (con.endfn)
-        con.endfn(status);
-    exit(status);
-}
-
-// A failed read or write: says why on stderr and ends the run with status 2.
-[[noreturn]] void fail(const char *what, int err)
-{
-    con.failed = true;
-    tell(what, err);
-    end(2);
-}
-
-void flush()
-{
-    if (!con.failed && !written())
-        fail(kWriteFailed, errno);
-}
-
-void out(const char *s, size_t n)
-{
-    if (n == 0)
-        return;
-    fwrite(s, 1, n, stdout);
-    con.column0 = s[n - 1] == '\n';
-}
-
-void out(const char *s) { out(s, strlen(s)); }
+bool scripted() { return con.source != Source::Terminal; }
 
 void setup()
 {
-    if (con.input != Input::Unset)
+    if (con.source != Source::Unset)
         return;
-    con.input = sysinteractive() ? Input::Terminal : Input::Script;
-    con.screen = sysscreen();
-    con.caret = con.input == Input::Script && sysoutterm();
-    static char outbuf[65536]; // a whole screen, written at the next wait
-    setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
+    con.source = sysinteractive() ? Source::Terminal : Source::Fd;
     sysstart();
-    // Registered after the face's own exit hook, so run before it: what is left of the output
-    // goes out while the terminal still has the modes it was written for.
-    atexit(finish);
+    output::start(sysscreen(), con.source == Source::Fd && sysoutterm());
 }
 
 [[noreturn]] void inputended()
 {
-    out("\n");
-    flush();
-    if (con.input == Input::Script && !con.memory && con.waiting) {
+    output::write("\n");
+    output::flush();
+    if (con.source == Source::Fd && con.waiting) {
         const char *p = con.waiting;
         while (*p == '\n')
             ++p;
         fprintf(stderr, "turbocalc: input ended at \"%s\"\n", p);
     }
-    end(1);
+    output::end(1);
 }
 
 // Reads more input behind what the buffer holds (moving it to the front first); false at the
@@ -111,37 +51,34 @@ bool more()
         con.echoed = con.echoed > con.pos ? con.echoed - con.pos : 0;
         con.pos = 0;
     }
-    flush();
+    output::flush();
     const size_t room = kCap - 1 - con.len; // one byte kept for a line end
     long n = 0;
-    if (con.memory) {
-        n = static_cast<long>(con.memsize < room ? con.memsize : room);
-        memcpy(con.buf + con.len, con.memdata, static_cast<size_t>(n));
-        con.memdata += n;
-        con.memsize -= static_cast<size_t>(n);
+    if (con.source == Source::Memory) {
+        n = static_cast<long>(con.pull(con.buf + con.len, room, con.pullctx));
     } else {
         n = sysread(con.buf + con.len, room);
     }
     if (n < 0)
-        fail("cannot read input", errno);
+        output::fail("cannot read input", errno);
     const bool open = con.len > con.pos && con.buf[con.len - 1] != '\n';
     if (n == 0) {
         con.ended = true;
         if (open)
             con.buf[con.len++] = '\n';
         else if (con.echoopen)
-            out("\n");
+            output::write("\n");
         con.echoopen = false;
         return open;
     }
     con.len += static_cast<size_t>(n);
     // A terminal hands over a line at a time; one without its end was cut short by Ctrl-D.
-    if (con.input == Input::Terminal) {
+    if (con.source == Source::Terminal) {
         if (con.buf[con.len - 1] != '\n') {
             con.buf[con.len++] = '\n';
-            out("\n");
+            output::write("\n");
         } else {
-            con.column0 = true; // the terminal echoed the Enter
+            out.column0 = true; // the terminal echoed the Enter
         }
     }
     return true;
@@ -163,29 +100,11 @@ bool lineend(size_t from, size_t &to)
     return nl != nullptr;
 }
 
-void echo(const char *s, size_t n)
-{
-    if (!con.caret) {
-        out(s, n);
-        return;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const bool lineend = c == '\n' || (c == '\r' && i + 1 < n && s[i + 1] == '\n');
-        if ((c < 0x20 && c != '\t' && !lineend) || c == 0x7f) {
-            const char shown[2] = {'^', static_cast<char>(c ^ 0x40)};
-            out(shown, 2);
-        } else {
-            out(s + i, 1);
-        }
-    }
-}
-
 // From a file or pipe, shows the line the number read is in as far as it has not been shown:
 // the whole line, unless it is longer than the buffer; then each part as it is read.
 void touch()
 {
-    if (con.input != Input::Script || (con.echoed > con.pos && con.buf[con.echoed - 1] == '\n'))
+    if (!scripted() || (con.echoed > con.pos && con.buf[con.echoed - 1] == '\n'))
         return; // no echo, or the line is shown to its end
     // A line starting: read on to its end, so that it is shown at once, as it was typed.
     size_t to = 0;
@@ -193,7 +112,7 @@ void touch()
     }
     lineend(con.echoed, to); // more() may have moved the bytes
     if (to > con.echoed) {
-        echo(con.buf + con.echoed, to - con.echoed);
+        output::echo(con.buf + con.echoed, to - con.echoed);
         con.echoopen = con.buf[to - 1] != '\n';
         con.echoed = to;
     }
@@ -221,4 +140,4 @@ void cut(size_t k, size_t n)
     con.len -= n;
 }
 
-} // namespace replybuf
+} // namespace replies

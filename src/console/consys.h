@@ -1,5 +1,5 @@
 // The meeting of the shared console (console.cpp) and the face of one platform
-// (console_posix.cpp or console_win.cpp).
+// (posix.cpp or win.cpp). Faces call down only: into these, and into the C library.
 #ifndef CONSYS_H
 #define CONSYS_H
 
@@ -18,6 +18,12 @@ long sysread(char *buf, size_t size);
 void sysclear(); // blanks the screen, cursor top left
 // One keystroke from the terminal, shown; its code, -1 at the end of the input, -2 on an error.
 int syskey();
+// Output to memory: standard output (fd 1) is turned into a capture whose bytes sysdrain hands
+// over without waiting (its count, 0 when it holds none), until sysrelease puts fd 1 back.
+// syscapture returns false when no capture can be made.
+bool syscapture();
+long sysdrain(char *buf, size_t size);
+void sysrelease();
 
 // What the shared part provides to the faces.
 

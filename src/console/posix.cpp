@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -242,4 +243,59 @@ int syskey()
     if (n == 0)
         return r == -2 ? -2 : -1;
     return keyecho(b, n);
+}
+
+namespace {
+
+struct Capture {
+    int read = -1;  // the pipe's end that sysdrain reads
+    int saved = -1; // standard output as it was
+} capture;
+
+} // namespace
+
+bool syscapture()
+{
+    int fds[2];
+    if (pipe(fds) < 0)
+        return false;
+        // A flush between two drains is one screen at most; room for many of them all the same.
+#ifdef F_SETPIPE_SZ
+    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+#endif
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    capture.saved = dup(STDOUT_FILENO);
+    if (capture.saved < 0 || dup2(fds[1], STDOUT_FILENO) < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        if (capture.saved >= 0)
+            close(capture.saved);
+        capture.saved = -1;
+        return false;
+    }
+    close(fds[1]);
+    capture.read = fds[0];
+    return true;
+}
+
+long sysdrain(char *buf, size_t size)
+{
+    for (;;) {
+        const ssize_t n = read(capture.read, buf, size);
+        if (n >= 0)
+            return static_cast<long>(n);
+        if (errno != EINTR)
+            return 0; // EAGAIN: all of it is drained
+    }
+}
+
+void sysrelease()
+{
+    if (capture.saved < 0)
+        return;
+    dup2(capture.saved, STDOUT_FILENO);
+    close(capture.saved);
+    close(capture.read);
+    capture = Capture();
 }

@@ -8,9 +8,11 @@
 #include "console.h"
 #include "consys.h"
 #include "numbers.h"
-#include "replybuf.h"
+#include "output.h"
+#include "replies.h"
 
-using namespace replybuf;
+using namespace replies;
+using output::out;
 
 namespace {
 
@@ -21,7 +23,7 @@ template <typename Span, typename Take> void asknumber(const char *prompt, Span 
 {
     setup();
     con.waiting = prompt;
-    out(prompt);
+    output::write(prompt);
     bool fresh = !con.lineopen; // the line being read was typed after the prompt was shown
     for (;;) {
         if (!have(0))
@@ -48,8 +50,8 @@ template <typename Span, typename Take> void asknumber(const char *prompt, Span 
             return;
         }
         dropline();
-        out(fresh ? "" : "\n");
-        out(prompt);
+        output::write(fresh ? "" : "\n");
+        output::write(prompt);
         fresh = true;
     }
 }
@@ -62,7 +64,7 @@ size_t keystart()
         return 0;
     size_t to = 0;
     bool found = lineend(con.pos, to);
-    while (!found && con.input == Input::Script && con.len - con.pos < kCap - 1 && more())
+    while (!found && scripted() && con.len - con.pos < kCap - 1 && more())
         found = lineend(con.pos, to);
     if (!found) {
         dropline();
@@ -108,10 +110,10 @@ int terminalkey()
         cut(k, n);
         return code;
     }
-    flush();
+    output::flush();
     const int code = syskey();
     if (code == -2)
-        fail("cannot read input", errno);
+        output::fail("cannot read input", errno);
     if (code < 0)
         inputended();
     return code;
@@ -145,13 +147,13 @@ int keyecho(const unsigned char *b, size_t n)
     if (n == 1) {
         const unsigned char c = b[0];
         if (c == '\r') {
-            out("\r");
+            output::write("\r");
             return 13;
         }
         if (c < 0x20 || c == 0x7f) // a control key: echoing it would garble the screen
             return c;
         if (c < 0x80) {
-            out(reinterpret_cast<const char *>(b), 1);
+            output::write(reinterpret_cast<const char *>(b), 1);
             return c;
         }
         return 0; // a stray byte of a broken character
@@ -162,31 +164,31 @@ int keyecho(const unsigned char *b, size_t n)
     for (size_t k = 1; k < n; ++k)
         whole = whole && (b[k] & 0xc0) == 0x80;
     if (whole) // a character beyond ASCII shows as itself, but is no letter of a question
-        out(reinterpret_cast<const char *>(b), n);
+        output::write(reinterpret_cast<const char *>(b), n);
     return 0;
 }
 
 void clrscr()
 {
     setup();
-    if (con.screen) {
+    if (out.screen) {
         sysclear();
-        con.column0 = true;
-    } else if (!con.column0) {
-        out("\n");
+        out.column0 = true;
+    } else if (!out.column0) {
+        output::write("\n");
     }
 }
 
 int getche()
 {
     setup();
-    return con.input == Input::Terminal ? terminalkey() : scriptkey();
+    return con.source == Source::Terminal ? terminalkey() : scriptkey();
 }
 
 int askkey(const char *prompt)
 {
     setup();
-    out(prompt);
+    output::write(prompt);
     con.waiting = prompt;
     const int code = getche();
     con.waiting = nullptr;
@@ -214,15 +216,58 @@ void askshort(const char *prompt, int16_t &value)
         });
 }
 
-void coninput(const char *data, size_t size)
+namespace {
+
+// A fixed block of replies, handed out as a pipe would hand them over.
+struct Block {
+    const char *data;
+    size_t size;
+} block;
+
+size_t pullblock(char *buf, size_t room, void *ctx)
 {
-    void (*const endfn)(int) = con.endfn;
-    con = State();
-    con.endfn = endfn;
-    con.input = Input::Script;
-    con.memory = true;
-    con.memdata = data;
-    con.memsize = size;
+    Block &b = *static_cast<Block *>(ctx);
+    const size_t n = b.size < room ? b.size : room;
+    memcpy(buf, b.data, n);
+    b.data += n;
+    b.size -= n;
+    return n;
 }
 
-void conend(void (*end)(int status)) { con.endfn = end; }
+} // namespace
+
+void conreplies(size_t (*pull)(char *buf, size_t room, void *ctx), void *ctx)
+{
+    con = State();
+    con.source = Source::Memory;
+    con.pull = pull;
+    con.pullctx = ctx;
+    out.screen = out.caret = false; // no screen to clear, and replies echoed as they are
+}
+
+void coninput(const char *data, size_t size)
+{
+    block = {data, size};
+    conreplies(pullblock, &block);
+}
+
+bool conoutput(void (*sink)(const char *s, size_t n, void *ctx), void *ctx)
+{
+    if (out.captured) {
+        output::flush(); // what the old sink is owed
+        sysrelease();
+        out.captured = false;
+    }
+    out.sink = sink;
+    out.sinkctx = ctx;
+    out.column0 = true;
+    if (sink) {
+        fflush(stdout);
+        if (!syscapture())
+            return false;
+        out.captured = true;
+    }
+    return true;
+}
+
+void conend(void (*end)(int status)) { out.endfn = end; }

@@ -139,3 +139,54 @@ int syskey()
     restore();
     return code;
 }
+
+namespace {
+
+struct Capture {
+    int read = -1;  // the pipe's end that sysdrain reads
+    int saved = -1; // standard output as it was
+} capture;
+
+} // namespace
+
+bool syscapture()
+{
+    int fds[2];
+    // A flush between two drains is one screen at most; room for many of them all the same.
+    if (_pipe(fds, 1 << 20, _O_BINARY | _O_NOINHERIT) < 0)
+        return false;
+    capture.saved = _dup(1);
+    if (capture.saved < 0 || _dup2(fds[1], 1) < 0) {
+        _close(fds[0]);
+        _close(fds[1]);
+        if (capture.saved >= 0)
+            _close(capture.saved);
+        capture.saved = -1;
+        return false;
+    }
+    _close(fds[1]);
+    capture.read = fds[0];
+    return true;
+}
+
+long sysdrain(char *buf, size_t size)
+{
+    // An anonymous pipe cannot be read without waiting: read only what it holds.
+    DWORD avail = 0;
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(capture.read));
+    if (!PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr) || avail == 0)
+        return 0;
+    const unsigned want = avail < size ? static_cast<unsigned>(avail) : static_cast<unsigned>(size);
+    const int n = _read(capture.read, buf, want);
+    return n > 0 ? n : 0;
+}
+
+void sysrelease()
+{
+    if (capture.saved < 0)
+        return;
+    _dup2(capture.saved, 1);
+    _close(capture.saved);
+    _close(capture.read);
+    capture = Capture();
+}
