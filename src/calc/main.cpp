@@ -5,7 +5,7 @@
 #include "console.h"
 #include "turbocalc.h"
 
-int main()
+int main(int, char **)
 {
     // The quantities have no value until the first pass asks for them.
     float tempin, presin, presout, presman, rpm, cid, voleff, compreff, compratio, tempout, tempman,
