@@ -17,6 +17,12 @@ void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, fl
 void answers(float tempin, float presin, float presout, float presman, float rpm, float cid,
              float voleff, float compreff, float compratio, float tempout, float tempman);
 
+// The whole run (the program's main, built under this name as the turbocalc_dialogue library),
+// for a program that runs the calculator's dialogue in its own process with the replies and the
+// output in memory (console.h): call it with argc 1, and it runs the dialogue as `turbocalc`
+// does. Its return is the run's status.
+int turbocalc_main(int argc, char **argv);
+
 // Widens a stored quantity for the arithmetic of a formula: every step between two stores is
 // done in double. The calculator's code is built with a float guard (-Wdouble-promotion,
 // -Wfloat-conversion and, under clang, -Wimplicit-float-conversion). Both compilers then warn
