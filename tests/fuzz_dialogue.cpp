@@ -6,8 +6,7 @@
 
 #include "console.h"
 #include "support.h"
-
-int turbocalc_main(int argc, char **argv); // the program's main, renamed for this build
+#include "turbocalc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
