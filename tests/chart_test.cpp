@@ -1,0 +1,4 @@
+// The sweep's chart: what it draws, where.
+#include "chart.h"
+
+#include <gtest/gtest.h>
