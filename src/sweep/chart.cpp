@@ -1,9 +1,15 @@
-// The operating line as an SVG chart: corrected flow across from 0, pressure ratio up from 1.
+// The SVG: the operating line over the compressor map, with a scan of the map under it.
 #include "chart.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unordered_map>
 
 namespace chart {
 
@@ -54,20 +60,161 @@ std::string format(const char *f, double v)
     return std::string(b, n < 0 ? 0 : static_cast<size_t>(n) < sizeof b ? n : sizeof b - 1);
 }
 
-// A tick label: a whole number without decimals, else six significant digits.
-std::string label(double v)
+std::string fixed(double v, int decimals)
 {
-    if (v == std::trunc(v))
-        return std::fabs(v) < 1e18 ? std::to_string(static_cast<long long>(v)) : format("%.0f", v);
-    return format("%g", v);
+    char b[400];
+    int n = std::snprintf(b, sizeof b, "%.*f", decimals, v);
+    return std::string(b, n < 0 ? 0 : static_cast<size_t>(n) < sizeof b ? n : sizeof b - 1);
 }
 
-constexpr int L = 80, T = 30, W = 560, H = 400; // the plot's box on the canvas
+// The decimals a step needs: 0 for 5 or 20, 1 for 0.5, 2 for 0.25.
+int decimals(double step)
+{
+    int d = 0;
+    for (double s = step; d < 12; ++d, s *= 10)
+        if (std::fabs(s - std::round(s)) <= 1e-6 * s)
+            break;
+    return d;
+}
 
-struct Canvas {
+// Text for an attribute or an element.
+std::string escape(const std::string &s)
+{
+    std::string t;
+    for (char c : s) {
+        switch (c) {
+        case '&':
+            t += "&amp;";
+            break;
+        case '<':
+            t += "&lt;";
+            break;
+        case '>':
+            t += "&gt;";
+            break;
+        case '"':
+            t += "&quot;";
+            break;
+        default:
+            t.push_back(c);
+        }
+    }
+    return t;
+}
+
+std::string base64(const std::string &in)
+{
+    static const char *const digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((in.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        const unsigned v = static_cast<unsigned char>(in[i]) << 16 |
+                           static_cast<unsigned char>(in[i + 1]) << 8 |
+                           static_cast<unsigned char>(in[i + 2]);
+        out += digits[v >> 18 & 63];
+        out += digits[v >> 12 & 63];
+        out += digits[v >> 6 & 63];
+        out += digits[v & 63];
+    }
+    if (i < in.size()) {
+        const bool two = i + 1 < in.size();
+        const unsigned v = static_cast<unsigned char>(in[i]) << 16 |
+                           (two ? static_cast<unsigned char>(in[i + 1]) << 8 : 0);
+        out += digits[v >> 18 & 63];
+        out += digits[v >> 12 & 63];
+        out += two ? digits[v >> 6 & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+constexpr int L = 80, T = 30, W = 560, H = 400;     // the plot's box on the canvas
+constexpr int CW = L + W + 30, CH = T + H + 60;     // the canvas
+constexpr double kFont = 12, kGlyph = 0.64 * kFont; // the widest a digit is drawn, about
+
+struct Scale {
     double xmax, ymax;
-    std::string x(double f) const { return format("%.2f", L + f / xmax * W); }
-    std::string y(double r) const { return format("%.2f", T + H - (r - 1) / (ymax - 1) * H); }
+    double x(double f) const { return L + f / xmax * W; }
+    double y(double r) const { return T + H - (r - 1) / (ymax - 1) * H; }
+    std::string sx(double f) const { return format("%.2f", x(f)); }
+    std::string sy(double r) const { return format("%.2f", y(r)); }
+};
+
+// Where a label may go from the point it names: its anchor (the start, middle or end of the
+// text) and the offset of that anchor and of the baseline.
+struct Where {
+    char anchor; // 's', 'm' or 'e'
+    double dx, dy;
+};
+
+// A label put on the canvas: its text, anchor and baseline.
+struct Label {
+    std::string text;
+    char anchor;
+    double x, y;
+};
+
+// The labels on the canvas, so that a new one is put where it overlaps none, or left out. The
+// canvas is cut into cells, each knowing the labels over it, so that a check looks at a few.
+class Labels {
+  public:
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    // The first of the places where the text fits on the canvas over no other label; false
+    // when it fits nowhere.
+    bool place(const std::string &text, double x, double y, const Where *where, size_t n,
+               Label &out)
+    {
+        const double w = kGlyph * static_cast<double>(text.size()), h = kFont;
+        for (size_t i = 0; i < n; ++i) {
+            const double ax = x + where[i].dx, base = y + where[i].dy;
+            const double left = where[i].anchor == 's'   ? ax
+                                : where[i].anchor == 'm' ? ax - w / 2
+                                                         : ax - w;
+            const Box b{left, base - 0.75 * h, left + w, base + 0.25 * h};
+            if (b.x0 < 0 || b.y0 < 0 || b.x1 > CW || b.y1 > CH || overlaps(b))
+                continue;
+            add(b);
+            out = {text, where[i].anchor, ax, base};
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    void add(const Box &b)
+    {
+        boxes_.push_back(b);
+        each(b, [&](long cell) { cells_[cell].push_back(boxes_.size() - 1); });
+    }
+    bool overlaps(const Box &b) const
+    {
+        bool hit = false;
+        each(b, [&](long cell) {
+            auto it = cells_.find(cell);
+            if (it == cells_.end())
+                return;
+            for (size_t k : it->second) {
+                const Box &o = boxes_[k];
+                if (b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1)
+                    hit = true;
+            }
+        });
+        return hit;
+    }
+    template <typename F> static void each(const Box &b, F f)
+    {
+        const long cx0 = static_cast<long>(b.x0 / 40), cx1 = static_cast<long>(b.x1 / 40);
+        const long cy0 = static_cast<long>(b.y0 / 20), cy1 = static_cast<long>(b.y1 / 20);
+        for (long cy = cy0; cy <= cy1; ++cy)
+            for (long cx = cx0; cx <= cx1; ++cx)
+                f(cy * 1000 + cx);
+    }
+    std::vector<Box> boxes_;
+    std::unordered_map<long, std::vector<size_t>> cells_;
 };
 
 class Out {
@@ -90,18 +237,134 @@ class Out {
     FILE *f_;
 };
 
+std::string points(const std::vector<map::Pt> &pts, const Scale &s)
+{
+    std::string out;
+    for (const map::Pt &p : pts)
+        out += (out.empty() ? "" : " ") + s.sx(p.flow) + "," + s.sy(p.ratio);
+    return out;
+}
+
+std::string shortest(double v) { return format("%g", v); }
+
+// Where labels go, tried in order.
+constexpr Where kBeside[] = {
+    {'s', 6, -6}, {'s', 6, 14}, {'e', -6, -6}, {'e', -6, 14}, {'s', 6, -18}};
+constexpr Where kAbove[] = {{'m', 0, -6}, {'m', 0, 16}, {'s', 6, 4}, {'e', -6, 4}};
+constexpr Where kEnd[] = {{'s', 4, 4}, {'s', 4, -6}, {'e', -4, -8}, {'m', 0, -10}};
+constexpr Where kTickX[] = {{'m', 0, 18}};
+constexpr Where kTickY[] = {{'e', -8, 4}};
+
+void text(Out &s, const char *cls, const Label &l, const char *style)
+{
+    s << "<text class=\"" << cls << "\" x=\"" << format("%.2f", l.x) << "\" y=\""
+      << format("%.2f", l.y) << "\"";
+    if (l.anchor != 's')
+        s << " text-anchor=\"" << (l.anchor == 'm' ? "middle" : "end") << "\"";
+    s << style << ">" << escape(l.text) << "</text>\n";
+}
+
+void drawmap(Out &s, const map::Map &m, const Scale &c, Labels &labels)
+{
+    s << "<g clip-path=\"url(#plot)\" fill=\"none\">\n";
+    for (const map::Line &l : m.islands)
+        s << "<polygon class=\"island\" data-eff=\"" << shortest(l.value) << "\" points=\""
+          << points(l.pts, c) << "\" stroke=\"#2a7f3f\" stroke-width=\"1.2\"/>\n";
+    for (const map::Line &l : m.speeds)
+        s << "<polyline class=\"speed\" data-rpm=\"" << shortest(l.value) << "\" points=\""
+          << points(l.pts, c) << "\" stroke=\"#357\" stroke-width=\"0.8\"/>\n";
+    if (m.choke.pts.size() >= 2)
+        s << "<polyline class=\"choke\" data-from=\"" << (m.chokegiven ? "map" : "speed lines")
+          << "\" points=\"" << points(m.choke.pts, c)
+          << "\" stroke=\"black\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n";
+    s << "<polyline class=\"surge\" points=\"" << points(m.surge.pts, c)
+      << "\" stroke=\"black\" stroke-width=\"3\"/>\n";
+    s << "</g>\n";
+
+    // Their names, each where it overlaps nothing named before, inside the plot.
+    Label at;
+    auto within = [&](const map::Pt &p) {
+        return p.flow >= 0 && p.flow <= c.xmax && p.ratio >= 1 && p.ratio <= c.ymax;
+    };
+    auto name = [&](const char *cls, const std::string &t, const map::Pt &p, const Where *where,
+                    size_t n, const char *style) {
+        if (within(p) && labels.place(t, c.x(p.flow), c.y(p.ratio), where, n, at))
+            text(s, cls, at, style);
+    };
+    const map::Pt top = m.surge.pts.back();
+    name("surge-label", "surge", top, kAbove, std::size(kAbove), " font-weight=\"bold\"");
+    if (m.choke.pts.size() >= 2)
+        name("choke-label", "choke", m.choke.pts.back(), kAbove, std::size(kAbove), "");
+    for (const map::Line &l : m.speeds) {
+        const double k = l.value / 1000;
+        name("speed-label", (k == std::trunc(k) ? shortest(k) + "k" : shortest(l.value)) + " rpm",
+             l.pts.back(), kEnd, std::size(kEnd), " fill=\"#357\" font-size=\"10\"");
+    }
+    for (const map::Line &l : m.islands) {
+        map::Pt high = l.pts[0];
+        for (const map::Pt &p : l.pts)
+            if (p.ratio > high.ratio)
+                high = p;
+        name("island-label", shortest(l.value) + "%", high, kAbove, std::size(kAbove),
+             " fill=\"#2a7f3f\" font-size=\"10\"");
+    }
+}
+
 } // namespace
 
-bool write(FILE *out, const std::vector<Point> &points, const Options &o)
+bool load(const std::string &path, Image &image, std::string &why)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        why = path + ": cannot be read: it is a folder";
+        return false;
+    }
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        why = path + ": cannot be read (" + std::strerror(errno) + ")";
+        return false;
+    }
+    image.bytes.clear();
+    char b[65536];
+    size_t n;
+    while ((n = std::fread(b, 1, sizeof b, f)) > 0)
+        image.bytes.append(b, n);
+    const bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad) {
+        why = path + ": cannot be read";
+        return false;
+    }
+    if (image.bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        image.mime = "image/png";
+    } else if (image.bytes.compare(0, 3, "\xFF\xD8\xFF", 3) == 0) {
+        image.mime = "image/jpeg";
+    } else {
+        why = path + ": not a PNG or JPEG image";
+        return false;
+    }
+    return true;
+}
+
+bool write(FILE *out, const std::vector<Point> &pts, const Options &o)
 {
     double fmax = 0, rmax = 0;
-    for (const Point &p : points) {
-        if (drawn(p.flow) && value(p.flow) > fmax && std::isfinite(value(p.flow)))
-            fmax = value(p.flow);
-        if (drawn(p.ratio) && value(p.ratio) > rmax && std::isfinite(value(p.ratio)))
-            rmax = value(p.ratio);
-    }
-    Canvas c{};
+    auto reach = [&](double f, double r) {
+        if (std::isfinite(f) && f > fmax)
+            fmax = f;
+        if (std::isfinite(r) && r > rmax)
+            rmax = r;
+    };
+    for (const Point &p : pts)
+        reach(drawn(p.flow) ? value(p.flow) : 0, drawn(p.ratio) ? value(p.ratio) : 0);
+    if (o.map)
+        for (const map::Line &l : o.map->lines)
+            for (const map::Pt &p : l.pts)
+                reach(p.flow, p.ratio);
+    if (o.underlay)
+        reach(std::max(o.box[0], o.box[1]), std::max(o.box[2], o.box[3]));
+
+    Scale c{};
     double xstep, ystep;
     // A limit that cannot be drawn (not above the axis' start, or not finite) is none.
     if (o.flowmax > 0 && std::isfinite(o.flowmax)) {
@@ -124,51 +387,125 @@ bool write(FILE *out, const std::vector<Point> &points, const Options &o)
     }
 
     Out s(out);
+    Labels labels;
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << L + W + 30 << "\" height=\""
-      << T + H + 60 << "\" viewBox=\"0 0 " << L + W + 30 << " " << T + H + 60
+    s << "<svg xmlns=\"http://www.w3.org/2000/svg\""
+      << (o.underlay ? " xmlns:xlink=\"http://www.w3.org/1999/xlink\"" : "") << " width=\"" << CW
+      << "\" height=\"" << CH << "\" viewBox=\"0 0 " << CW << " " << CH
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-    s << "<title>Operating line: corrected flow and pressure ratio</title>\n";
-    s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    s << "<line class=\"axis-x\" data-min=\"0\" data-max=\"" << label(c.xmax) << "\" x1=\"" << L
-      << "\" y1=\"" << T + H << "\" x2=\"" << L + W << "\" y2=\"" << T + H
+    s << "<title>"
+      << (o.title.empty() ? "Operating line: corrected flow and pressure ratio" : escape(o.title))
+      << "</title>\n";
+    s << "<defs><clipPath id=\"plot\"><rect x=\"" << L << "\" y=\"" << T << "\" width=\"" << W
+      << "\" height=\"" << H << "\"/></clipPath></defs>\n";
+    if (!o.transparent)
+        s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    if (o.underlay) {
+        const double x0 = c.x(o.box[0]), x1 = c.x(o.box[1]);
+        const double y0 = c.y(o.box[3]), y1 = c.y(o.box[2]);
+        s << "<image class=\"underlay\" clip-path=\"url(#plot)\" x=\"" << format("%.2f", x0)
+          << "\" y=\"" << format("%.2f", y0) << "\" width=\"" << format("%.2f", x1 - x0)
+          << "\" height=\"" << format("%.2f", y1 - y0)
+          << "\" preserveAspectRatio=\"none\" xlink:href=\"data:" << o.underlay->mime << ";base64,"
+          << base64(o.underlay->bytes) << "\"/>\n";
+    }
+
+    // The grid, a line a tick; each tick's value is a whole number of steps.
+    const int xd = decimals(xstep), yd = decimals(ystep);
+    const long nx = static_cast<long>(std::floor(c.xmax / xstep + 1e-3));
+    const long ny = static_cast<long>(std::floor((c.ymax - 1) / ystep + 1e-3));
+    s << "<g class=\"grid\" stroke=\"#ddd\" stroke-width=\"0.8\">\n";
+    for (long i = 1; i <= nx; ++i)
+        s << "<line x1=\"" << c.sx(i * xstep) << "\" y1=\"" << T << "\" x2=\"" << c.sx(i * xstep)
+          << "\" y2=\"" << T + H << "\"/>\n";
+    for (long i = 1; i <= ny; ++i)
+        s << "<line x1=\"" << L << "\" y1=\"" << c.sy(1 + i * ystep) << "\" x2=\"" << L + W
+          << "\" y2=\"" << c.sy(1 + i * ystep) << "\"/>\n";
+    s << "</g>\n";
+
+    // The labels are placed first to last in what matters: the ticks, the operating line's
+    // rpm, then the map's names, each left out where it would overlap one before.
+    std::vector<Label> xticks, yticks, rpms;
+    Label at;
+    for (long i = 0; i <= nx; ++i)
+        if (labels.place(fixed(i * xstep, xd), c.x(i * xstep), T + H, kTickX, 1, at))
+            xticks.push_back(at);
+    for (long i = 0; i <= ny; ++i)
+        if (labels.place(fixed(1 + i * ystep, yd), L, c.y(1 + i * ystep), kTickY, 1, at))
+            yticks.push_back(at);
+
+    // The operating line: a point beyond the axes is drawn at the edge it passes.
+    struct Spot {
+        double x, y;
+        bool shown, beyond;
+    };
+    std::vector<Spot> spots(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (!drawn(pts[i].flow) || !drawn(pts[i].ratio))
+            continue;
+        const double f = value(pts[i].flow), r = value(pts[i].ratio);
+        const double cf = std::min(std::max(f, 0.0), c.xmax);
+        const double cr = std::min(std::max(r, 1.0), c.ymax);
+        spots[i] = {c.x(cf), c.y(cr), true, !(cf == f && cr == r)};
+        if (spots[i].beyond && o.beyond)
+            o.beyond->push_back(i);
+        if (!pts[i].rpm.empty() &&
+            labels.place(pts[i].rpm, spots[i].x, spots[i].y, kBeside, std::size(kBeside), at))
+            rpms.push_back(at);
+    }
+
+    if (o.map)
+        drawmap(s, *o.map, c, labels);
+
+    s << "<line class=\"axis-x\" data-min=\"0\" data-max=\"" << format("%.10g", c.xmax)
+      << "\" x1=\"" << L << "\" y1=\"" << T + H << "\" x2=\"" << L + W << "\" y2=\"" << T + H
       << "\" stroke=\"black\"/>\n";
-    s << "<line class=\"axis-y\" data-min=\"1\" data-max=\"" << label(c.ymax) << "\" x1=\"" << L
-      << "\" y1=\"" << T + H << "\" x2=\"" << L << "\" y2=\"" << T << "\" stroke=\"black\"/>\n";
-    // The ticks step by adding, as they always have: the last one lands where the sum does.
-    for (double v = 0; v <= c.xmax + xstep / 1000; v += xstep) {
-        std::string x = c.x(v);
-        s << "<line x1=\"" << x << "\" y1=\"" << T + H << "\" x2=\"" << x << "\" y2=\"" << T + H + 5
-          << "\" stroke=\"black\"/>";
-        s << "<text x=\"" << x << "\" y=\"" << T + H + 18 << "\" text-anchor=\"middle\">"
-          << label(v) << "</text>\n";
-    }
-    for (double v = 1; v <= c.ymax + ystep / 1000; v += ystep) {
-        std::string y = c.y(v);
-        s << "<line x1=\"" << L - 5 << "\" y1=\"" << y << "\" x2=\"" << L << "\" y2=\"" << y
-          << "\" stroke=\"black\"/>";
-        s << "<text x=\"" << L - 8 << "\" y=\"" << y
-          << "\" text-anchor=\"end\" dominant-baseline=\"middle\">" << label(v) << "</text>\n";
-    }
-    s << "<text x=\"" << L + W / 2 << "\" y=\"" << T + H + 40
-      << "\" text-anchor=\"middle\">Corrected flow, lb/min</text>\n";
-    s << "<text x=\"20\" y=\"" << T + H / 2
+    s << "<line class=\"axis-y\" data-min=\"1\" data-max=\"" << format("%.10g", c.ymax)
+      << "\" x1=\"" << L << "\" y1=\"" << T + H << "\" x2=\"" << L << "\" y2=\"" << T
+      << "\" stroke=\"black\"/>\n";
+    for (long i = 0; i <= nx; ++i)
+        s << "<line x1=\"" << c.sx(i * xstep) << "\" y1=\"" << T + H << "\" x2=\""
+          << c.sx(i * xstep) << "\" y2=\"" << T + H + 5 << "\" stroke=\"black\"/>\n";
+    for (long i = 0; i <= ny; ++i)
+        s << "<line x1=\"" << L - 5 << "\" y1=\"" << c.sy(1 + i * ystep) << "\" x2=\"" << L
+          << "\" y2=\"" << c.sy(1 + i * ystep) << "\" stroke=\"black\"/>\n";
+    for (const Label &l : xticks)
+        text(s, "tick-x", l, "");
+    for (const Label &l : yticks)
+        text(s, "tick-y", l, "");
+    const std::string flowname = o.flowname.empty() ? "Corrected flow, lb/min" : o.flowname;
+    s << "<text class=\"name-x\" x=\"" << L + W / 2 << "\" y=\"" << T + H + 40
+      << "\" text-anchor=\"middle\">" << escape(flowname) << "</text>\n";
+    s << "<text class=\"name-y\" x=\"20\" y=\"" << T + H / 2
       << "\" text-anchor=\"middle\" transform=\"rotate(-90 20 " << T + H / 2
       << ")\">Pressure ratio</text>\n";
+    if (!o.title.empty())
+        s << "<text class=\"title\" x=\"" << L << "\" y=\"18\" font-weight=\"bold\">"
+          << escape(o.title) << "</text>\n";
+
     s << "<polyline class=\"line\" points=\"";
-    for (const Point &p : points)
-        if (drawn(p.flow) && drawn(p.ratio))
-            s << c.x(value(p.flow)) << "," << c.y(value(p.ratio)) << " ";
+    bool first = true;
+    for (const Spot &p : spots)
+        if (p.shown) {
+            s << (first ? "" : " ") << format("%.2f", p.x) << "," << format("%.2f", p.y);
+            first = false;
+        }
     s << "\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2\"/>\n";
-    for (const Point &p : points) {
-        if (!drawn(p.flow) || !drawn(p.ratio))
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Spot &p = spots[i];
+        if (!p.shown)
             continue;
-        std::string x = c.x(value(p.flow)), y = c.y(value(p.ratio));
-        s << "<circle class=\"point\" data-flow=\"" << p.flow << "\" data-ratio=\"" << p.ratio
-          << "\" cx=\"" << x << "\" cy=\"" << y << "\" r=\"4\" fill=\"#c00\"/>";
-        s << "<text x=\"" << x << "\" y=\"" << y << "\" dx=\"6\" dy=\"-6\">" << p.rpm
-          << "</text>\n";
+        const std::string x = format("%.2f", p.x), y = format("%.2f", p.y);
+        s << "<circle class=\"point\" data-flow=\"" << escape(pts[i].flow) << "\" data-ratio=\""
+          << escape(pts[i].ratio) << "\" cx=\"" << x << "\" cy=\"" << y
+          << "\" r=\"4\" fill=\"#c00\"/>\n";
+        if (p.beyond)
+            s << "<circle class=\"beyond\" cx=\"" << x << "\" cy=\"" << y
+              << "\" r=\"8\" fill=\"none\" stroke=\"#c00\" stroke-width=\"1.5\""
+                 " stroke-dasharray=\"2 2\"/>\n";
     }
+    for (const Label &l : rpms)
+        text(s, "rpm", l, " fill=\"#900\"");
     s << "</svg>\n";
     return s.ok();
 }
