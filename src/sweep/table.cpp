@@ -21,7 +21,7 @@ void parse(Get get, Unget unget, Lineend lineend, char sep, Record &r)
     r.open = false;
     std::string cell;
     auto add = [&](int c) {
-        if (cell.size() < kLongest)
+        if (cell.size() + 1 < kLongest)
             cell.push_back(static_cast<char>(c));
         else if (r.toolong < 0)
             r.toolong = static_cast<int>(r.cells.size());
