@@ -316,7 +316,8 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
     if (!(p1 > 0)) {
         char buf[64];
         snprintf(buf, sizeof buf, "%.3f", p1);
-        why = where + ": the inlet's absolute pressure is " + buf + " psia, not above 0";
+        const char *shownp1 = strcmp(buf, "-0.000") == 0 ? buf + 1 : buf;
+        why = where + ": the inlet's absolute pressure is " + shownp1 + " psia, not above 0";
         return false;
     }
     if (site) {
