@@ -70,6 +70,7 @@ struct Settings {
     std::string input; // "" or "-": standard input
     bool power = false;
     chart::Options chart;
+    bool done = false; // --help or --version: nothing more to do
 };
 
 bool positive(const char *s, double above, double &v)
@@ -111,13 +112,15 @@ const std::vector<Option> &options()
              return true;
          }},
         {"--help", nullptr, "show this and stop",
-         [](Settings &, const char *, std::string &) {
+         [](Settings &s, const char *, std::string &) {
              usage();
+             s.done = true;
              return true;
          }},
         {"--version", nullptr, "show the version and stop",
-         [](Settings &, const char *, std::string &) {
+         [](Settings &s, const char *, std::string &) {
              printf("%s %s\n", kMe, TURBOCALC_VERSION);
+             s.done = true;
              return true;
          }},
     };
@@ -148,47 +151,47 @@ void usage()
            "Exit status: 0 done, 1 a bad table, 2 a file, 64 a bad option.\n");
 }
 
+const Option *lookup(const char *arg)
+{
+    const char *name = strcmp(arg, "-h") == 0 ? "--help" : arg;
+    for (const Option &o : options())
+        if (strcmp(name, o.name) == 0)
+            return &o;
+    return nullptr;
+}
+
 // The settings from the command line; --help and --version end the run here.
 Settings parse(int argc, char **argv)
 {
     Settings s;
-    bool tabled = false, stop = false, done = false;
-    for (int i = 1; i < argc; ++i) {
+    bool tabled = false, stop = false;
+    for (int i = 1; i < argc && !s.done; ++i) {
         const char *a = argv[i];
         if (!stop && strcmp(a, "--") == 0) {
             stop = true;
             continue;
         }
-        if (!stop && a[0] == '-' && a[1] != '\0') {
-            const Option *o = nullptr;
-            for (const Option &each : options())
-                if (strcmp(a, each.name) == 0 ||
-                    (strcmp(a, "-h") == 0 && !strcmp(each.name, "--help")))
-                    o = &each;
-            if (o == nullptr)
-                die(64, std::string("unknown option ") + a + " (see --help)");
-            const char *value = nullptr;
-            if (o->value != nullptr) {
-                if (i + 1 >= argc)
-                    die(64, std::string(a) + " needs a value");
-                value = argv[++i];
-            }
-            std::string why;
-            if (!o->set(s, value, why))
-                die(64, why);
-            if (o->value == nullptr &&
-                (!strcmp(o->name, "--help") || !strcmp(o->name, "--version")))
-                done = true;
-            if (done)
-                break;
+        if (stop || a[0] != '-' || a[1] == '\0') {
+            if (tabled)
+                die(64, "one table at most (see --help)");
+            s.input = a;
+            tabled = true;
             continue;
         }
-        if (tabled)
-            die(64, "one table at most (see --help)");
-        s.input = a;
-        tabled = true;
+        const Option *o = lookup(a);
+        if (o == nullptr)
+            die(64, std::string("unknown option ") + a + " (see --help)");
+        const char *value = nullptr;
+        if (o->value != nullptr) {
+            if (i + 1 >= argc)
+                die(64, std::string(a) + " needs a value");
+            value = argv[++i];
+        }
+        std::string why;
+        if (!o->set(s, value, why))
+            die(64, why);
     }
-    if (done) {
+    if (s.done) {
         if (fflush(stdout) != 0 || ferror(stdout))
             die(2, "standard output cannot be written");
         _Exit(0);

@@ -196,7 +196,7 @@ size_t pull(char *buf, size_t room, void *ctx)
         }
     }
     const size_t n = std::min(room, r.replies.size() - r.taken);
-    memcpy(buf, r.replies.data() + r.taken, n);
+    std::copy_n(r.replies.data() + r.taken, n, buf);
     r.taken += n;
     return n;
 }

@@ -123,7 +123,7 @@ std::string trim(const std::string &s)
     return s.substr(from, to - from);
 }
 
-bool samefloat(float a, float b) { return memcmp(&a, &b, sizeof a) == 0; }
+bool samefloat(float a, float b) { return a == b && std::signbit(a) == std::signbit(b); }
 
 // The reply for a value: the cell's own text when the calculator reads the same float from
 // it, else the digits of the value's nearest float.
@@ -230,11 +230,11 @@ bool cooled(const Row &row, const std::string &tempout, std::string &reply)
     return true;
 }
 
-bool Rows::next(const table::Record &r, Row &row, std::string &why)
+// The row's cells checked and settled: an empty cell keeps the row before's, but for the
+// intercooler outlet temperature, which belongs to its own row.
+bool Rows::settle(const table::Record &r, const std::string &where, std::string &tempman,
+                  std::string &why)
 {
-    ++rows_;
-    const std::string where =
-        "row " + std::to_string(rows_) + " (line " + std::to_string(r.line) + ")";
     const size_t n = layout_->cells();
     if (r.cells.size() > n) {
         why = where + ": " + std::to_string(r.cells.size()) + " cells, the header has " +
@@ -242,7 +242,6 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
         return false;
     }
     now_.resize(n);
-    std::string tempman; // belongs to this row alone
     for (size_t c = 0; c < n; ++c) {
         const std::string at = where + ", column " + layout_->names_[c] + ": ";
         if (r.open && c + 1 == r.cells.size()) {
@@ -259,60 +258,68 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
             why = at + "\"" + shown(x) + "\" is no number";
             return false;
         }
-        const Column &col = kColumns[layout_->column_[c]];
-        if (col.quantity == kTempman) {
+        if (kColumns[layout_->column_[c]].quantity == kTempman) {
             tempman = x;
-            continue;
+        } else if (!x.empty()) {
+            now_[c] = x;
+        } else if (rows_ == 1) {
+            why = at + "empty in the first row";
+            return false;
         }
-        if (x.empty()) {
-            if (rows_ == 1) {
-                why = at + "empty in the first row";
-                return false;
-            }
-            continue;
-        }
-        now_[c] = x;
     }
+    return true;
+}
 
-    // Each quantity in the calculator's unit, with the cell's own text when it is in it.
-    double value[kQuantities] = {};
-    std::string own[kQuantities];
-    bool same[kQuantities] = {};
+// Each quantity in the calculator's unit, and the cell's own text when it is in that unit.
+bool Rows::values(const std::string &where, const std::string &tempman, Values &v,
+                  std::string &why) const
+{
     for (int q = 0; q < kQuantities; ++q) {
         const int c = layout_->cell_[q];
         if (c < 0)
             continue;
-        const Column &col = kColumns[layout_->column_[static_cast<size_t>(c)]];
-        const std::string &text = q == kTempman ? tempman : now_[static_cast<size_t>(c)];
+        const size_t cell = static_cast<size_t>(c);
+        const Column &col = kColumns[layout_->column_[cell]];
+        const std::string &text = q == kTempman ? tempman : now_[cell];
         if (text.empty())
             continue;
-        own[q] = table::reply(text, decimal_);
-        same[q] = col.unit == kSame;
-        const double v = strtod(own[q].c_str(), nullptr);
-        const std::string at = where + ", column " + layout_->names_[static_cast<size_t>(c)] + ": ";
-        if (col.unit == kFeet || col.unit == kMetres) {
-            const double feet = col.unit == kFeet ? v : v * kFeetPerMetre;
-            if (!(feet >= kLowest && feet <= kHighest)) {
-                why = at + text + " is outside the standard atmosphere (" +
-                      (col.unit == kFeet ? "-16500 to 36000 ft" : "-5029.2 to 10972.8 m") + ")";
-                return false;
-            }
+        v.own[q] = table::reply(text, decimal_);
+        v.same[q] = col.unit == kSame;
+        const double x = strtod(v.own[q].c_str(), nullptr);
+        const std::string at = where + ", column " + layout_->names_[cell] + ": ";
+        const double feet = col.unit == kMetres ? x * kFeetPerMetre : x;
+        if ((col.unit == kFeet || col.unit == kMetres) && !(feet >= kLowest && feet <= kHighest)) {
+            why = at + text + " is outside the standard atmosphere (" +
+                  (col.unit == kFeet ? "-16500 to 36000 ft" : "-5029.2 to 10972.8 m") + ")";
+            return false;
         }
-        value[q] = convert(col.unit, v);
-        if (q == kSite && !(value[q] > 0)) {
+        v.value[q] = convert(col.unit, x);
+        if (q == kSite && !(v.value[q] > 0)) {
             why = at + text + " is no air pressure (it must be above 0)";
             return false;
         }
-        if (q == kEff && !(v >= 0 && v <= 100)) {
+        if (q == kEff && !(x >= 0 && x <= 100)) {
             why = at + text + " is not between 0 and 100";
             return false;
         }
     }
+    return true;
+}
+
+bool Rows::next(const table::Record &r, Row &row, std::string &why)
+{
+    ++rows_;
+    const std::string where =
+        "row " + std::to_string(rows_) + " (line " + std::to_string(r.line) + ")";
+    std::string tempman;
+    Values v;
+    if (!settle(r, where, tempman, why) || !values(where, tempman, v, why))
+        return false;
     const bool site = layout_->has(kSite), drop = layout_->has(kDrop);
-    const double baro = site ? value[kSite] : kAmbient;
+    const double baro = site ? v.value[kSite] : kAmbient;
     if (drop)
-        value[kPresman] = value[kPresout] - value[kDrop];
-    const double p1 = inlet(baro, value[kSucvac]);
+        v.value[kPresman] = v.value[kPresout] - v.value[kDrop];
+    const double p1 = inlet(baro, v.value[kSucvac]);
     if (!(p1 > 0)) {
         char buf[64];
         snprintf(buf, sizeof buf, "%.3f", p1);
@@ -321,24 +328,24 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
         return false;
     }
     if (site) {
-        const Gauges g = frame(baro, {value[kSucvac], value[kPresout], value[kPresman]});
-        value[kSucvac] = g.sucvac;
-        value[kPresout] = g.presout;
-        value[kPresman] = g.presman;
+        const Gauges g = frame(baro, {v.value[kSucvac], v.value[kPresout], v.value[kPresman]});
+        v.value[kSucvac] = g.sucvac;
+        v.value[kPresout] = g.presout;
+        v.value[kPresman] = g.presman;
     }
     for (int q = kTempin; q <= kCompreff; ++q) {
         const bool moved = site && (q == kSucvac || q == kPresout || q == kPresman);
         std::string &to = row.point.line[static_cast<size_t>(q)];
-        if (same[q] && !moved)
-            to = own[q];
+        if (v.same[q] && !moved)
+            to = v.own[q];
         else
-            to = reply(same[q] ? &own[q] : nullptr, value[q]);
+            to = reply(v.same[q] ? &v.own[q] : nullptr, v.value[q]);
     }
     row.point.cooled.clear();
     if (!tempman.empty())
-        row.point.cooled = reply(same[kTempman] ? &own[kTempman] : nullptr, value[kTempman]);
+        row.point.cooled = reply(v.same[kTempman] ? &v.own[kTempman] : nullptr, v.value[kTempman]);
     row.baro = baro;
-    row.iceff = layout_->has(kEff) ? value[kEff] : -1;
+    row.iceff = layout_->has(kEff) ? v.value[kEff] : -1;
     row.tempin = static_cast<double>(strtof(row.point.line[kTempin].c_str(), nullptr));
     row.number = rows_;
     row.line = r.line;

@@ -92,6 +92,15 @@ class Rows {
     bool next(const table::Record &r, Row &row, std::string &why);
 
   private:
+    struct Values {
+        double value[kQuantities] = {};
+        std::string own[kQuantities];
+        bool same[kQuantities] = {};
+    };
+    bool settle(const table::Record &r, const std::string &where, std::string &tempman,
+                std::string &why);
+    bool values(const std::string &where, const std::string &tempman, Values &v,
+                std::string &why) const;
     const Layout *layout_;
     char decimal_;
     long rows_ = 0;
