@@ -166,9 +166,9 @@ class Labels {
     // The first of the places where the text fits on the canvas over no other label; false
     // when it fits nowhere.
     bool place(const std::string &text, double x, double y, const Where *where, size_t n,
-               Label &out)
+               Label &out, double size = kFont)
     {
-        const double w = kGlyph * static_cast<double>(text.size()), h = kFont;
+        const double w = kGlyph / kFont * size * static_cast<double>(text.size()), h = size;
         for (size_t i = 0; i < n; ++i) {
             const double ax = x + where[i].dx, base = y + where[i].dy;
             const double left = where[i].anchor == 's'   ? ax
@@ -255,7 +255,10 @@ constexpr Where kEnd[] = {{'s', 4, 4}, {'s', 4, -6}, {'e', -4, -8}, {'m', 0, -10
 constexpr Where kTickX[] = {{'m', 0, 18}};
 constexpr Where kTickY[] = {{'e', -8, 4}};
 
-void text(Out &s, const char *cls, const Label &l, const char *style)
+// A white edge round a map's label, so that the lines under it leave it readable.
+const std::string kHalo = " stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\"";
+
+void text(Out &s, const char *cls, const Label &l, const std::string &style)
 {
     s << "<text class=\"" << cls << "\" x=\"" << format("%.2f", l.x) << "\" y=\""
       << format("%.2f", l.y) << "\"";
@@ -287,27 +290,42 @@ void drawmap(Out &s, const map::Map &m, const Scale &c, Labels &labels)
         return p.flow >= 0 && p.flow <= c.xmax && p.ratio >= 1 && p.ratio <= c.ymax;
     };
     auto name = [&](const char *cls, const std::string &t, const map::Pt &p, const Where *where,
-                    size_t n, const char *style) {
-        if (within(p) && labels.place(t, c.x(p.flow), c.y(p.ratio), where, n, at))
+                    size_t n, const std::string &style, double size = kFont) {
+        if (within(p) && labels.place(t, c.x(p.flow), c.y(p.ratio), where, n, at, size))
             text(s, cls, at, style);
     };
-    const map::Pt top = m.surge.pts.back();
-    name("surge-label", "surge", top, kAbove, std::size(kAbove), " font-weight=\"bold\"");
-    if (m.choke.pts.size() >= 2)
-        name("choke-label", "choke", m.choke.pts.back(), kAbove, std::size(kAbove), "");
     for (const map::Line &l : m.speeds) {
         const double k = l.value / 1000;
         name("speed-label", (k == std::trunc(k) ? shortest(k) + "k" : shortest(l.value)) + " rpm",
-             l.pts.back(), kEnd, std::size(kEnd), " fill=\"#357\" font-size=\"10\"");
+             l.pts.back(), kEnd, std::size(kEnd), kHalo + " fill=\"#357\" font-size=\"10\"", 10);
     }
+    // An island's percent just inside its point of most flow, where islands stand widest
+    // apart as a rule, or else of least ratio, most ratio or least flow.
     for (const map::Line &l : m.islands) {
-        map::Pt high = l.pts[0];
-        for (const map::Pt &p : l.pts)
-            if (p.ratio > high.ratio)
-                high = p;
-        name("island-label", shortest(l.value) + "%", high, kAbove, std::size(kAbove),
-             " fill=\"#2a7f3f\" font-size=\"10\"");
+        map::Pt right = l.pts[0], low = right, high = right, left = right;
+        for (const map::Pt &p : l.pts) {
+            right = p.flow > right.flow ? p : right;
+            left = p.flow < left.flow ? p : left;
+            low = p.ratio < low.ratio ? p : low;
+            high = p.ratio > high.ratio ? p : high;
+        }
+        const std::string t = shortest(l.value) + "%";
+        const std::string style = kHalo + " fill=\"#2a7f3f\" font-size=\"10\"";
+        const struct {
+            map::Pt p;
+            Where w;
+        } tries[] = {
+            {right, {'e', -3, 4}}, {low, {'m', 0, -4}}, {high, {'m', 0, 11}}, {left, {'s', 3, 4}}};
+        for (const auto &k : tries)
+            if (within(k.p) && labels.place(t, c.x(k.p.flow), c.y(k.p.ratio), &k.w, 1, at, 10)) {
+                text(s, "island-label", at, style);
+                break;
+            }
     }
+    name("surge-label", "surge", m.surge.pts.back(), kAbove, std::size(kAbove),
+         kHalo + " font-weight=\"bold\"");
+    if (m.choke.pts.size() >= 2)
+        name("choke-label", "choke", m.choke.pts.back(), kAbove, std::size(kAbove), kHalo);
 }
 
 } // namespace

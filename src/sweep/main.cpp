@@ -21,6 +21,7 @@
 #endif
 
 #include "chart.h"
+#include "map.h"
 #include "session.h"
 #include "site.h"
 #include "table.h"
@@ -70,6 +71,15 @@ struct Settings {
     std::string input; // "" or "-": standard input
     bool power = false;
     chart::Options chart;
+    // The compressor map, and where its options were given (for "needs --map").
+    std::vector<std::string> maps;
+    map::Unit mapunit = map::Unit::none;
+    map::Ref mapref;
+    int turbos = 1;
+    bool efffrommap = false;
+    std::vector<std::string> mapoptions;
+    std::string underlay;
+    bool boxed = false;
     bool done = false; // --help or --version: nothing more to do
 };
 
@@ -105,6 +115,69 @@ const std::vector<Option> &options()
          [](Settings &s, const char *v, std::string &why) {
              why = "--ratio-max takes a number above 1";
              return positive(v, 1, s.chart.ratiomax);
+         }},
+        {"--map", "FILE", "a digitised compressor map (repeatable: the files make one map)",
+         [](Settings &s, const char *v, std::string &) {
+             s.maps.emplace_back(v);
+             return true;
+         }},
+        {"--map-unit", "UNIT", "the map's flow: lb/min, kg/min, kg/s, cfm, m3/min or m3/s",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--map-unit takes lb/min, kg/min, kg/s, cfm, m3/min or m3/s";
+             s.mapoptions.emplace_back("--map-unit");
+             return map::unit(v, s.mapunit);
+         }},
+        {"--map-ref", "T,P", "the map's flow reference, units on both: 25C,100kPa",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--map-ref takes a temperature (R, K, F or C) and a pressure (psia, kPa, bar "
+                   "or inHg) with their units, as 545R,13.949psia";
+             s.mapoptions.emplace_back("--map-ref");
+             return map::reference(v, s.mapref);
+         }},
+        {"--turbos", "N", "N compressors in parallel share the flow",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--turbos takes a whole number above 0";
+             s.mapoptions.emplace_back("--turbos");
+             double n = 0;
+             if (!table::number(v, '.', n) || n < 1 || n > 1000 || n != std::floor(n) ||
+                 strpbrk(v, ".eE") != nullptr)
+                 return false;
+             s.turbos = static_cast<int>(n);
+             return true;
+         }},
+        {"--eff-from-map", nullptr, "each row's compressor efficiency from the map at its point",
+         [](Settings &s, const char *, std::string &) {
+             s.efffrommap = true;
+             s.mapoptions.emplace_back("--eff-from-map");
+             return true;
+         }},
+        {"--underlay", "IMAGE", "a scan of the map (PNG or JPEG) under the chart",
+         [](Settings &s, const char *v, std::string &) {
+             s.underlay = v;
+             return true;
+         }},
+        {"--underlay-box", "X0,X1,Y0,Y1", "the flows and ratios at the scan's edges",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--underlay-box takes X0,X1,Y0,Y1: the flow at the image's left and right "
+                   "edges and the ratio at its bottom and top, each pair rising";
+             double *b = s.chart.box;
+             std::string t = v;
+             for (int k = 0; k < 4; ++k) {
+                 const size_t comma = k < 3 ? t.find(',') : t.size();
+                 if (comma == std::string::npos)
+                     return false;
+                 if (!table::number(table::name(t.substr(0, comma)), '.', b[k]) ||
+                     !std::isfinite(b[k]))
+                     return false;
+                 t.erase(0, k < 3 ? comma + 1 : comma);
+             }
+             s.boxed = true;
+             return b[0] < b[1] && b[2] < b[3];
+         }},
+        {"--transparent", nullptr, "no background in the chart, to lay it over another image",
+         [](Settings &s, const char *, std::string &) {
+             s.chart.transparent = true;
+             return true;
          }},
         {"--power", nullptr, "add the compressor's power: columns comphp and compkw",
          [](Settings &s, const char *, std::string &) {
@@ -196,6 +269,12 @@ Settings parse(int argc, char **argv)
             die(2, "standard output cannot be written");
         _Exit(0);
     }
+    if (s.maps.empty() && !s.mapoptions.empty())
+        die(64, s.mapoptions.front() + " needs --map");
+    if (!s.underlay.empty() && !s.boxed)
+        die(64, "--underlay needs --underlay-box X0,X1,Y0,Y1");
+    if (s.underlay.empty() && s.boxed)
+        die(64, "--underlay-box needs --underlay");
     return s;
 }
 
@@ -315,6 +394,8 @@ class Table {
 struct Figures {
     const site::Row &row;
     const session::Report &report;
+    const map::Figures &placed; // on the map, when there is one
+    bool mapeff;                // the efficiency used is the map's
 };
 
 struct Column {
@@ -378,6 +459,25 @@ std::vector<Column> columns(const Settings &s, const site::Layout &layout)
                          return power(f, hp) ? fixed(hp * 0.74570, 1) : std::string();
                      }});
     }
+    if (!s.maps.empty()) {
+        using M = map::Figures;
+        const std::pair<const char *, std::string M::*> kPlaced[] = {
+            {"mapflow", &M::mapflow},
+            {"surge_margin", &M::surge_margin},
+            {"choke_margin", &M::choke_margin},
+            {"speed", &M::speed},
+            {"mapeff", &M::mapeff},
+            {"island", &M::island},
+            {"verdict", &M::verdict},
+        };
+        for (const auto &fig : kPlaced) {
+            std::string M::*m = fig.second;
+            c.push_back({fig.first, [m](const Figures &f) { return f.placed.*m; }});
+        }
+        if (s.efffrommap)
+            c.push_back({"effsource",
+                         [](const Figures &f) { return std::string(f.mapeff ? "map" : "table"); }});
+    }
     return c;
 }
 
@@ -386,8 +486,9 @@ std::vector<Column> columns(const Settings &s, const site::Layout &layout)
 // Gives the session the table's rows and writes each one's figures as they come.
 class Sweep : public session::Driver {
   public:
-    Sweep(Table &t, const Settings &s, FILE *out)
-        : table_(t), out_(out), columns_(columns(s, t.layout())), chart_(!s.svg.empty())
+    Sweep(Table &t, const Settings &s, const map::Map *m, const map::Axis &a, FILE *out)
+        : table_(t), out_(out), columns_(columns(s, t.layout())), chart_(!s.svg.empty()), map_(m),
+          axis_(a), efffrommap_(s.efffrommap)
     {
         std::string head;
         for (const Column &c : columns_)
@@ -395,6 +496,7 @@ class Sweep : public session::Driver {
         line(head);
     }
     const std::vector<chart::Point> &points() const { return points_; }
+    const std::vector<std::string> &rows() const { return rows_; } // of each point, its row
 
     bool next(session::Point &p) override
     {
@@ -406,6 +508,10 @@ class Sweep : public session::Driver {
             tempout_ = row_.iceff >= 0;
             if (tempout_)
                 row_.point.cooled = held_;
+            table_eff_ = row_.point.line[site::kCompreff];
+            rounds_ = 0;
+            usingmap_ = false;
+            done_ = false;
         }
         again_ = false;
         held_ = row_.point.cooled;
@@ -428,16 +534,75 @@ class Sweep : public session::Driver {
                 return;
             }
         }
-        const Figures f{row_, r};
+        map::Figures placed;
+        if (map_) {
+            placed = map::place(*map_, axis_, r.corrflow, r.compratio);
+            if (efffrommap_ && again(placed))
+                return;
+        }
+        const Figures f{row_, r, placed, usingmap_};
         std::string s;
         for (const Column &c : columns_)
             s += (s.empty() ? "" : ",") + c.cell(f);
         line(s);
-        if (chart_)
-            points_.push_back({r.corrflow, r.compratio, row_.point.line[site::kRpm]});
+        if (chart_) {
+            points_.push_back(
+                {map_ ? placed.mapflow : r.corrflow, r.compratio, row_.point.line[site::kRpm]});
+            rows_.push_back(where());
+        }
     }
 
   private:
+    std::string where() const
+    {
+        return "row " + std::to_string(row_.number) + " (line " + std::to_string(row_.line) + ")";
+    }
+    // With the efficiency from the map: whether the row goes again with the map's efficiency
+    // at the point just reported. It settles when the two differ by less than 0.05 points; a
+    // point outside the islands keeps the table's.
+    bool again(const map::Figures &placed)
+    {
+        std::string &eff = row_.point.line[site::kCompreff];
+        if (done_)
+            return false;
+        if (!placed.haseff) {
+            if (!usingmap_)
+                return false;
+            // The map's efficiency moved the point off the islands: back to the table's.
+            eff = table_eff_;
+            usingmap_ = false;
+            done_ = true;
+            return report();
+        }
+        double used = 0, given = 0;
+        if (!table::number(eff, '.', used) || !table::number(placed.mapeff, '.', given))
+            return false;
+        if (std::fabs(given - used) < 0.05) {
+            usingmap_ = true;
+            return false;
+        }
+        if (rounds_ == kRounds) {
+            fprintf(stderr,
+                    "%s: %s: the efficiency from the map did not settle in %d rounds (%s used, "
+                    "%s at the point it gives); the last is kept\n",
+                    kMe, where().c_str(), kRounds, eff.c_str(), placed.mapeff.c_str());
+            return false;
+        }
+        ++rounds_;
+        eff = placed.mapeff;
+        usingmap_ = true;
+        return report();
+    }
+    // The row goes again; with an effectiveness, a new outlet temperature gives a new manifold
+    // temperature first.
+    bool report()
+    {
+        tempout_ = row_.iceff >= 0;
+        again_ = true;
+        return true;
+    }
+    static constexpr int kRounds = 20;
+
     void line(std::string &s)
     {
         s.push_back('\n');
@@ -457,6 +622,14 @@ class Sweep : public session::Driver {
     std::string held_;     // the intercooler temperature the calculator holds
     bool tempout_ = false; // the report awaited gives the outlet temperature for iceff
     bool again_ = false;   // the row goes again, with its manifold temperature
+    const map::Map *map_;
+    map::Axis axis_;
+    bool efffrommap_;
+    std::string table_eff_; // the row's efficiency as the table gives it
+    int rounds_ = 0;        // reports with the map's efficiency
+    bool usingmap_ = false; // the efficiency used is the map's
+    bool done_ = false;     // the map's efficiency was tried and given up for this row
+    std::vector<std::string> rows_;
 };
 
 // The chart's file can be written: checked before any work, and made empty when it was not
@@ -482,7 +655,34 @@ int main(int argc, char **argv)
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    const Settings s = parse(argc, argv);
+    Settings s = parse(argc, argv);
+    map::Map m;
+    map::Axis axis;
+    if (!s.maps.empty()) {
+        map::Error e;
+        for (const std::string &f : s.maps)
+            if (!map::read(f, m, e))
+                die(e.status, e.message);
+        if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
+            die(e.status, e.message);
+        s.chart.map = &m;
+        s.chart.flowname = map::axisname(axis);
+        std::string files;
+        for (const std::string &f : s.maps)
+            files += (files.empty() ? "" : ", ") + f;
+        s.chart.title =
+            (s.input.empty() || s.input == "-" ? std::string("standard input") : s.input) +
+            " on the map of " + files;
+    }
+    chart::Image underlay;
+    if (!s.underlay.empty()) {
+        std::string why;
+        if (!chart::load(s.underlay, underlay, why))
+            die(2, why);
+        s.chart.underlay = &underlay;
+    }
+    std::vector<size_t> beyond;
+    s.chart.beyond = &beyond;
     if (!s.svg.empty())
         writable(s.svg);
     const Input in = open(s);
@@ -498,7 +698,7 @@ int main(int argc, char **argv)
     if (out == nullptr)
         die(2, "cannot make a scratch file" + reason(errno));
     Table run(in);
-    Sweep sweep(run, s, out);
+    Sweep sweep(run, s, m.files.empty() ? nullptr : &m, axis, out);
     std::string why;
     if (!session::run(sweep, why))
         die(2, why);
@@ -512,6 +712,13 @@ int main(int argc, char **argv)
         const bool drawn = chart::write(svg, sweep.points(), s.chart);
         if (fclose(svg) != 0 || !drawn)
             die(2, s.svg + ": cannot be written" + reason(errno));
+        for (size_t i : beyond) {
+            const chart::Point &p = sweep.points()[i];
+            fprintf(stderr,
+                    "%s: %s (rpm %s): flow %s, ratio %s is beyond the chart's axes; drawn at "
+                    "their edge\n",
+                    kMe, sweep.rows()[i].c_str(), p.rpm.c_str(), p.flow.c_str(), p.ratio.c_str());
+        }
     }
     created.clear();
 
