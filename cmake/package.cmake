@@ -38,6 +38,7 @@ function(gzip_copy from to)
 endfunction()
 
 install(TARGETS turbocalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS turbocalc-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(WIN32)
   enable_language(RC)
   configure_file(pkg/turbocalc.rc.in turbocalc.rc @ONLY)
@@ -54,8 +55,6 @@ else()
     gzip_copy(${CMAKE_CURRENT_BINARY_DIR}/${page}.1 ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
-  configure_file(tools/turbocalc-sweep turbocalc-sweep COPYONLY)
-  install(PROGRAMS tools/turbocalc-sweep DESTINATION ${CMAKE_INSTALL_BINDIR})
 
   # The licence as a machine-readable Debian copyright file.
   file(STRINGS LICENSE _lines)

@@ -28,6 +28,8 @@ struct Ended {
 struct Run {
     Driver *driver = nullptr;
     bool first = true;             // no point given yet
+    bool fresh = true;             // the calculator's run has asked nothing yet
+    bool restart = false;          // the quit key ends this run, and a fresh one follows
     Point was;                     // the point the calculator holds now
     std::deque<std::string> steps; // the passes still to come for the point being reported
     bool pointopen = false;        // a point's passes were handed over and its report is owed
@@ -36,7 +38,6 @@ struct Run {
     bool ending = false; // the quit key is handed over
     bool wrong = false;  // the dialogue went otherwise than planned
     std::string tail;    // the output since the last line end
-    std::string last;    // the end of the output, enough to see the prompt now waiting
     Report report;       // the report being read
     int fields = 0;      // its lines read so far
     int reports = 0;     // complete reports since the last point was given
@@ -69,6 +70,10 @@ void line(Run &r, const std::string &s)
 {
     Report &p = r.report;
     size_t at = 0;
+    // Every report line starts with one of these; most of the output (echoes, the edit list)
+    // is passed over here.
+    if (s.empty() || strchr("PTDFMCEV", s[0]) == nullptr)
+        return;
     if (starts(s, "Pressure, psig:", at)) {
         std::string *to[] = {&p.presin, &p.presout, &p.presman};
         cells(s, at, to, 3);
@@ -114,37 +119,38 @@ void line(Run &r, const std::string &s)
 void sink(const char *s, size_t n, void *ctx)
 {
     Run &r = *static_cast<Run *>(ctx);
-    for (size_t i = 0; i < n; ++i) {
-        if (s[i] == '\n') {
-            line(r, r.tail);
-            r.tail.clear();
-        } else {
-            r.tail.push_back(s[i]);
+    const char *end = s + n;
+    while (s < end) {
+        const char *nl = static_cast<const char *>(memchr(s, '\n', static_cast<size_t>(end - s)));
+        if (nl == nullptr) {
+            r.tail.append(s, end);
+            return;
         }
+        r.tail.append(s, nl);
+        line(r, r.tail);
+        r.tail.clear();
+        s = nl + 1;
     }
-    r.last.append(s, n);
-    if (r.last.size() > 256)
-        r.last.erase(0, r.last.size() - 128);
 }
 
+// Whether the calculator waits at prompt: the line it is on ends with it (a prompt that
+// starts with a line end is that line whole).
 bool waitingat(const Run &r, const char *prompt)
 {
+    if (prompt[0] == '\n')
+        return r.tail == prompt + 1;
     const size_t n = strlen(prompt);
-    return r.last.size() >= n && r.last.compare(r.last.size() - n, n, prompt) == 0;
+    return r.tail.size() >= n && r.tail.compare(r.tail.size() - n, n, prompt) == 0;
 }
 
-// The replies that take the calculator from point was to point p: the first pass, or one
-// pass for each line that changed.
+// The replies that take the calculator from point was to point p: one pass for each line that
+// changed; or, when more than one changed, a first pass of a fresh run, which costs less than
+// a report for each of them and gives the same figures (every figure follows from the inputs
+// as they stand).
 void plan(Run &r, const Point &p)
 {
     std::string cooled = p.cooled.empty() ? "n\n" : "y\n" + p.cooled + "\n";
-    if (r.first) {
-        std::string all;
-        for (const std::string &v : p.line)
-            all += v + "\n";
-        r.steps.push_back(all + cooled);
-        r.first = false;
-    } else {
+    if (!r.fresh) {
         for (size_t k = 0; k < p.line.size(); ++k)
             if (p.line[k] != r.was.line[k])
                 r.steps.push_back("e\n" + std::to_string(k + 1) + "\n" + p.line[k] + "\n");
@@ -153,6 +159,15 @@ void plan(Run &r, const Point &p)
         if (r.steps.empty())
             r.steps.push_back("e\n0\n"); // the same point: reported again
     }
+    if (r.fresh || r.steps.size() > 1) {
+        r.steps.clear();
+        std::string all;
+        for (const std::string &v : p.line)
+            all += v + "\n";
+        r.steps.push_back(all + cooled);
+        r.restart = !r.fresh;
+    }
+    r.first = false;
     r.was = p;
 }
 
@@ -166,12 +181,14 @@ size_t pull(char *buf, size_t room, void *ctx)
         r.taken = 0;
         // Each pass is handed over at the wait it answers: the first prompt, then the
         // question after each report. Any other wait means a reply was not taken as meant.
-        const bool atstart = r.first && waitingat(r, kFirst);
-        if (r.ending || (!atstart && !waitingat(r, kQuit)) || (r.pointopen && r.reports != 1)) {
+        const bool atstart = r.fresh && waitingat(r, kFirst);
+        if (r.ending || (!atstart && !waitingat(r, kQuit)) ||
+            (!atstart && r.pointopen && r.reports != 1)) {
             r.wrong = true;
             return 0;
         }
         if (!r.steps.empty()) {
+            r.fresh = false;
             r.reports = 0;
             r.replies = r.steps.front();
             r.steps.pop_front();
@@ -185,8 +202,13 @@ size_t pull(char *buf, size_t room, void *ctx)
                 plan(r, p);
                 r.pointopen = true;
                 r.reports = 0;
-                r.replies = r.steps.front();
-                r.steps.pop_front();
+                if (r.restart) {
+                    r.replies = "q\n";
+                } else {
+                    r.fresh = false;
+                    r.replies = r.steps.front();
+                    r.steps.pop_front();
+                }
             } else if (r.first) {
                 return 0; // no point at all: nothing to run
             } else {
@@ -196,7 +218,7 @@ size_t pull(char *buf, size_t room, void *ctx)
         }
     }
     const size_t n = std::min(room, r.replies.size() - r.taken);
-    memcpy(buf, r.replies.data() + r.taken, n);
+    std::copy_n(r.replies.data() + r.taken, n, buf);
     r.taken += n;
     return n;
 }
@@ -213,15 +235,22 @@ bool run(Driver &d, std::string &why)
         return false;
     }
     conend(ended);
-    conreplies(pull, &r);
     int status = 0;
-    try {
-        char name[] = "turbocalc";
-        char *argv[] = {name, nullptr};
-        status = turbocalc_main(1, argv);
-    } catch (const Ended &e) {
-        status = e.status;
-    }
+    do {
+        // A fresh run of the calculator, for the first point or one that changes many lines.
+        r.restart = false;
+        r.fresh = true;
+        r.taken = 0;
+        r.replies.clear();
+        conreplies(pull, &r);
+        try {
+            char name[] = "turbocalc";
+            char *argv[] = {name, nullptr};
+            status = turbocalc_main(1, argv);
+        } catch (const Ended &e) {
+            status = e.status;
+        }
+    } while (status == 0 && !r.wrong && r.restart);
     conoutput(nullptr, nullptr);
     conend(nullptr);
     if (r.first)

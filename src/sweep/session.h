@@ -38,8 +38,10 @@ class Driver {
 };
 
 // Runs the calculator's dialogue over the driver's points: the first point its first pass and
-// each later one an edit of each line that changed (line 9 for the intercooler), or a pass
-// that changes nothing for a point given twice. Standard output is the calculator's while it
+// each later one an edit of the line that changed (line 9 for the intercooler), or a pass that
+// changes nothing for a point given twice; a point that changes more than one line is the first
+// pass of a fresh run of the calculator's main, which gives the figures the edits would give at
+// the cost of one report. Standard output is the calculator's while it
 // runs, and is put back after. False, with why, when the session went otherwise than planned.
 bool run(Driver &d, std::string &why);
 

@@ -11,6 +11,50 @@ constexpr size_t kHeaderMost = 1 << 20; // a header line longer than this is cut
 
 bool blank(int c) { return c == ' ' || c == '\t'; }
 
+// A quoted cell's text after its opening quote, up to its closing quote: each line end in it
+// is one "\n". Returns what follows the closing quote, or EOF (the record is left open).
+template <typename Get, typename Add, typename Lineend>
+int quoted(Get get, Add add, Lineend lineend, Record &r)
+{
+    for (;;) {
+        int c = get();
+        if (c == EOF) {
+            r.open = true;
+            return EOF;
+        }
+        if (c == '"') {
+            c = get();
+            if (c != '"')
+                return c; // the closing quote
+        }
+        if (c == '\r' || c == '\n') {
+            lineend(c);
+            add('\n');
+            continue;
+        }
+        add(c);
+    }
+}
+
+// Text from c up to the separator or the line end, blanks at its end left out. Returns the
+// character that ended it.
+template <typename Get, typename Add> int plain(int c, Get get, Add add, char sep)
+{
+    std::string blanks; // held until something other than a blank follows them
+    while (c != EOF && c != sep && c != '\n' && c != '\r') {
+        if (blank(c) && blanks.size() < kLongest) {
+            blanks.push_back(static_cast<char>(c));
+        } else {
+            for (const char b : blanks)
+                add(b);
+            blanks.clear();
+            add(c);
+        }
+        c = get();
+    }
+    return c;
+}
+
 // Parses one record from get() (EOF at its end) with sep between cells. lineend is called at
 // each line end inside or at the end of the record.
 template <typename Get, typename Unget, typename Lineend>
@@ -21,20 +65,19 @@ void parse(Get get, Unget unget, Lineend lineend, char sep, Record &r)
     r.open = false;
     std::string cell;
     auto add = [&](int c) {
-        if (cell.size() < kLongest)
+        if (cell.size() + 1 < kLongest)
             cell.push_back(static_cast<char>(c));
         else if (r.toolong < 0)
             r.toolong = static_cast<int>(r.cells.size());
     };
-    // A line end: "\n", "\r\n" or a lone "\r".
-    auto isend = [&](int c) {
+    // A line end: "\n", "\r\n" or a lone "\r", counted.
+    auto end = [&](int c) {
         if (c == '\r') {
             const int d = get();
             if (d != '\n' && d != EOF)
                 unget(d);
-            return true;
         }
-        return c == '\n';
+        lineend();
     };
     for (;;) {
         cell.clear();
@@ -42,49 +85,17 @@ void parse(Get get, Unget unget, Lineend lineend, char sep, Record &r)
         while (blank(c))
             c = get();
         if (c == '"') {
-            for (;;) {
-                c = get();
-                if (c == EOF) {
-                    r.open = true;
-                    break;
-                }
-                if (c == '"') {
-                    c = get();
-                    if (c != '"')
-                        break; // the closing quote
-                }
-                if (c == '\r' || c == '\n') {
-                    if (isend(c))
-                        lineend();
-                    add('\n');
-                    continue;
-                }
-                add(c);
-            }
             // Blanks after the closing quote are passed over; anything else is kept.
-            std::string after;
-            while (c != EOF && c != sep && c != '\n' && c != '\r') {
-                after.push_back(static_cast<char>(c));
+            c = quoted(get, add, end, r);
+            while (blank(c))
                 c = get();
-            }
-            size_t end = after.size();
-            while (end > 0 && blank(after[end - 1]))
-                --end;
-            for (size_t i = 0; i < end; ++i)
-                add(static_cast<unsigned char>(after[i]));
-        } else {
-            while (c != EOF && c != sep && c != '\n' && c != '\r') {
-                add(c);
-                c = get();
-            }
-            while (!cell.empty() && blank(cell.back()))
-                cell.pop_back();
         }
+        c = plain(c, get, add, sep);
         r.cells.push_back(cell);
         if (c == sep)
             continue;
-        if (c != EOF && isend(c))
-            lineend();
+        if (c != EOF)
+            end(c);
         return;
     }
 }
