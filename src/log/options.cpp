@@ -10,7 +10,58 @@ namespace options {
 
 namespace {
 
-bool number(const std::string &text, double &v) { return table::number(text, '.', v); }
+// An option that names a column, and how its unit is read (none for --rpm and --throttle).
+struct ColumnOption {
+    const char *name;
+    Column Options::*column;
+    bool (*unit)(Options &o, const std::string &name);
+    const char *units;
+};
+
+template <typename U, U Options::*to> bool unit(Options &o, const std::string &name)
+{
+    return units::parse(name, o.*to);
+}
+
+const ColumnOption kColumns[] = {
+    {"--rpm", &Options::rpm, nullptr, nullptr},
+    {"--map", &Options::map, unit<units::Pressure, &Options::mapunit>,
+     units::names(units::Pressure{})},
+    {"--iat", &Options::iat, unit<units::Temperature, &Options::iatunit>,
+     units::names(units::Temperature{})},
+    {"--maf", &Options::maf, unit<units::Flow, &Options::mafunit>, units::names(units::Flow{})},
+    {"--baro", &Options::baro, unit<units::Baro, &Options::barounit>, units::names(units::Baro{})},
+    {"--ambient", &Options::ambient, unit<units::Temperature, &Options::ambientunit>,
+     units::names(units::Temperature{})},
+    {"--throttle", &Options::throttle, nullptr, nullptr},
+};
+
+// An option that takes a number, and the numbers it takes: from low to high, each end in or
+// out, a whole number or not.
+struct NumberOption {
+    const char *name;
+    double Options::*to;
+    double low, high;
+    bool lowin, highin, whole;
+    const char *need;
+};
+
+const NumberOption kNumbers[] = {
+    {"--cid", &Options::cid, 0, 1e9, false, false, false, "a number above 0"},
+    {"--litres", &Options::litres, 0, 1e9, false, false, false, "a number above 0"},
+    {"--tempin", &Options::tempin, -459.6, 1e6, false, false, false,
+     "a temperature above -459.6 deg F"},
+    {"--sucvac", &Options::sucvac, -1e6, 29.921, false, false, false,
+     "a vacuum below 29.921 in Hg"},
+    {"--icdrop", &Options::icdrop, 0, 1e6, true, false, false, "a pressure of 0 or more"},
+    {"--compreff", &Options::compreff, 0, 100, false, true, false,
+     "a percentage above 0, at most 100"},
+    {"--wot", &Options::wot, 0, 100, true, true, false, "a percentage from 0 to 100"},
+    {"--bin", &Options::bin, 0, 1e9, false, false, false, "a number of rpm above 0"},
+    {"--noise", &Options::noise, 0, 1e9, true, false, false, "a number of rpm, 0 or more"},
+    {"--min-rows", &Options::minrows, 1, 1e9, true, true, true, "a whole number from 1"},
+};
+constexpr size_t kNumberCount = sizeof kNumbers / sizeof kNumbers[0];
 
 // "COL:UNIT", split at its last colon.
 bool split(const std::string &value, std::string &col, std::string &unit)
@@ -23,19 +74,121 @@ bool split(const std::string &value, std::string &col, std::string &unit)
     return true;
 }
 
-template <typename U>
-bool column(const std::string &opt, const std::string &value, Column &c, U &unit, std::string &why)
+bool setcolumn(const ColumnOption &c, const std::string &value, Options &o, std::string &why)
 {
-    std::string name;
-    if (!split(value, c.name, name)) {
-        why = opt + " takes COLUMN:UNIT, the unit " + units::names(unit);
+    Column &col = o.*c.column;
+    if (col.given) {
+        why = std::string(c.name) + " given twice";
         return false;
     }
-    if (!units::parse(name, unit)) {
-        why = opt + ": unit \"" + name + "\" not understood (" + units::names(unit) + ")";
+    col.given = true;
+    col.name = value;
+    std::string name;
+    if (c.unit != nullptr) {
+        if (!split(value, col.name, name)) {
+            why = std::string(c.name) + " takes COLUMN:UNIT, the unit " + c.units;
+            return false;
+        }
+        if (!c.unit(o, name)) {
+            why = std::string(c.name) + ": unit \"" + name + "\" not understood (" + c.units + ")";
+            return false;
+        }
+    }
+    if (table::name(col.name).empty()) {
+        why = std::string(c.name) + " needs a column name";
         return false;
     }
     return true;
+}
+
+bool setnumber(const NumberOption &n, const std::string &value, Options &o, std::string &why)
+{
+    double v = 0;
+    const bool ok = table::number(value, '.', v) && (n.lowin ? v >= n.low : v > n.low) &&
+                    (n.highin ? v <= n.high : v < n.high) && (!n.whole || v == std::floor(v));
+    if (!ok) {
+        why = std::string(n.name) + " takes " + n.need;
+        return false;
+    }
+    o.*n.to = v;
+    return true;
+}
+
+// What the options leave to check once all are read: the one log, the columns and constants
+// that go together.
+bool settle(Options &o, const std::vector<std::string> &logs, std::string &why)
+{
+    if (logs.size() > 1) {
+        why = "one log at most (see --help)";
+        return false;
+    }
+    if (!logs.empty() && logs[0] != "-")
+        o.log = logs[0];
+    // Each column at most once, whichever options name it.
+    for (const ColumnOption &a : kColumns)
+        for (const ColumnOption *b = &a + 1; b != std::end(kColumns); ++b) {
+            const Column &x = o.*a.column, &y = o.*b->column;
+            if (x.given && y.given && table::name(x.name) == table::name(y.name)) {
+                why = "column \"" + y.name + "\" mapped twice (" + a.name + " and " + b->name + ")";
+                return false;
+            }
+        }
+    for (const Column *c : {&o.rpm, &o.map, &o.maf})
+        if (!c->given) {
+            why = std::string(c->option) + " is needed (see --help)";
+            return false;
+        }
+    if (o.intercooler && !o.iat.given)
+        why = "--iat is needed (the manifold temperature), unless --no-intercooler";
+    else if (o.hascid == o.haslitres)
+        why = o.hascid ? "--cid and --litres both given: one displacement"
+                       : "--cid or --litres is needed (the displacement)";
+    else if (o.hastempin == o.ambient.given)
+        why = o.hastempin ? "--tempin and --ambient both given: one inlet temperature"
+                          : "--tempin or --ambient is needed (the air at the inlet)";
+    return why.empty();
+}
+
+} // namespace
+
+namespace {
+
+// An option that takes a value, in its next argument or after "=": argv[i] and, when the
+// value is the next one, i moved on to it.
+bool valued(int argc, char **argv, int &i, Options &o, bool (&given)[kNumberCount],
+            std::string &why)
+{
+    std::string arg = argv[i], value;
+    const size_t eq = arg.find('=');
+    const bool inlined = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
+    if (inlined) {
+        value = arg.substr(eq + 1);
+        arg.resize(eq);
+    }
+    const ColumnOption *col = nullptr;
+    for (const ColumnOption &c : kColumns)
+        col = arg == c.name ? &c : col;
+    size_t num = kNumberCount;
+    for (size_t k = 0; k < kNumberCount; ++k)
+        num = arg == kNumbers[k].name ? k : num;
+    if (col == nullptr && num == kNumberCount) {
+        why = "unknown option " + arg + " (see --help)";
+        return false;
+    }
+    if (!inlined && i + 1 >= argc) {
+        why = arg + " needs a value";
+        return false;
+    }
+    if (!inlined)
+        value = argv[++i];
+    if (col != nullptr)
+        return setcolumn(*col, value, o, why);
+    if (given[num]) {
+        why = arg + " given twice";
+        return false;
+    }
+    given[num] = true;
+    return setnumber(kNumbers[num], value, o, why);
 }
 
 } // namespace
@@ -43,213 +196,33 @@ bool column(const std::string &opt, const std::string &value, Column &c, U &unit
 bool parse(int argc, char **argv, Options &o, std::string &why)
 {
     std::vector<std::string> logs;
-    bool constants[9] = {}; // each numeric option given once
-    bool noic = false, minrowsgiven = false;
+    bool given[kNumberCount] = {};
+    bool noic = false;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i], value;
+        const std::string arg = argv[i];
         if (arg == "--") {
-            for (++i; i < argc; ++i)
-                logs.emplace_back(argv[i]);
+            logs.insert(logs.end(), argv + i + 1, argv + argc);
             break;
         }
         if (arg.size() < 2 || arg[0] != '-') {
             logs.push_back(arg);
-            continue;
-        }
-        if (arg == "-h" || arg == "--help") {
-            o.help = true;
-            continue;
-        }
-        if (arg == "--version") {
-            o.version = true;
-            continue;
-        }
-        if (arg == "--no-intercooler") {
+        } else if (arg == "-h" || arg == "--help" || arg == "--version") {
+            (arg == "--version" ? o.version : o.help) = true;
+        } else if (arg == "--no-intercooler") {
             if (noic) {
                 why = "--no-intercooler given twice";
                 return false;
             }
             noic = true;
             o.intercooler = false;
-            continue;
-        }
-        const size_t eq = arg.find('=');
-        bool inline_value = false;
-        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            inline_value = true;
-        }
-        static const char *const columns[] = {"--rpm",  "--map",     "--iat",     "--maf",
-                                              "--baro", "--ambient", "--throttle"};
-        static const char *const numbers[] = {"--cid",    "--litres", "--tempin",
-                                              "--sucvac", "--icdrop", "--compreff",
-                                              "--wot",    "--bin",    "--noise"};
-        int col = -1, num = -1;
-        for (int k = 0; k < 7; ++k)
-            if (arg == columns[k])
-                col = k;
-        for (int k = 0; k < 9; ++k)
-            if (arg == numbers[k])
-                num = k;
-        const bool minrows = arg == "--min-rows";
-        if (col < 0 && num < 0 && !minrows) {
-            why = "unknown option " + arg + " (see --help)";
+        } else if (!valued(argc, argv, i, o, given, why)) {
             return false;
         }
-        if (!inline_value) {
-            if (i + 1 >= argc) {
-                why = arg + " needs a value";
-                return false;
-            }
-            value = argv[++i];
-        }
-        if (col >= 0) {
-            Column *const all[] = {&o.rpm,  &o.map,     &o.iat,     &o.maf,
-                                   &o.baro, &o.ambient, &o.throttle};
-            Column &c = *all[col];
-            if (c.given) {
-                why = arg + " given twice";
-                return false;
-            }
-            c.given = true;
-            bool ok = true;
-            switch (col) {
-            case 1:
-                ok = column(arg, value, c, o.mapunit, why);
-                break;
-            case 2:
-                ok = column(arg, value, c, o.iatunit, why);
-                break;
-            case 3:
-                ok = column(arg, value, c, o.mafunit, why);
-                break;
-            case 4:
-                ok = column(arg, value, c, o.barounit, why);
-                break;
-            case 5:
-                ok = column(arg, value, c, o.ambientunit, why);
-                break;
-            default:
-                c.name = value;
-            }
-            if (!ok)
-                return false;
-            if (table::name(c.name).empty()) {
-                why = arg + " needs a column name";
-                return false;
-            }
-            continue;
-        }
-        if (minrows) {
-            double v = 0;
-            if (minrowsgiven) {
-                why = "--min-rows given twice";
-                return false;
-            }
-            minrowsgiven = true;
-            if (!number(value, v) || v < 1 || v > 1e9 || v != std::floor(v)) {
-                why = "--min-rows takes a whole number from 1";
-                return false;
-            }
-            o.minrows = static_cast<long>(v);
-            continue;
-        }
-        if (constants[num]) {
-            why = arg + " given twice";
-            return false;
-        }
-        constants[num] = true;
-        double v = 0;
-        const bool isnum = number(value, v);
-        bool ok = isnum;
-        const char *need = "a number";
-        switch (num) {
-        case 0: // --cid
-        case 1: // --litres
-            ok = isnum && v > 0 && v < 1e9;
-            need = "a number above 0";
-            break;
-        case 2: // --tempin
-            ok = isnum && v > -459.6 && v < 1e6;
-            need = "a temperature above -459.6 deg F";
-            break;
-        case 3: // --sucvac
-            ok = isnum && v > -1e6 && v < 29.921;
-            need = "a vacuum below 29.921 in Hg";
-            break;
-        case 4: // --icdrop
-            ok = isnum && v >= 0 && v < 1e6;
-            need = "a pressure of 0 or more";
-            break;
-        case 5: // --compreff
-            ok = isnum && v > 0 && v <= 100;
-            need = "a percentage above 0, at most 100";
-            break;
-        case 6: // --wot
-            ok = isnum && v >= 0 && v <= 100;
-            need = "a percentage from 0 to 100";
-            break;
-        case 7: // --bin
-            ok = isnum && v > 0 && v < 1e9;
-            need = "a number of rpm above 0";
-            break;
-        case 8: // --noise
-            ok = isnum && v >= 0 && v < 1e9;
-            need = "a number of rpm, 0 or more";
-            break;
-        }
-        if (!ok) {
-            why = arg + " takes " + need;
-            return false;
-        }
-        double *const to[] = {&o.cid,      &o.litres, &o.tempin, &o.sucvac, &o.icdrop,
-                              &o.compreff, &o.wot,    &o.bin,    &o.noise};
-        *to[num] = v;
     }
-    o.hascid = constants[0];
-    o.haslitres = constants[1];
-    o.hastempin = constants[2];
-    if (o.help || o.version)
-        return true;
-
-    if (logs.size() > 1) {
-        why = "one log at most (see --help)";
-        return false;
-    }
-    if (!logs.empty() && logs[0] != "-")
-        o.log = logs[0];
-
-    // Each column at most once, whichever options name it.
-    const Column *const all[] = {&o.rpm, &o.map, &o.iat, &o.maf, &o.baro, &o.ambient, &o.throttle};
-    for (int a = 0; a < 7; ++a)
-        for (int b = a + 1; b < 7; ++b)
-            if (all[a]->given && all[b]->given &&
-                table::name(all[a]->name) == table::name(all[b]->name)) {
-                why = "column \"" + all[b]->name + "\" mapped twice (" + all[a]->option + " and " +
-                      all[b]->option + ")";
-                return false;
-            }
-    for (const Column *c : {&o.rpm, &o.map, &o.maf})
-        if (!c->given) {
-            why = std::string(c->option) + " is needed (see --help)";
-            return false;
-        }
-    if (o.intercooler && !o.iat.given) {
-        why = "--iat is needed (the manifold temperature), unless --no-intercooler";
-        return false;
-    }
-    if (o.hascid == o.haslitres) {
-        why = o.hascid ? "--cid and --litres both given: one displacement"
-                       : "--cid or --litres is needed (the displacement)";
-        return false;
-    }
-    if (o.hastempin == o.ambient.given) {
-        why = o.hastempin ? "--tempin and --ambient both given: one inlet temperature"
-                          : "--tempin or --ambient is needed (the air at the inlet)";
-        return false;
-    }
-    return true;
+    o.hascid = given[0];
+    o.haslitres = given[1];
+    o.hastempin = given[2];
+    return o.help || o.version || settle(o, logs, why);
 }
 
 const char *usage()

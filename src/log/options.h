@@ -30,7 +30,7 @@ struct Options {
     bool intercooler = true;
 
     double wot = 95, bin = 250, noise = 100;
-    long minrows = 3;
+    double minrows = 3; // a whole number
 
     std::string log; // the log's file; empty (or "-") for standard input
     bool help = false, version = false;
