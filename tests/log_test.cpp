@@ -528,6 +528,10 @@ TEST(LogErrors, Logs)
          "of up to 100 rpm kept"},
         {with(kBasic, {"--min-rows", "4"}), kPull, 1,
          "no bin of 250 rpm has 4 rows (the 9 rows in a pull fall in 3 bins)"},
+        {with(kBasic, {"--bin", "1e8", "--min-rows", "1"}),
+         "RPM,MAP,IAT,MAF\n1e39,24,100,20\n2e39,24,100,20\n", 1,
+         "the 999999999999999939709166371603178586112 rpm bin: a figure beyond what the "
+         "calculator holds (999999999999999939709166371603178586112)"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,-1.3,100,20\n3050,-1.3,100,20\n3110,-1.3,100,20\n", 1,
          "the 3000 rpm bin: the manifold's absolute pressure is -1.300 psia"},
     };

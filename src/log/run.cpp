@@ -295,7 +295,14 @@ Row tablerow(const options::Options &o, const Log &log, const pull::Bin &b)
         p.line[2] = frame::digits(g.presout);
         p.line[3] = frame::digits(g.presman);
     }
-    const double inlet = frame::inlet(frame::stored(p.line[1]));
+    // The calculator holds floats: a figure beyond them is no operating point.
+    for (const std::string &reply : p.line)
+        if (!std::isfinite(widen(frame::stored(reply))))
+            throw Bad{1, bin(r.centre) + ": a figure beyond what the calculator holds (" +
+                             shown(reply) + ")"};
+    if (!r.baro.empty() && !std::isfinite(widen(frame::stored(r.baro))))
+        throw Bad{1, bin(r.centre) + ": an air pressure beyond what the calculator holds"};
+    const double inlet = frame::inlet(widen(frame::stored(p.line[1])));
     const double manifold = widen(frame::stored(p.line[3])) + frame::kAir;
     if (!(inlet > 0))
         throw Bad{1, bin(r.centre) + ": the turbo inlet's absolute pressure is " + fixed(3, inlet) +
