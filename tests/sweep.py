@@ -264,10 +264,17 @@ class Errors(Case):
             # A chart that cannot be written fails before the table is read: a bad table
             # would be status 1.
             gone = os.path.join(tmp, "none", "x.svg")
-            for svg, message in ((tmp, "cannot be written"), (gone, "cannot be written")):
+            for svg, message in ((tmp, tmp + ": cannot be written"),
+                                 (gone, gone + ": cannot be written"),
+                                 ("", '"": cannot be written')):
                 with self.subTest(svg=svg):
-                    self.fails(run("bad table\n", "--svg", svg), 2, svg + ": " + message)
+                    self.fails(run("bad table\n", "--svg", svg), 2, message)
             self.assertFalse(os.path.exists(gone))
+            # ... and before the map is read: a bad map would be status 1.
+            badmap = os.path.join(tmp, "map.csv")
+            with open(badmap, "w") as f:
+                f.write("no map\n")
+            self.fails(run(GOOD, "--map", badmap, "--svg", tmp), 2, tmp + ": cannot be written")
             # A chart whose run fails is not left behind.
             made = os.path.join(tmp, "made.svg")
             self.fails(run("bad\n", "--svg", made), 1, "unknown column")

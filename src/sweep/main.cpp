@@ -68,7 +68,8 @@ FILE *scratch()
 
 struct Settings {
     std::string svg;
-    std::string input; // "" or "-": standard input
+    bool drawing = false; // --svg was given (its file may be named "", which cannot be written)
+    std::string input;    // "" or "-": standard input
     bool power = false;
     chart::Options chart;
     // The compressor map, and where its options were given (for "needs --map").
@@ -104,6 +105,7 @@ const std::vector<Option> &options()
         {"--svg", "FILE", "also write the operating line as an SVG chart to FILE",
          [](Settings &s, const char *v, std::string &) {
              s.svg = v;
+             s.drawing = true;
              return true;
          }},
         {"--flow-max", "N", "the corrected flow at the chart's right end (above 0)",
@@ -487,7 +489,7 @@ std::vector<Column> columns(const Settings &s, const site::Layout &layout)
 class Sweep : public session::Driver {
   public:
     Sweep(Table &t, const Settings &s, const map::Map *m, const map::Axis &a, FILE *out)
-        : table_(t), out_(out), columns_(columns(s, t.layout())), chart_(!s.svg.empty()), map_(m),
+        : table_(t), out_(out), columns_(columns(s, t.layout())), chart_(s.drawing), map_(m),
           axis_(a), efffrommap_(s.efffrommap)
     {
         std::string head;
@@ -636,13 +638,14 @@ class Sweep : public session::Driver {
 // there, so that a folder or a path that cannot be written fails at once.
 void writable(const std::string &path)
 {
+    const std::string shown = path.empty() ? "\"\"" : path;
     struct stat st {};
     const bool there = stat(path.c_str(), &st) == 0;
     if (there && S_ISDIR(st.st_mode))
-        die(2, path + ": cannot be written: it is a folder");
+        die(2, shown + ": cannot be written: it is a folder");
     FILE *f = fopen(path.c_str(), "ab");
     if (f == nullptr)
-        die(2, path + ": cannot be written" + reason(errno));
+        die(2, shown + ": cannot be written" + reason(errno));
     fclose(f);
     if (!there)
         created = path;
@@ -656,6 +659,9 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     Settings s = parse(argc, argv);
+    // The chart's file first: one that cannot be written fails before the map is read.
+    if (s.drawing)
+        writable(s.svg);
     map::Map m;
     map::Axis axis;
     if (!s.maps.empty()) {
@@ -683,8 +689,6 @@ int main(int argc, char **argv)
     }
     std::vector<size_t> beyond;
     s.chart.beyond = &beyond;
-    if (!s.svg.empty())
-        writable(s.svg);
     const Input in = open(s);
 
     {
@@ -705,7 +709,7 @@ int main(int argc, char **argv)
     if (fflush(out) != 0 || ferror(out))
         die(2, "cannot write a scratch file" + reason(errno));
 
-    if (!s.svg.empty()) {
+    if (s.drawing) {
         FILE *svg = fopen(s.svg.c_str(), "wb");
         if (svg == nullptr)
             die(2, s.svg + ": cannot be written" + reason(errno));
