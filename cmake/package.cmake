@@ -127,7 +127,7 @@ if(WIN32)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
           DESTINATION .)
-  install(FILES docs/pull.csv DESTINATION docs) # the README's example, as it names it
+  install(FILES docs/pull.csv docs/log.csv DESTINATION docs) # the README's examples, as named
   set(CPACK_GENERATOR ZIP)
 else()
   set(_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/turbocalc)
