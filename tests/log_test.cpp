@@ -411,6 +411,36 @@ TEST(LogTable, SiteColumnAndNoIntercooler)
               std::string::npos);
 }
 
+// A barometer in psia or in Hg gives the table's baro column, in Hg as turbocalc-sweep reads
+// it; the manifold's gauge pressure is against it, and the efficiency is the calculator's at
+// the same absolute pressures. 12 psia = 12 x 29.921 / 14.696 = 24.4318 in Hg.
+TEST(LogTable, BarometerInPsiaOrInchesOfMercury)
+{
+    struct Case {
+        const char *unit, *cell;
+    } const cases[] = {{"psia", "12.0"}, {"inHg", "24.432"}, {"inhg", "24.4318"}};
+    const double inhg = 14.696 / 29.921, baro = 24.432 * inhg;
+    for (const Case &c : cases) {
+        const std::string log = std::string("RPM,MAP,IAT,MAF,Baro\n3000,26.0,100,20,") + c.cell +
+                                "\n3010,26.0,100,20," + c.cell + "\n3020,26.0,100,20," + c.cell +
+                                "\n";
+        const Outcome r = go(with(kBasic, {"--baro", std::string("Baro:") + c.unit, "--min-rows",
+                                           "1", "--noise", "10"}),
+                             log);
+        ASSERT_EQ(r.status, 0) << c.unit << ": " << r.err;
+        const std::vector<std::string> table = rows(r.out);
+        ASSERT_EQ(table.size(), 2u) << r.out;
+        EXPECT_EQ(table[0], "rpm,tempin,sucvac,presout,presman,cid,voleff,compreff,tempman,baro");
+        const std::vector<std::string> cell = cells(table[1]);
+        EXPECT_EQ(cell[9], "24.432") << c.unit;
+        EXPECT_EQ(cell[4], fixed2(26.0 - baro)) << c.unit;
+        // The calculator's manifold: the site's gauge put in its 14.7 psia frame.
+        const double pm = std::stod(cell[4]) + baro, t = 100 + 459.6;
+        const double w = 200.0 / 3456 * 3010 * (pm * 29 / (10.73 * t)) * std::stod(cell[6]) / 100;
+        EXPECT_NEAR(w, 20, 20 * 0.005 / std::stod(cell[6]) + 1e-4) << table[1];
+    }
+}
+
 TEST(LogWarnings, EfficiencyOutOfRangeNamesItsBin)
 {
     // The flow logged in g/s but mapped as lb/min: an efficiency near a thousand.

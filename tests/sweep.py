@@ -377,28 +377,40 @@ class Site(Case):
                                        p1 * 29 / ((80 + 459.6) * 10.73), delta=0.00051)
 
     def test_metric_and_us_give_the_same_figures(self):
-        metric = """tempin_c,sucvac_kpa,presout_bar,presman_kpa,rpm,litres,voleff,compreff,tempman_c
+        # Each metric column, its US column and the conversion.
+        conv = {"tempin_c": ("tempin", lambda v: v * 9 / 5 + 32),
+                "tempman_c": ("tempman", lambda v: v * 9 / 5 + 32),
+                "sucvac_kpa": ("sucvac", lambda v: v * INHG_PER_KPA),
+                "presout_kpa": ("presout", lambda v: v * PSI_PER_KPA),
+                "presman_kpa": ("presman", lambda v: v * PSI_PER_KPA),
+                "presout_bar": ("presout", lambda v: v * PSI_PER_BAR),
+                "presman_bar": ("presman", lambda v: v * PSI_PER_BAR),
+                "litres": ("cid", lambda v: v * CID_PER_L)}
+        tables = ["""tempin_c,sucvac_kpa,presout_bar,presman_kpa,rpm,litres,voleff,compreff,tempman_c
 25,2.7,0.6,48.3,2500,2.0,82,66,45
 ,3.4,1.05,96.5,3500,,90,73,
 ,5.1,1.3,120.7,5000,,96,73,50
-"""
-        us = ["tempin,sucvac,presout,presman,rpm,cid,voleff,compreff,tempman"]
-        cells = [line.split(",") for line in metric.splitlines()[1:]]
-        for c in cells:
-            conv = [float(c[0]) * 9 / 5 + 32 if c[0] else None,
-                    float(c[1]) * INHG_PER_KPA, float(c[2]) * PSI_PER_BAR,
-                    float(c[3]) * PSI_PER_KPA, None, float(c[5]) * CID_PER_L if c[5] else None,
-                    None, None, float(c[8]) * 9 / 5 + 32 if c[8] else None]
-            us.append(",".join(c[k] if conv[k] is None else repr(conv[k]) for k in range(9)))
-        us = "\n".join(us) + "\n"
+""", """tempin_c,sucvac_kpa,presout_kpa,presman_bar,rpm,litres,voleff,compreff,tempman_c
+25,2.7,58.6,0.483,2500,2.0,82,66,45
+,3.4,106.9,0.965,3500,,90,73,
+,5.1,131,1.207,5000,,96,73,50
+"""]
         figures = lambda out: [{k: r[k] for k in FIGURES} for r in rows(out)]
-        got_metric, got_us = self.ok(run(metric)), self.ok(run(us))
-        self.assertEqual(figures(got_metric), figures(got_us))
-        # The inputs the calculator was given are the nearest floats of the conversions.
-        for r, u in zip(rows(got_metric), rows(got_us)):
-            for k in COLUMNS:
-                self.assertEqual(f32(float(r[k])), f32(float(u[k])), k)
-        self.assertEqual(rows(got_metric)[0]["tempin"], "77")
+        for metric in tables:
+            head = metric.splitlines()[0].split(",")
+            with self.subTest(header=head):
+                us = [",".join(conv[h][0] if h in conv else h for h in head)]
+                for line in metric.splitlines()[1:]:
+                    us.append(",".join(repr(conv[h][1](float(c))) if h in conv and c else c
+                                       for h, c in zip(head, line.split(","))))
+                us = "\n".join(us) + "\n"
+                got_metric, got_us = self.ok(run(metric)), self.ok(run(us))
+                self.assertEqual(figures(got_metric), figures(got_us))
+                # The inputs the calculator was given are the nearest floats of the conversions.
+                for r, u in zip(rows(got_metric), rows(got_us)):
+                    for k in COLUMNS:
+                        self.assertEqual(f32(float(r[k])), f32(float(u[k])), k)
+                self.assertEqual(rows(got_metric)[0]["tempin"], "77")
 
     def test_drop_gives_the_manifold_pressure(self):
         with_drop = US.replace("presman", "icdrop").replace("7.0", "1.5").replace("14.0", "1.5")
