@@ -634,10 +634,13 @@ class Sweep : public session::Driver {
     std::vector<std::string> rows_;
 };
 
-// The chart's file can be written: checked before any work, and made empty when it was not
-// there, so that a folder or a path that cannot be written fails at once.
-void writable(const std::string &path)
+// The chart's file, when there is one, can be written: checked before any work, and made empty
+// when it was not there, so that a folder or a path that cannot be written fails at once.
+void writable(const Settings &s)
 {
+    if (!s.drawing)
+        return;
+    const std::string &path = s.svg;
     const std::string shown = path.empty() ? "\"\"" : path;
     struct stat st {};
     const bool there = stat(path.c_str(), &st) == 0;
@@ -660,8 +663,7 @@ int main(int argc, char **argv)
 #endif
     Settings s = parse(argc, argv);
     // The chart's file first: one that cannot be written fails before the map is read.
-    if (s.drawing)
-        writable(s.svg);
+    writable(s);
     map::Map m;
     map::Axis axis;
     if (!s.maps.empty()) {
