@@ -174,6 +174,20 @@ class Pull(Case):
                     out[name] = (r.stdout, f.read())
             self.assertEqual(out["c"], out["comma"])
 
+    def test_the_readme_example(self):
+        """docs/pull.csv gives docs/pull-out.csv and docs/pull.svg, byte for byte, run as the
+        README has it from the top of the tree."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        with tempfile.TemporaryDirectory() as tmp:
+            svg = os.path.join(tmp, "pull.svg")
+            r = subprocess.run([SWEEP, "--svg", svg, "docs/pull.csv"], cwd=root,
+                               capture_output=True, check=False)
+            self.assertEqual((r.returncode, r.stderr), (0, b""))
+            with open(os.path.join(root, "docs", "pull-out.csv"), "rb") as f:
+                self.assertEqual(r.stdout, f.read())
+            with open(svg, "rb") as got, open(os.path.join(root, "docs", "pull.svg"), "rb") as f:
+                self.assertEqual(got.read(), f.read(), "docs/pull.svg is not what the sweep draws")
+
 
 class Errors(Case):
     def test_bad_tables(self):
