@@ -289,6 +289,10 @@ class Errors(Case):
             with open(badmap, "w") as f:
                 f.write("no map\n")
             self.fails(run(GOOD, "--map", badmap, "--svg", tmp), 2, tmp + ": cannot be written")
+            # The chart's file made by that check goes again when the map then fails.
+            fresh = os.path.join(tmp, "fresh.svg")
+            self.fails(run(GOOD, "--map", badmap, "--svg", fresh), 1, badmap)
+            self.assertFalse(os.path.exists(fresh))
             # A chart whose run fails is not left behind.
             made = os.path.join(tmp, "made.svg")
             self.fails(run("bad\n", "--svg", made), 1, "unknown column")
