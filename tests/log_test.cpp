@@ -564,6 +564,13 @@ TEST(LogErrors, Logs)
          "calculator holds (999999999999999939709166371603178586112)"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,-1.3,100,20\n3050,-1.3,100,20\n3110,-1.3,100,20\n", 1,
          "the 3000 rpm bin: the manifold's absolute pressure is -1.300 psia"},
+        // A barometer of 0 (or so little that the table's three decimals make it 0).
+        {with(kBasic, {"--baro", "B:kpa", "--min-rows", "1"}),
+         "RPM,MAP,IAT,MAF,B\n3000,24,100,20,0\n3110,24,100,20,0\n", 1,
+         "the 3000 rpm bin: the air pressure 0.000 kPa is not above 0"},
+        {with(kBasic, {"--baro", "B:psia", "--min-rows", "1"}),
+         "RPM,MAP,IAT,MAF,B\n3000,24,100,20,0.0001\n3110,24,100,20,0.0001\n", 1,
+         "the 3000 rpm bin: the air pressure 0.000 in Hg is not above 0"},
     };
     for (const ErrorCase &c : cases) {
         const Outcome r = go(c.args, c.log);

@@ -268,6 +268,11 @@ Row tablerow(const options::Options &o, const Log &log, const pull::Bin &b)
             r.baro = fixed(3, units::psia(o.barounit, logged) / units::kInhgPsi);
             air = strtod(r.baro.c_str(), nullptr) * units::kInhgPsi;
         }
+        // As written: turbocalc-sweep refuses a site of no air pressure, so the table would be
+        // of no use.
+        if (!(air > 0))
+            throw Bad{1, bin(r.centre) + ": the air pressure " + r.baro +
+                             (kpabaro(o) ? " kPa" : " in Hg") + " is not above 0"};
     }
     const double map = units::psi(o.mapunit, median(kMap));
     const double presman = units::gauge(o.mapunit) ? map : map - air;
