@@ -222,14 +222,15 @@ bool cellnumber(const std::string &cell, char decimal, double &v)
 // A "# map-unit: ..." or "# map-ref: ..." line of a long-form file.
 bool declarations(const std::string &path, const std::string &text, Map &m, Error &e)
 {
+    // Lines end as the table reader takes them: "\n", "\r\n" or a lone "\r".
     long line = 0;
     size_t at0 = 0;
     while (at0 <= text.size()) {
-        size_t end = text.find('\n', at0);
+        size_t end = text.find_first_of("\r\n", at0);
         if (end == std::string::npos)
             end = text.size();
         std::string s = trim(text.substr(at0, end - at0));
-        at0 = end + 1;
+        at0 = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++line;
         if (line == 1 && s.compare(0, 3, "\xEF\xBB\xBF") == 0)
             s = trim(s.substr(3));
