@@ -158,24 +158,44 @@ struct Label {
 
 // The labels on the canvas, so that a new one is put where it overlaps none, or left out. The
 // canvas is cut into cells, each knowing the labels over it, so that a check looks at a few.
+// Lines to keep clear (the operating line, for the map's names) are kept the same way.
 class Labels {
   public:
     struct Box {
         double x0, y0, x1, y1;
     };
+    // From now on no label goes over the line through these points, nor over a point's mark.
+    void avoid(const std::vector<std::pair<double, double>> &pts, double mark)
+    {
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const double x = pts[i].first, y = pts[i].second;
+            add({x - mark, y - mark, x + mark, y + mark});
+            if (i == 0)
+                continue;
+            const Seg g{pts[i - 1].first, pts[i - 1].second, x, y};
+            segs_.push_back(g);
+            each({std::min(g.x0, g.x1), std::min(g.y0, g.y1), std::max(g.x0, g.x1),
+                  std::max(g.y0, g.y1)},
+                 [&](long cell) { segcells_[cell].push_back(segs_.size() - 1); });
+        }
+    }
     // The first of the places where the text fits on the canvas over no other label; false
     // when it fits nowhere.
     bool place(const std::string &text, double x, double y, const Where *where, size_t n,
                Label &out, double size = kFont)
     {
-        const double w = kGlyph / kFont * size * static_cast<double>(text.size()), h = size;
+        // As wide as its characters: a digit's width at most, a percent sign's more.
+        const auto pct = static_cast<double>(std::count(text.begin(), text.end(), '%'));
+        const double w =
+            kGlyph / kFont * size * (static_cast<double>(text.size()) - pct) + 0.9 * size * pct;
+        const double h = size;
         for (size_t i = 0; i < n; ++i) {
             const double ax = x + where[i].dx, base = y + where[i].dy;
             const double left = where[i].anchor == 's'   ? ax
                                 : where[i].anchor == 'm' ? ax - w / 2
                                                          : ax - w;
             const Box b{left, base - 0.75 * h, left + w, base + 0.25 * h};
-            if (b.x0 < 0 || b.y0 < 0 || b.x1 > CW || b.y1 > CH || overlaps(b))
+            if (b.x0 < 0 || b.y0 < 0 || b.x1 > CW || b.y1 > CH || overlaps(b) || crosses(b))
                 continue;
             add(b);
             out = {text, where[i].anchor, ax, base};
@@ -205,6 +225,40 @@ class Labels {
         });
         return hit;
     }
+    struct Seg {
+        double x0, y0, x1, y1;
+    };
+    // Whether a line to keep clear passes through the box: the part of each segment left after
+    // cutting it at the box's four sides is not empty.
+    bool crosses(const Box &b) const
+    {
+        bool hit = false;
+        each(b, [&](long cell) {
+            auto it = segcells_.find(cell);
+            if (it == segcells_.end() || hit)
+                return;
+            for (size_t k : it->second) {
+                const Seg &g = segs_[k];
+                double t0 = 0, t1 = 1;
+                const double dx = g.x1 - g.x0, dy = g.y1 - g.y0;
+                const double p[4] = {-dx, dx, -dy, dy};
+                const double q[4] = {g.x0 - b.x0, b.x1 - g.x0, g.y0 - b.y0, b.y1 - g.y0};
+                bool out = false;
+                for (int e = 0; e < 4 && !out; ++e) {
+                    if (p[e] == 0) {
+                        out = q[e] < 0;
+                    } else if (p[e] < 0) {
+                        t0 = std::max(t0, q[e] / p[e]);
+                    } else {
+                        t1 = std::min(t1, q[e] / p[e]);
+                    }
+                }
+                if (!out && t0 <= t1)
+                    hit = true;
+            }
+        });
+        return hit;
+    }
     template <typename F> static void each(const Box &b, F f)
     {
         const long cx0 = static_cast<long>(b.x0 / 40), cx1 = static_cast<long>(b.x1 / 40);
@@ -215,6 +269,8 @@ class Labels {
     }
     std::vector<Box> boxes_;
     std::unordered_map<long, std::vector<size_t>> cells_;
+    std::vector<Seg> segs_;
+    std::unordered_map<long, std::vector<size_t>> segcells_;
 };
 
 class Out {
@@ -472,8 +528,15 @@ bool write(FILE *out, const std::vector<Point> &pts, const Options &o)
             rpms.push_back(at);
     }
 
-    if (o.map)
+    // The map's names keep clear of the operating line and its marks.
+    if (o.map) {
+        std::vector<std::pair<double, double>> line;
+        for (const Spot &p : spots)
+            if (p.shown)
+                line.emplace_back(p.x, p.y);
+        labels.avoid(line, 4);
         drawmap(s, *o.map, c, labels);
+    }
 
     s << "<line class=\"axis-x\" data-min=\"0\" data-max=\"" << format("%.10g", c.xmax)
       << "\" x1=\"" << L << "\" y1=\"" << T + H << "\" x2=\"" << L + W << "\" y2=\"" << T + H
