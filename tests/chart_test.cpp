@@ -256,6 +256,43 @@ TEST(Chart, TheMapsNamesKeepClearOfTheOperatingLine)
     EXPECT_FALSE(base - 7.5 < line_y && line_y < base + 2.5) << base;
 }
 
+TEST(Chart, OverAMapTheRpmLabelsKeepClearOfTheLine)
+{
+    // The line leaves the first point up and to the right, through where its label goes first:
+    // over a map the label goes below; without one it stays where it always was.
+    const std::vector<chart::Point> pts = {{"10", "2.0", "3000"}, {"20", "2.2", "4000"}};
+    const map::Map m = known();
+    chart::Options o;
+    o.flowmax = 40;
+    o.ratiomax = 3;
+    const double y = Axes{40, 3}.y(2.0);
+    EXPECT_DOUBLE_EQ(std::stod(elements(draw(pts, o), "text", "rpm").at(0).at("y")), y - 6);
+    o.map = &m;
+    EXPECT_DOUBLE_EQ(std::stod(elements(draw(pts, o), "text", "rpm").at(0).at("y")), y + 14);
+}
+
+TEST(Chart, AnIslandLabelledWhereverItsOutlineIsInThePlot)
+{
+    // Its points of most and least flow and ratio are all beyond the axes.
+    map::Map m;
+    map::Line surge;
+    surge.pts = {{1, 1.1}, {2, 2.9}};
+    m.lines.push_back(surge);
+    map::Line l;
+    l.kind = map::Kind::island;
+    l.value = 70;
+    l.pts = {{50, 2.0}, {30, 2.5}, {20, 3.5}, {15, 2.5},
+             {-1, 2.0}, {15, 1.5}, {20, 0.9}, {30, 1.5}};
+    m.lines.push_back(l);
+    map::Error e;
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    chart::Options o;
+    o.map = &m;
+    o.flowmax = 40;
+    o.ratiomax = 3;
+    EXPECT_EQ(texts(draw({}, o), "island-label"), (std::vector<std::string>{"70%"}));
+}
+
 TEST(Chart, PercentSignsTakeTheirWidth)
 {
     // Two islands whose percents, at their points of most flow, would touch if a percent sign

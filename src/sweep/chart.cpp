@@ -356,7 +356,8 @@ void drawmap(Out &s, const map::Map &m, const Scale &c, Labels &labels)
              l.pts.back(), kEnd, std::size(kEnd), kHalo + " fill=\"#357\" font-size=\"10\"", 10);
     }
     // An island's percent just inside its point of most flow, where islands stand widest
-    // apart as a rule, or else of least ratio, most ratio or least flow.
+    // apart as a rule, or else of least ratio, most ratio or least flow; failing those, just
+    // inside any point of its outline (towards the middle of its points).
     for (const map::Line &l : m.islands) {
         map::Pt right = l.pts[0], low = right, high = right, left = right;
         for (const map::Pt &p : l.pts) {
@@ -372,11 +373,29 @@ void drawmap(Out &s, const map::Map &m, const Scale &c, Labels &labels)
             Where w;
         } tries[] = {
             {right, {'e', -3, 4}}, {low, {'m', 0, -4}}, {high, {'m', 0, 11}}, {left, {'s', 3, 4}}};
+        bool placed = false;
         for (const auto &k : tries)
-            if (within(k.p) && labels.place(t, c.x(k.p.flow), c.y(k.p.ratio), &k.w, 1, at, 10)) {
+            if (!placed && within(k.p) &&
+                labels.place(t, c.x(k.p.flow), c.y(k.p.ratio), &k.w, 1, at, 10)) {
                 text(s, "island-label", at, style);
-                break;
+                placed = true;
             }
+        double mx = 0, my = 0;
+        for (const map::Pt &p : l.pts) {
+            mx += c.x(p.flow) / static_cast<double>(l.pts.size());
+            my += c.y(p.ratio) / static_cast<double>(l.pts.size());
+        }
+        for (size_t i = 0; i < l.pts.size() && !placed; ++i) {
+            const double x = c.x(l.pts[i].flow), y = c.y(l.pts[i].ratio);
+            const double d = std::hypot(mx - x, my - y);
+            if (!within(l.pts[i]) || d < 1)
+                continue;
+            const Where w{'m', (mx - x) / d * 12, (my - y) / d * 8 + 3.5};
+            if (labels.place(t, x, y, &w, 1, at, 10)) {
+                text(s, "island-label", at, style);
+                placed = true;
+            }
+        }
     }
     name("surge-label", "surge", m.surge.pts.back(), kAbove, std::size(kAbove),
          kHalo + " font-weight=\"bold\"");
@@ -523,20 +542,24 @@ bool write(FILE *out, const std::vector<Point> &pts, const Options &o)
         spots[i] = {c.x(cf), c.y(cr), true, !(cf == f && cr == r)};
         if (spots[i].beyond && o.beyond)
             o.beyond->push_back(i);
-        if (!pts[i].rpm.empty() &&
-            labels.place(pts[i].rpm, spots[i].x, spots[i].y, kBeside, std::size(kBeside), at))
-            rpms.push_back(at);
     }
-
-    // The map's names keep clear of the operating line and its marks.
+    // Over a map, where the chart is busy, every label after the ticks keeps clear of the
+    // operating line and its marks. (Without one the rpm labels mind each other only, as they
+    // always have, so that such a chart stays as it was.)
     if (o.map) {
         std::vector<std::pair<double, double>> line;
         for (const Spot &p : spots)
             if (p.shown)
                 line.emplace_back(p.x, p.y);
         labels.avoid(line, 4);
-        drawmap(s, *o.map, c, labels);
     }
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (spots[i].shown && !pts[i].rpm.empty() &&
+            labels.place(pts[i].rpm, spots[i].x, spots[i].y, kBeside, std::size(kBeside), at))
+            rpms.push_back(at);
+
+    if (o.map)
+        drawmap(s, *o.map, c, labels);
 
     s << "<line class=\"axis-x\" data-min=\"0\" data-max=\"" << format("%.10g", c.xmax)
       << "\" x1=\"" << L << "\" y1=\"" << T + H << "\" x2=\"" << L + W << "\" y2=\"" << T + H
