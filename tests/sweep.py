@@ -674,6 +674,26 @@ class Map(Case):
         self.assertFalse(os.path.exists(svg))
 
 
+class Docs(Case):
+    """The README's examples, made again by the commands it gives, are the files in docs/."""
+
+    def test_examples(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        for args, out, svg in (
+                (["docs/pull.csv"], "docs/pull-out.csv", "docs/pull.svg"),
+                (["--map", "docs/map.csv", "docs/pull.csv"], "docs/pull-map.csv",
+                 "docs/pull-map.svg")):
+            with self.subTest(out=out), tempfile.TemporaryDirectory() as tmp:
+                chart = os.path.join(tmp, "chart.svg")
+                r = subprocess.run([SWEEP, "--svg", chart] + args, cwd=root, capture_output=True,
+                                   check=False)
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                with open(os.path.join(root, out), "rb") as f:
+                    self.assertEqual(r.stdout, f.read())
+                with open(chart, "rb") as made, open(os.path.join(root, svg), "rb") as f:
+                    self.assertEqual(made.read(), f.read())
+
+
 def main():
     global CALC, SWEEP
     CALC, SWEEP = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
