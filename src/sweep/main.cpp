@@ -648,6 +648,25 @@ void writable(const std::string &path)
         created = path;
 }
 
+// The map's files read into m and its axis made, or out with the map's status; the chart is
+// then drawn on it.
+void readmap(Settings &s, map::Map &m, map::Axis &axis)
+{
+    map::Error e;
+    for (const std::string &f : s.maps)
+        if (!map::read(f, m, e))
+            die(e.status, e.message);
+    if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
+        die(e.status, e.message);
+    s.chart.map = &m;
+    s.chart.flowname = map::axisname(axis);
+    std::string files;
+    for (const std::string &f : s.maps)
+        files += (files.empty() ? "" : ", ") + f;
+    s.chart.title = (s.input.empty() || s.input == "-" ? std::string("standard input") : s.input) +
+                    " on the map of " + files;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -658,22 +677,8 @@ int main(int argc, char **argv)
     Settings s = parse(argc, argv);
     map::Map m;
     map::Axis axis;
-    if (!s.maps.empty()) {
-        map::Error e;
-        for (const std::string &f : s.maps)
-            if (!map::read(f, m, e))
-                die(e.status, e.message);
-        if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
-            die(e.status, e.message);
-        s.chart.map = &m;
-        s.chart.flowname = map::axisname(axis);
-        std::string files;
-        for (const std::string &f : s.maps)
-            files += (files.empty() ? "" : ", ") + f;
-        s.chart.title =
-            (s.input.empty() || s.input == "-" ? std::string("standard input") : s.input) +
-            " on the map of " + files;
-    }
+    if (!s.maps.empty())
+        readmap(s, m, axis);
     chart::Image underlay;
     if (!s.underlay.empty()) {
         std::string why;
