@@ -1,10 +1,11 @@
 // turbocalc-sweep: the calculator over a table of operating points, CSV in, CSV and an SVG
 // chart out. Every figure is one the calculator printed, in this process's own session.
 //
-// Exit statuses: 0 done; 1 a bad table (the message names the row and column); 2 a file could
-// not be read or written; 64 a bad option. Nothing goes to standard output after a failure:
-// the table is read through once to check it before any of it is run, and the result is held
-// in a scratch file until the chart is written.
+// Exit statuses: 0 done; 1 a bad table (the message names the row and column) or a bad map
+// (its file and line, or the dataset); 2 a file could not be read or written, or an underlay is
+// no PNG or JPEG; 64 a bad option, a map's axis not stated among them. Nothing goes to
+// standard output after a failure: the table is read through once to check it before any of it
+// is run, and the result is held in a scratch file until the chart is written.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
