@@ -158,25 +158,31 @@ struct Label {
 
 // The labels on the canvas, so that a new one is put where it overlaps none, or left out. The
 // canvas is cut into cells, each knowing the labels over it, so that a check looks at a few.
-// Lines to keep clear (the operating line, for the map's names) are kept the same way.
+// Lines to keep clear (the operating line, over a map) are kept as a map of pixels.
 class Labels {
   public:
     struct Box {
         double x0, y0, x1, y1;
     };
     // From now on no label goes over the line through these points, nor over a point's mark.
+    // They are drawn into a map of the canvas's pixels, so that a check costs the same however
+    // many points there are.
     void avoid(const std::vector<std::pair<double, double>> &pts, double mark)
     {
+        taken_.assign(static_cast<size_t>(CW) * CH, 0);
         for (size_t i = 0; i < pts.size(); ++i) {
             const double x = pts[i].first, y = pts[i].second;
-            add({x - mark, y - mark, x + mark, y + mark});
+            fill({x - mark, y - mark, x + mark, y + mark});
             if (i == 0)
                 continue;
-            const Seg g{pts[i - 1].first, pts[i - 1].second, x, y};
-            segs_.push_back(g);
-            each({std::min(g.x0, g.x1), std::min(g.y0, g.y1), std::max(g.x0, g.x1),
-                  std::max(g.y0, g.y1)},
-                 [&](long cell) { segcells_[cell].push_back(segs_.size() - 1); });
+            // Along the segment from the point before, half a pixel at a time.
+            const double x0 = pts[i - 1].first, y0 = pts[i - 1].second;
+            const auto n = static_cast<long>(std::ceil(2 * std::hypot(x - x0, y - y0))) + 1;
+            for (long k = 0; k <= n; ++k) {
+                const double t = static_cast<double>(k) / static_cast<double>(n);
+                const double px = x0 + (x - x0) * t, py = y0 + (y - y0) * t;
+                fill({px, py, px, py});
+            }
         }
     }
     // The first of the places where the text fits on the canvas over no other label; false
@@ -225,39 +231,39 @@ class Labels {
         });
         return hit;
     }
-    struct Seg {
-        double x0, y0, x1, y1;
+    // The pixels a box covers, clipped to the canvas: columns c0 to c1 and rows r0 to r1, none
+    // when c1 < c0 or r1 < r0. A zero-size box covers the pixel it is in.
+    struct Pixels {
+        long c0, c1, r0, r1;
     };
-    // Whether a line to keep clear passes through the box: the part of each segment left after
-    // cutting it at the box's four sides is not empty.
+    static Pixels pixels(const Box &b)
+    {
+        auto clip = [](double v, long top) {
+            return std::min(std::max(static_cast<long>(std::floor(v)), 0L), top - 1);
+        };
+        const long c0 = clip(b.x0, CW), r0 = clip(b.y0, CH);
+        const long c1 = std::max(c0, clip(std::ceil(b.x1) - 1, CW));
+        const long r1 = std::max(r0, clip(std::ceil(b.y1) - 1, CH));
+        return {c0, c1, r0, r1};
+    }
+    void fill(const Box &b)
+    {
+        const Pixels p = pixels(b);
+        for (long r = p.r0; r <= p.r1; ++r)
+            for (long c = p.c0; c <= p.c1; ++c)
+                taken_[static_cast<size_t>(r * CW + c)] = 1;
+    }
+    // Whether a line or a mark to keep clear is under the box.
     bool crosses(const Box &b) const
     {
-        bool hit = false;
-        each(b, [&](long cell) {
-            auto it = segcells_.find(cell);
-            if (it == segcells_.end() || hit)
-                return;
-            for (size_t k : it->second) {
-                const Seg &g = segs_[k];
-                double t0 = 0, t1 = 1;
-                const double dx = g.x1 - g.x0, dy = g.y1 - g.y0;
-                const double p[4] = {-dx, dx, -dy, dy};
-                const double q[4] = {g.x0 - b.x0, b.x1 - g.x0, g.y0 - b.y0, b.y1 - g.y0};
-                bool out = false;
-                for (int e = 0; e < 4 && !out; ++e) {
-                    if (p[e] == 0) {
-                        out = q[e] < 0;
-                    } else if (p[e] < 0) {
-                        t0 = std::max(t0, q[e] / p[e]);
-                    } else {
-                        t1 = std::min(t1, q[e] / p[e]);
-                    }
-                }
-                if (!out && t0 <= t1)
-                    hit = true;
-            }
-        });
-        return hit;
+        if (taken_.empty())
+            return false;
+        const Pixels p = pixels(b);
+        for (long r = p.r0; r <= p.r1; ++r)
+            for (long c = p.c0; c <= p.c1; ++c)
+                if (taken_[static_cast<size_t>(r * CW + c)])
+                    return true;
+        return false;
     }
     template <typename F> static void each(const Box &b, F f)
     {
@@ -269,8 +275,7 @@ class Labels {
     }
     std::vector<Box> boxes_;
     std::unordered_map<long, std::vector<size_t>> cells_;
-    std::vector<Seg> segs_;
-    std::unordered_map<long, std::vector<size_t>> segcells_;
+    std::vector<unsigned char> taken_; // a pixel a byte, row by row; empty: nothing to avoid
 };
 
 class Out {
