@@ -595,6 +595,30 @@ class Map(Case):
         again = rows(self.ok(run("\n".join(typed) + "\n", "--map", path)))
         self.assertEqual([{k: v for k, v in r.items() if k != "effsource"} for r in out], again)
 
+    def test_efficiency_from_the_map_that_does_not_settle(self):
+        """A steep map next to the point: its efficiency moves the point too far each time."""
+        table = "tempin,sucvac,presout,presman,rpm,cid,voleff,compreff\n" \
+                "77,1.0,15.5,14.0,3500,122,90,70\n"
+        c = float(rows(self.ok(run(table)))[0]["corrflow"])
+        # A 99% island up to just above the point's flow, a 50% one a little further.
+        cases = [(0.1, 1.0, "map", "did not settle in 20 rounds"),
+                 (0.45, 0.3, "table", "moves the point off its islands; the table's (70) is kept")]
+        for gap, width, source, warning in cases:
+            with self.subTest(source=source):
+                text = "kind,label,flow,ratio\nsurge,,1,1.2\nsurge,,2,3.5\n"
+                for eff, right in (("50", c + gap + width), ("99", c + gap)):
+                    text += "".join("island,%s,%s,%s\n" % (eff, f, r)
+                                    for f, r in ((2, 1.2), (right, 1.2), (right, 3.5), (2, 3.5)))
+                r = run(table, "--map", self.file("steep.csv", text), "--eff-from-map", *OWN)
+                self.assertEqual(r.returncode, 0)
+                self.assertEqual(len(r.stderr.splitlines()), 1, r.stderr)
+                self.assertTrue(r.stderr.startswith("turbocalc-sweep: row 1 (line 2): "), r.stderr)
+                self.assertIn(warning, r.stderr)
+                out = rows(r.stdout)[0]
+                self.assertEqual(out["effsource"], source)
+                if source == "table":
+                    self.assertEqual(out["compreff"], "70")
+
     def test_the_chart_on_the_map(self):
         path = self.file("m.csv", longform())
         svg = os.path.join(self.tmp.name, "c.svg")

@@ -570,6 +570,10 @@ class Sweep : public session::Driver {
             if (!usingmap_)
                 return false;
             // The map's efficiency moved the point off the islands: back to the table's.
+            fprintf(stderr,
+                    "%s: %s: the efficiency from the map (%s) moves the point off its islands; "
+                    "the table's (%s) is kept\n",
+                    kMe, where().c_str(), eff.c_str(), table_eff_.c_str());
             eff = table_eff_;
             usingmap_ = false;
             done_ = true;
