@@ -543,7 +543,7 @@ class Map(Case):
     def test_margins_from_the_csv_cells_and_two_turbos(self):
         """Anyone can recompute the margins and verdicts from the corrflow and compratio cells."""
         path = self.file("m.csv", longform())
-        for turbos in (1, 2):
+        for turbos in (1, 2, 5000):
             with self.subTest(turbos=turbos):
                 out = rows(self.ok(run(PULL, "--map", path, "--turbos", str(turbos))))
                 for r in out:
@@ -686,7 +686,7 @@ class Map(Case):
             (["--map", self.file("c.csv", "kind,label,flow,ratio\nsurge,,1,1\nsurge,,2,x\n")]
              + OWN, 1, "c.csv, line 3, column ratio: \"x\" is no number"),
         ]
-        for n in ("0", "-1", "1.5", "2.0", "1e1", "x", ""):
+        for n in ("0", "-1", "1.5", "2.0", "1e1", "x", "", "99999999999"):
             cases.append((["--map", good, "--turbos", n], 64,
                           "--turbos takes a whole number above 0"))
         for args, status, message in cases:

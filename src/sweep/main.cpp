@@ -6,6 +6,7 @@
 // no PNG or JPEG; 64 a bad option, a map's axis not stated among them. Nothing goes to
 // standard output after a failure: the table is read through once to check it before any of it
 // is run, and the result is held in a scratch file until the chart is written.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -140,7 +141,7 @@ const std::vector<Option> &options()
              why = "--turbos takes a whole number above 0";
              s.mapoptions.emplace_back("--turbos");
              double n = 0;
-             if (!table::number(v, '.', n) || n < 1 || n > 1000 || n != std::floor(n) ||
+             if (!table::number(v, '.', n) || n < 1 || n > INT_MAX || n != std::floor(n) ||
                  strpbrk(v, ".eE") != nullptr)
                  return false;
              s.turbos = static_cast<int>(n);
