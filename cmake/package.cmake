@@ -127,7 +127,8 @@ if(WIN32)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
           DESTINATION .)
-  install(FILES docs/pull.csv docs/log.csv DESTINATION docs) # the README's examples, as named
+  # The README's examples, as it names them.
+  install(FILES docs/pull.csv docs/map.csv docs/log.csv DESTINATION docs)
   set(CPACK_GENERATOR ZIP)
 else()
   set(_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/turbocalc)
@@ -158,7 +159,7 @@ else()
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
                 ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz
           DESTINATION ${_doc})
-  install(FILES docs/pull.csv DESTINATION ${_doc}/examples)
+  install(FILES docs/pull.csv docs/map.csv docs/log.csv DESTINATION ${_doc}/examples)
   set(CPACK_GENERATOR DEB)
 endif()
 

@@ -229,6 +229,96 @@ TEST(Chart, TheMapAtTheCoordinatesItsValuesGive)
     EXPECT_LT(svg.find("class=\"surge\""), svg.find("class=\"line\""));
 }
 
+TEST(Chart, TheMapsNamesKeepClearOfTheOperatingLine)
+{
+    // A level line at ratio 2.0 through the island's point of most flow, where its percent
+    // would go first.
+    map::Map m;
+    auto line = [&](map::Kind k, double v, std::vector<map::Pt> pts) {
+        map::Line l;
+        l.kind = k;
+        l.value = v;
+        l.pts = std::move(pts);
+        m.lines.push_back(l);
+    };
+    line(map::Kind::surge, 0, {{5, 1.5}, {10, 2.5}});
+    line(map::Kind::island, 70, {{20, 1.8}, {25, 1.8}, {30, 2.0}, {25, 2.2}, {20, 2.2}});
+    map::Error e;
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    chart::Options o;
+    o.map = &m;
+    o.flowmax = 40;
+    o.ratiomax = 3;
+    const std::string svg = draw({{"2", "2.00", ""}, {"38", "2.00", ""}}, o);
+    const auto label = elements(svg, "text", "island-label");
+    ASSERT_EQ(label.size(), 1u);
+    const double base = std::stod(label[0].at("y")), line_y = Axes{40, 3}.y(2.0);
+    EXPECT_FALSE(base - 7.5 < line_y && line_y < base + 2.5) << base;
+}
+
+TEST(Chart, OverAMapTheRpmLabelsKeepClearOfTheLine)
+{
+    // The line leaves the first point up and to the right, through where its label goes first:
+    // over a map the label goes below; without one it stays where it always was.
+    const std::vector<chart::Point> pts = {{"10", "2.0", "3000"}, {"20", "2.2", "4000"}};
+    const map::Map m = known();
+    chart::Options o;
+    o.flowmax = 40;
+    o.ratiomax = 3;
+    const double y = Axes{40, 3}.y(2.0);
+    EXPECT_DOUBLE_EQ(std::stod(elements(draw(pts, o), "text", "rpm").at(0).at("y")), y - 6);
+    o.map = &m;
+    EXPECT_DOUBLE_EQ(std::stod(elements(draw(pts, o), "text", "rpm").at(0).at("y")), y + 14);
+}
+
+TEST(Chart, AnIslandLabelledWhereverItsOutlineIsInThePlot)
+{
+    // Its points of most and least flow and ratio are all beyond the axes.
+    map::Map m;
+    map::Line surge;
+    surge.pts = {{1, 1.1}, {2, 2.9}};
+    m.lines.push_back(surge);
+    map::Line l;
+    l.kind = map::Kind::island;
+    l.value = 70;
+    l.pts = {{50, 2.0}, {30, 2.5}, {20, 3.5}, {15, 2.5},
+             {-1, 2.0}, {15, 1.5}, {20, 0.9}, {30, 1.5}};
+    m.lines.push_back(l);
+    map::Error e;
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    chart::Options o;
+    o.map = &m;
+    o.flowmax = 40;
+    o.ratiomax = 3;
+    EXPECT_EQ(texts(draw({}, o), "island-label"), (std::vector<std::string>{"70%"}));
+}
+
+TEST(Chart, PercentSignsTakeTheirWidth)
+{
+    // Two islands whose percents, at their points of most flow, would touch if a percent sign
+    // were as narrow as a digit: the second goes elsewhere.
+    map::Map m;
+    map::Line surge;
+    surge.pts = {{1, 1.1}, {2, 2.9}};
+    m.lines.push_back(surge);
+    for (const double at : {30.0, 31.45}) {
+        map::Line l;
+        l.kind = map::Kind::island;
+        l.value = at == 30 ? 70 : 72;
+        l.pts = {{at - 10, 1.8}, {at, 2.0}, {at - 10, 2.2}};
+        m.lines.push_back(l);
+    }
+    map::Error e;
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    chart::Options o;
+    o.map = &m;
+    o.flowmax = 40;
+    o.ratiomax = 3;
+    const auto labels = elements(draw({}, o), "text", "island-label");
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_NE(labels[0].at("y"), labels[1].at("y"));
+}
+
 class Images : public ::testing::Test {
   protected:
     void TearDown() override

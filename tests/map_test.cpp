@@ -403,6 +403,28 @@ TEST_F(Files, ThatCannotBeRead)
     EXPECT_EQ(e.status, 2);
 }
 
+TEST_F(Files, DeclarationsUnderEveryLineEnd)
+{
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF");
+        const std::string body =
+            "kind,label,flow,ratio" + end + "surge,,10,1.5" + end + "surge,,20,2.5" + end;
+        map::Map m;
+        map::Error e;
+        ASSERT_TRUE(map::read(file("a.csv", "# made up" + end + "# map-unit: kg/s" + end +
+                                                "# map-ref: 25C,100kPa" + end + body),
+                              m, e))
+            << e.message;
+        EXPECT_EQ(m.unit, map::Unit::kgs);
+        EXPECT_EQ(m.ref.text, "25 C, 100 kPa");
+        EXPECT_EQ(m.refwhere, dir_ + "/a.csv, line 3");
+        EXPECT_FALSE(map::read(
+            file("b.csv", "# made up" + end + "# map-unit: furlongs" + end + body), m, e));
+        EXPECT_EQ(e.message.rfind(dir_ + "/b.csv, line 2: map-unit \"furlongs\"", 0), 0u)
+            << e.message;
+    }
+}
+
 TEST_F(Files, DeclarationsThatDisagree)
 {
     map::Map m;

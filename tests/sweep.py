@@ -5,7 +5,9 @@ tables and options end with one message naming what is wrong and write no result
 holds one marker a point where its figures fall on the chart's axes. Tables as spreadsheets
 write them read as the plain table does; the site, metric, drop and effectiveness columns are
 checked against arithmetic of their own here; the bytes are the same under a comma-decimal
-locale.
+locale. With a compressor map, each point's flow on the map's axis and its margins are
+recomputed here from its corrflow and compratio cells, the map's three file forms give the same
+figures, and the map's bad files and options end as the others do.
 
     sweep.py PATH-TO-TURBOCALC PATH-TO-TURBOCALC-SWEEP
 """
@@ -469,6 +471,288 @@ class Site(Case):
                 self.assertEqual(r["comphp"], "%.1f" % hp)
                 self.assertEqual(r["compkw"], "%.1f" % (hp * 0.74570))
         self.assertNotIn("comphp", self.ok(run(PULL)))
+
+
+# A made-up map on the calculator's own axis (lb/min at 545 R and 13.949 psia): straight surge
+# and choke lines, so that the margins are simple arithmetic here; flat speed lines; two
+# rectangular islands.
+MAP = {
+    "surge": [(15, 2.7), (10, 2.0), (5, 1.3)],
+    "choke": [(30, 1.2), (34, 2.8)],
+    "100k": [(5, 1.3), (30, 1.3)],
+    "150 krpm": [(10, 2.0), (32, 2.0)],
+    "speed 200000": [(15, 2.7), (34, 2.7)],
+    "eff 60": [(8, 1.5), (30, 1.5), (30, 2.6), (8, 2.6)],
+    "70%": [(12, 1.8), (26, 1.8), (26, 2.5), (12, 2.5)],
+}
+LONG_KINDS = {"surge": ("surge", ""), "choke": ("choke", ""), "100k": ("speed", "100k"),
+              "150 krpm": ("speed", "150 krpm"), "speed 200000": ("speed", "200000"),
+              "eff 60": ("island", "60"), "70%": ("island", "70%")}
+OWN = ["--map-unit", "lb/min", "--map-ref", "545R,13.949psia"]
+MAPCOLS = ["mapflow", "surge_margin", "choke_margin", "speed", "mapeff", "island", "verdict"]
+
+
+def longform(declare=True):
+    """MAP in the project's long form, declaring its axis or not."""
+    text = "# map-unit: lb/min\n# map-ref: 545R, 13.949psia\n" if declare else ""
+    text += "kind,label,flow,ratio\n"
+    for name, pts in MAP.items():
+        kind, label = LONG_KINDS[name]
+        text += "".join("%s,%s,%s,%s\n" % (kind, label, f, r) for f, r in pts)
+    return text
+
+
+def exportall():
+    """MAP as WebPlotDigitizer's Export All: names, X,Y, datasets of different lengths."""
+    names = list(MAP)
+    text = ",".join(n + "," for n in names) + "\n" + ",".join(["X,Y"] * len(names)) + "\n"
+    for i in range(max(len(p) for p in MAP.values())):
+        text += ",".join("%s,%s" % MAP[n][i] if i < len(MAP[n]) else "," for n in names) + "\n"
+    return text
+
+
+def along(pts, ratio):
+    """The flow on a straight line of two or more points at a ratio, or None off its ends."""
+    pts = sorted(pts, key=lambda p: p[1])
+    for (f0, r0), (f1, r1) in zip(pts, pts[1:]):
+        if r0 <= ratio <= r1:
+            return f0 + (f1 - f0) * (ratio - r0) / (r1 - r0)
+    return None
+
+
+def tenths(x):
+    """A figure as the output prints it with one decimal."""
+    s = "%.1f" % x
+    return "0.0" if s == "-0.0" else s
+
+
+class Map(Case):
+    """The compressor map through the command line."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def file(self, name, text):
+        path = os.path.join(self.tmp.name, name)
+        with open(path, "w", newline="") as f:
+            f.write(text)
+        return path
+
+    def test_the_flow_on_the_map_s_axis_against_arithmetic(self):
+        """The peers' faults: each case's wrong value is far from the right one."""
+        plain = self.file("m.csv", longform(declare=False))
+        psi_kpa = 1 / 6.894757  # kPa to psi, from the pascal (the program has 0.145038)
+        lb_kg = 0.45359237
+        ft3_m3 = 0.3048 ** 3
+        cfm = lambda w, t, p: w / (p * 29 / (10.73 * t))  # lb/min to ft3/min at the reference
+        corr = lambda c, t, p: c * math.sqrt(545 / t) * (p / 13.949)
+        cases = [
+            # unit, reference, right, what a peer's fault gives (lb/min corrected flow c)
+            ("lb/min", "545R,2bar", lambda c: corr(c, 545, 200 * psi_kpa),
+             lambda c: c * 13.949 / (200 * psi_kpa), "pressure correction the wrong way"),
+            ("lb/min", "100C,13.949psia", lambda c: corr(c, 373.15 * 1.8, 13.949),
+             lambda c: c * math.sqrt(373.15 * 1.8 / 545), "temperature correction inverted"),
+            ("kg/min", "545R,13.949psia", lambda c: c * lb_kg, lambda c: c / lb_kg,
+             "kg/min factor inverted"),
+            ("m3/s", "25C,100kPa",
+             lambda c: cfm(corr(c, 298.15 * 1.8, 100 * psi_kpa), 298.15 * 1.8,
+                           100 * psi_kpa) * ft3_m3 / 60,
+             lambda c: cfm(corr(c, 298.15 * 1.8, 100 * psi_kpa), 298.15 * 1.8,
+                           100 * psi_kpa) * ft3_m3, "m3/s taken as m3/min"),
+            ("kg/s", "60F,29.92inHg",
+             lambda c: corr(c, 519.67, 29.92 * 3.386389 * psi_kpa) * lb_kg / 60,
+             lambda c: corr(c, 519.67, 29.92 * 3.386389 * psi_kpa) * lb_kg,
+             "kg/s taken as kg/min"),
+            ("cfm", "298K,1bar", lambda c: cfm(corr(c, 536.4, 100 * psi_kpa), 536.4,
+                                               100 * psi_kpa),
+             lambda c: corr(c, 536.4, 100 * psi_kpa), "cfm taken as lb/min"),
+        ]
+        for unit, ref, right, wrong, fault in cases:
+            with self.subTest(unit=unit, ref=ref):
+                out = rows(self.ok(run(PULL, "--map", plain, "--map-unit", unit, "--map-ref", ref)))
+                for r in out:
+                    c, got = float(r["corrflow"]), float(r["mapflow"])
+                    want = right(c)
+                    self.assertAlmostEqual(got, want, delta=0.0005 + 2e-5 * want)
+                    self.assertGreater(abs(got - wrong(c)), 0.01 * want, fault)
+
+    def test_margins_from_the_csv_cells_and_two_turbos(self):
+        """Anyone can recompute the margins and verdicts from the corrflow and compratio cells."""
+        path = self.file("m.csv", longform())
+        for turbos in (1, 2, 5000):
+            with self.subTest(turbos=turbos):
+                out = rows(self.ok(run(PULL, "--map", path, "--turbos", str(turbos))))
+                for r in out:
+                    w, pr = float(r["corrflow"]) / turbos, float(r["compratio"])
+                    self.assertEqual(r["mapflow"], "%.3f" % w)
+                    ws, wc = along(MAP["surge"], pr), along(MAP["choke"], pr)
+                    self.assertEqual(r["surge_margin"], tenths((w - ws) / w * 100))
+                    self.assertEqual(r["choke_margin"], tenths((wc - w) / wc * 100))
+                    self.assertEqual(r["verdict"], "surge" if w < ws else "ok", r)
+
+    def test_each_form_gives_the_same_map(self):
+        long_ = self.ok(run(PULL, "--map", self.file("long.csv", longform())))
+        self.assertEqual(rows(long_)[0].keys(), dict.fromkeys(HEADER + MAPCOLS).keys())
+        wpd = self.file("wpd_datasets.csv", exportall().replace("\n", "\r\n"))
+        self.assertEqual(self.ok(run(PULL, "--map", wpd, *OWN)), long_)
+        singles = []
+        for n, (name, pts) in enumerate(MAP.items()):
+            if n % 2:  # every other one as "x; y" with decimal commas
+                text = "".join(("%s; %s\n" % p).replace(".", ",") for p in pts)
+            else:
+                text = "".join("%s, %s\n" % p for p in pts)
+            singles += ["--map", self.file(name + (".csv" if n % 3 else ".txt"), text)]
+        self.assertEqual(self.ok(run(PULL, *singles, *OWN)), long_)
+        # The options win over the file's declarations.
+        kg = rows(self.ok(run(PULL, "--map", self.file("l.csv", longform()), "--map-unit",
+                              "kg/min")))
+        self.assertEqual([r["mapflow"] for r in kg],
+                         ["%.3f" % (float(r["corrflow"]) * 0.45359237) for r in rows(long_)])
+
+    def test_efficiency_from_the_map(self):
+        """No intercooler: the map's efficiency moves the point, and the row settles on it."""
+        hot = "\n".join(l.rstrip("\r").rsplit(",", 1)[0] if "," in l else l
+                        for l in PULL.replace("\r", "").splitlines()) + "\n"
+        path = self.file("m.csv", longform())
+        out = rows(self.ok(run(hot, "--map", path, "--eff-from-map")))
+        given = rows(self.ok(run(hot, "--map", path)))
+        self.assertEqual(list(out[0])[-1], "effsource")
+        self.assertEqual({r["effsource"] for r in out}, {"map", "table"})
+        for r, g in zip(out, given):
+            with self.subTest(rpm=r["rpm"]):
+                if r["effsource"] == "map":
+                    self.assertEqual(r["compreff"], r["mapeff"])
+                else:
+                    self.assertEqual((r["compreff"], r["mapeff"]), (g["compreff"], ""))
+        moved = [r for r, g in zip(out, given) if r["corrflow"] != g["corrflow"]]
+        self.assertTrue(moved)
+        # Each row is the one the table gives with the efficiency used typed into it.
+        typed = [",".join(COLUMNS)] + [",".join(r[c] for c in COLUMNS) for r in out]
+        again = rows(self.ok(run("\n".join(typed) + "\n", "--map", path)))
+        self.assertEqual([{k: v for k, v in r.items() if k != "effsource"} for r in out], again)
+
+    def test_efficiency_from_the_map_that_does_not_settle(self):
+        """A steep map next to the point: its efficiency moves the point too far each time."""
+        table = "tempin,sucvac,presout,presman,rpm,cid,voleff,compreff\n" \
+                "77,1.0,15.5,14.0,3500,122,90,70\n"
+        c = float(rows(self.ok(run(table)))[0]["corrflow"])
+        # A 99% island up to just above the point's flow, a 50% one a little further.
+        cases = [(0.1, 1.0, "map", "did not settle in 20 rounds"),
+                 (0.45, 0.3, "table", "moves the point off its islands; the table's (70) is kept")]
+        for gap, width, source, warning in cases:
+            with self.subTest(source=source):
+                text = "kind,label,flow,ratio\nsurge,,1,1.2\nsurge,,2,3.5\n"
+                for eff, right in (("50", c + gap + width), ("99", c + gap)):
+                    text += "".join("island,%s,%s,%s\n" % (eff, f, r)
+                                    for f, r in ((2, 1.2), (right, 1.2), (right, 3.5), (2, 3.5)))
+                r = run(table, "--map", self.file("steep.csv", text), "--eff-from-map", *OWN)
+                self.assertEqual(r.returncode, 0)
+                self.assertEqual(len(r.stderr.splitlines()), 1, r.stderr)
+                self.assertTrue(r.stderr.startswith("turbocalc-sweep: row 1 (line 2): "), r.stderr)
+                self.assertIn(warning, r.stderr)
+                out = rows(r.stdout)[0]
+                self.assertEqual(out["effsource"], source)
+                if source == "table":
+                    self.assertEqual(out["compreff"], "70")
+
+    def test_the_chart_on_the_map(self):
+        path = self.file("m.csv", longform())
+        svg = os.path.join(self.tmp.name, "c.svg")
+        table = self.file("pull.csv", PULL)
+        out = rows(self.ok(run("", "--map", path, "--map-ref", "25C,100kPa", "--svg", svg,
+                               table)))
+        ns = {"s": "http://www.w3.org/2000/svg"}
+        root = ET.parse(svg).getroot()
+        text = lambda cls: [t.text for t in root.findall("s:text[@class='%s']" % cls, ns)]
+        self.assertEqual(text("name-x"), ["Corrected flow, lb/min at 25 C, 100 kPa"])
+        self.assertEqual(text("title"), [table + " on the map of " + path])
+        marks = root.findall("s:circle[@class='point']", ns)
+        self.assertEqual([m.get("data-flow") for m in marks], [r["mapflow"] for r in out])
+        xmax = float(root.find("s:line[@class='axis-x']", ns).get("data-max"))
+        ymax = float(root.find("s:line[@class='axis-y']", ns).get("data-max"))
+        surge = root.find(".//s:polyline[@class='surge']", ns).get("points").split()
+        want = ["%.2f,%.2f" % (80 + f / xmax * 560, 430 - (r - 1) / (ymax - 1) * 400)
+                for f, r in sorted(MAP["surge"], key=lambda p: p[1])]
+        self.assertEqual(surge, want)
+        # Points beyond the axes: at the edge, and named on standard error.
+        r = run(PULL, "--map", path, "--svg", svg, "--flow-max", "20")
+        self.assertEqual(r.returncode, 0)
+        named = r.stderr.splitlines()
+        self.assertEqual(len(named), sum(float(x["mapflow"]) > 20 for x in rows(r.stdout)))
+        self.assertTrue(named[0].startswith("turbocalc-sweep: row 5 (line 8) (rpm 4500): "),
+                        named)
+
+    def test_command_line_errors(self):
+        good = self.file("m.csv", longform())
+        bare = self.file("bare.csv", longform(declare=False))
+        png = self.file("scan.png", "\x89PNG\r\n\x1a\nrest")
+        gif = self.file("scan.gif", "GIF89a")
+        none = os.path.join(self.tmp.name, "none.csv")
+        box = ["--underlay-box", "0,40,1,3"]
+        cases = [
+            # The options, 64.
+            (["--map", bare], 64, "the map's flow unit is not given: --map-unit"),
+            (["--map", bare, "--map-unit", "kg/s"], 64, "the map's flow reference is not given"),
+            (["--map", good, "--map-unit", "kg/h"], 64, "--map-unit takes lb/min, kg/min"),
+            (["--map", good, "--map-ref", "25C"], 64, "--map-ref takes a temperature"),
+            (["--map", good, "--map-ref", "298,100kPa"], 64, "--map-ref takes a temperature"),
+            (["--map", good, "--map-ref", "298K,1atm"], 64, "--map-ref takes a temperature"),
+            (["--map-unit", "kg/s"], 64, "--map-unit needs --map"),
+            (["--map-ref", "25C,1bar"], 64, "--map-ref needs --map"),
+            (["--turbos", "2"], 64, "--turbos needs --map"),
+            (["--eff-from-map"], 64, "--eff-from-map needs --map"),
+            (["--map", good, "--underlay", png], 64, "--underlay needs --underlay-box"),
+            (["--map", good] + box, 64, "--underlay-box needs --underlay"),
+            (["--map", good, "--underlay", png, "--underlay-box", "40,0,1,3"], 64,
+             "--underlay-box takes X0,X1,Y0,Y1"),
+            (["--map", good, "--underlay", png, "--underlay-box", "0,40,1"], 64,
+             "--underlay-box takes X0,X1,Y0,Y1"),
+            (["--map"], 64, "--map needs a value"),
+            # Files, 2.
+            (["--map", none], 2, none + ": cannot be read"),
+            (["--map", self.tmp.name], 2, self.tmp.name + ": is a folder"),
+            (["--map", good, "--underlay", gif] + box, 2, gif + ": not a PNG or JPEG image"),
+            (["--map", good, "--underlay", none] + box, 2, none + ": cannot be read"),
+            (["--map", good, "--underlay", self.tmp.name] + box, 2, ": cannot be read"),
+            # Bad maps, 1.
+            (["--map", self.file("a.csv", "kind,label,flow,ratio\nchoke,,1,1\nchoke,,2,2\n")]
+             + OWN, 1, "a.csv: no surge line"),
+            (["--map", self.file("b.csv", "surge,,Dataset 2,\nX,Y,X,Y\n1,1,2,2\n3,3,4,4\n")]
+             + OWN, 1, "b.csv, line 1: dataset \"Dataset 2\" is not understood"),
+            (["--map", self.file("c.csv", "kind,label,flow,ratio\nsurge,,1,1\nsurge,,2,x\n")]
+             + OWN, 1, "c.csv, line 3, column ratio: \"x\" is no number"),
+        ]
+        for n in ("0", "-1", "1.5", "2.0", "1e1", "x", "", "99999999999"):
+            cases.append((["--map", good, "--turbos", n], 64,
+                          "--turbos takes a whole number above 0"))
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                self.fails(run(GOOD, *args), status, message)
+        # A map that cannot be read is found before the chart is made.
+        svg = os.path.join(self.tmp.name, "x.svg")
+        self.fails(run(GOOD, "--map", none, "--svg", svg), 2, "cannot be read")
+        self.assertFalse(os.path.exists(svg))
+
+
+class Docs(Case):
+    """The README's examples, made again by the commands it gives, are the files in docs/."""
+
+    def test_examples(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        for args, out, svg in (
+                (["docs/pull.csv"], "docs/pull-out.csv", "docs/pull.svg"),
+                (["--map", "docs/map.csv", "docs/pull.csv"], "docs/pull-map.csv",
+                 "docs/pull-map.svg")):
+            with self.subTest(out=out), tempfile.TemporaryDirectory() as tmp:
+                chart = os.path.join(tmp, "chart.svg")
+                r = subprocess.run([SWEEP, "--svg", chart] + args, cwd=root, capture_output=True,
+                                   check=False)
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                with open(os.path.join(root, out), "rb") as f:
+                    self.assertEqual(r.stdout, f.read())
+                with open(chart, "rb") as made, open(os.path.join(root, svg), "rb") as f:
+                    self.assertEqual(made.read(), f.read())
 
 
 def main():

@@ -158,24 +158,50 @@ struct Label {
 
 // The labels on the canvas, so that a new one is put where it overlaps none, or left out. The
 // canvas is cut into cells, each knowing the labels over it, so that a check looks at a few.
+// Lines to keep clear (the operating line, over a map) are kept as a map of pixels.
 class Labels {
   public:
     struct Box {
         double x0, y0, x1, y1;
     };
+    // From now on no label goes over the line through these points, nor over a point's mark.
+    // They are drawn into a map of the canvas's pixels, so that a check costs the same however
+    // many points there are.
+    void avoid(const std::vector<std::pair<double, double>> &pts, double mark)
+    {
+        taken_.assign(static_cast<size_t>(CW) * CH, 0);
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const double x = pts[i].first, y = pts[i].second;
+            fill({x - mark, y - mark, x + mark, y + mark});
+            if (i == 0)
+                continue;
+            // Along the segment from the point before, half a pixel at a time.
+            const double x0 = pts[i - 1].first, y0 = pts[i - 1].second;
+            const auto n = static_cast<long>(std::ceil(2 * std::hypot(x - x0, y - y0))) + 1;
+            for (long k = 0; k <= n; ++k) {
+                const double t = static_cast<double>(k) / static_cast<double>(n);
+                const double px = x0 + (x - x0) * t, py = y0 + (y - y0) * t;
+                fill({px, py, px, py});
+            }
+        }
+    }
     // The first of the places where the text fits on the canvas over no other label; false
     // when it fits nowhere.
     bool place(const std::string &text, double x, double y, const Where *where, size_t n,
                Label &out, double size = kFont)
     {
-        const double w = kGlyph / kFont * size * static_cast<double>(text.size()), h = size;
+        // As wide as its characters: a digit's width at most, a percent sign's more.
+        const auto pct = static_cast<double>(std::count(text.begin(), text.end(), '%'));
+        const double w =
+            kGlyph / kFont * size * (static_cast<double>(text.size()) - pct) + 0.9 * size * pct;
+        const double h = size;
         for (size_t i = 0; i < n; ++i) {
             const double ax = x + where[i].dx, base = y + where[i].dy;
             const double left = where[i].anchor == 's'   ? ax
                                 : where[i].anchor == 'm' ? ax - w / 2
                                                          : ax - w;
             const Box b{left, base - 0.75 * h, left + w, base + 0.25 * h};
-            if (b.x0 < 0 || b.y0 < 0 || b.x1 > CW || b.y1 > CH || overlaps(b))
+            if (b.x0 < 0 || b.y0 < 0 || b.x1 > CW || b.y1 > CH || overlaps(b) || crosses(b))
                 continue;
             add(b);
             out = {text, where[i].anchor, ax, base};
@@ -205,6 +231,40 @@ class Labels {
         });
         return hit;
     }
+    // The pixels a box covers, clipped to the canvas: columns c0 to c1 and rows r0 to r1, none
+    // when c1 < c0 or r1 < r0. A zero-size box covers the pixel it is in.
+    struct Pixels {
+        long c0, c1, r0, r1;
+    };
+    static Pixels pixels(const Box &b)
+    {
+        auto clip = [](double v, long top) {
+            return std::min(std::max(static_cast<long>(std::floor(v)), 0L), top - 1);
+        };
+        const long c0 = clip(b.x0, CW), r0 = clip(b.y0, CH);
+        const long c1 = std::max(c0, clip(std::ceil(b.x1) - 1, CW));
+        const long r1 = std::max(r0, clip(std::ceil(b.y1) - 1, CH));
+        return {c0, c1, r0, r1};
+    }
+    void fill(const Box &b)
+    {
+        const Pixels p = pixels(b);
+        for (long r = p.r0; r <= p.r1; ++r)
+            for (long c = p.c0; c <= p.c1; ++c)
+                taken_[static_cast<size_t>(r * CW + c)] = 1;
+    }
+    // Whether a line or a mark to keep clear is under the box.
+    bool crosses(const Box &b) const
+    {
+        if (taken_.empty())
+            return false;
+        const Pixels p = pixels(b);
+        for (long r = p.r0; r <= p.r1; ++r)
+            for (long c = p.c0; c <= p.c1; ++c)
+                if (taken_[static_cast<size_t>(r * CW + c)])
+                    return true;
+        return false;
+    }
     template <typename F> static void each(const Box &b, F f)
     {
         const long cx0 = static_cast<long>(b.x0 / 40), cx1 = static_cast<long>(b.x1 / 40);
@@ -215,6 +275,7 @@ class Labels {
     }
     std::vector<Box> boxes_;
     std::unordered_map<long, std::vector<size_t>> cells_;
+    std::vector<unsigned char> taken_; // a pixel a byte, row by row; empty: nothing to avoid
 };
 
 class Out {
@@ -267,6 +328,55 @@ void text(Out &s, const char *cls, const Label &l, const std::string &style)
     s << style << ">" << escape(l.text) << "</text>\n";
 }
 
+// A point inside the plot's axes.
+bool within(const map::Pt &p, const Scale &c)
+{
+    return p.flow >= 0 && p.flow <= c.xmax && p.ratio >= 1 && p.ratio <= c.ymax;
+}
+
+// An island's percent just inside its point of most flow, where islands stand widest apart as
+// a rule, or else of least ratio, most ratio or least flow; failing those, just inside any
+// point of its outline (towards the middle of its points); or left out.
+void islandlabel(Out &s, const map::Line &l, const Scale &c, Labels &labels)
+{
+    map::Pt right = l.pts[0], low = right, high = right, left = right;
+    for (const map::Pt &p : l.pts) {
+        right = p.flow > right.flow ? p : right;
+        left = p.flow < left.flow ? p : left;
+        low = p.ratio < low.ratio ? p : low;
+        high = p.ratio > high.ratio ? p : high;
+    }
+    const std::string t = shortest(l.value) + "%";
+    const std::string style = kHalo + " fill=\"#2a7f3f\" font-size=\"10\"";
+    const struct {
+        map::Pt p;
+        Where w;
+    } tries[] = {
+        {right, {'e', -3, 4}}, {low, {'m', 0, -4}}, {high, {'m', 0, 11}}, {left, {'s', 3, 4}}};
+    Label at;
+    for (const auto &k : tries)
+        if (within(k.p, c) && labels.place(t, c.x(k.p.flow), c.y(k.p.ratio), &k.w, 1, at, 10)) {
+            text(s, "island-label", at, style);
+            return;
+        }
+    double mx = 0, my = 0;
+    for (const map::Pt &p : l.pts) {
+        mx += c.x(p.flow) / static_cast<double>(l.pts.size());
+        my += c.y(p.ratio) / static_cast<double>(l.pts.size());
+    }
+    for (const map::Pt &p : l.pts) {
+        const double x = c.x(p.flow), y = c.y(p.ratio);
+        const double d = std::hypot(mx - x, my - y);
+        if (!within(p, c) || d < 1)
+            continue;
+        const Where w{'m', (mx - x) / d * 12, (my - y) / d * 8 + 3.5};
+        if (labels.place(t, x, y, &w, 1, at, 10)) {
+            text(s, "island-label", at, style);
+            return;
+        }
+    }
+}
+
 void drawmap(Out &s, const map::Map &m, const Scale &c, Labels &labels)
 {
     s << "<g clip-path=\"url(#plot)\" fill=\"none\">\n";
@@ -286,12 +396,9 @@ void drawmap(Out &s, const map::Map &m, const Scale &c, Labels &labels)
 
     // Their names, each where it overlaps nothing named before, inside the plot.
     Label at;
-    auto within = [&](const map::Pt &p) {
-        return p.flow >= 0 && p.flow <= c.xmax && p.ratio >= 1 && p.ratio <= c.ymax;
-    };
     auto name = [&](const char *cls, const std::string &t, const map::Pt &p, const Where *where,
                     size_t n, const std::string &style, double size = kFont) {
-        if (within(p) && labels.place(t, c.x(p.flow), c.y(p.ratio), where, n, at, size))
+        if (within(p, c) && labels.place(t, c.x(p.flow), c.y(p.ratio), where, n, at, size))
             text(s, cls, at, style);
     };
     for (const map::Line &l : m.speeds) {
@@ -299,29 +406,8 @@ void drawmap(Out &s, const map::Map &m, const Scale &c, Labels &labels)
         name("speed-label", (k == std::trunc(k) ? shortest(k) + "k" : shortest(l.value)) + " rpm",
              l.pts.back(), kEnd, std::size(kEnd), kHalo + " fill=\"#357\" font-size=\"10\"", 10);
     }
-    // An island's percent just inside its point of most flow, where islands stand widest
-    // apart as a rule, or else of least ratio, most ratio or least flow.
-    for (const map::Line &l : m.islands) {
-        map::Pt right = l.pts[0], low = right, high = right, left = right;
-        for (const map::Pt &p : l.pts) {
-            right = p.flow > right.flow ? p : right;
-            left = p.flow < left.flow ? p : left;
-            low = p.ratio < low.ratio ? p : low;
-            high = p.ratio > high.ratio ? p : high;
-        }
-        const std::string t = shortest(l.value) + "%";
-        const std::string style = kHalo + " fill=\"#2a7f3f\" font-size=\"10\"";
-        const struct {
-            map::Pt p;
-            Where w;
-        } tries[] = {
-            {right, {'e', -3, 4}}, {low, {'m', 0, -4}}, {high, {'m', 0, 11}}, {left, {'s', 3, 4}}};
-        for (const auto &k : tries)
-            if (within(k.p) && labels.place(t, c.x(k.p.flow), c.y(k.p.ratio), &k.w, 1, at, 10)) {
-                text(s, "island-label", at, style);
-                break;
-            }
-    }
+    for (const map::Line &l : m.islands)
+        islandlabel(s, l, c, labels);
     name("surge-label", "surge", m.surge.pts.back(), kAbove, std::size(kAbove),
          kHalo + " font-weight=\"bold\"");
     if (m.choke.pts.size() >= 2)
@@ -364,7 +450,20 @@ bool load(const std::string &path, Image &image, std::string &why)
     return true;
 }
 
-bool write(FILE *out, const std::vector<Point> &pts, const Options &o)
+namespace {
+
+// The chart's axes: their limits, their steps, the number of steps and the decimals of a tick.
+struct Axes {
+    Scale c{};
+    double xstep = 1, ystep = 1;
+    long nx = 0, ny = 0;
+    int xd = 0, yd = 0;
+    double xtick(long i) const { return static_cast<double>(i) * xstep; }
+    double ytick(long i) const { return 1 + static_cast<double>(i) * ystep; }
+};
+
+// Round limits that hold every point, the map and the scan, or the ones the options give.
+Axes limits(const std::vector<Point> &pts, const Options &o)
 {
     double fmax = 0, rmax = 0;
     auto reach = [&](double f, double r) {
@@ -382,30 +481,37 @@ bool write(FILE *out, const std::vector<Point> &pts, const Options &o)
     if (o.underlay)
         reach(std::max(o.box[0], o.box[1]), std::max(o.box[2], o.box[3]));
 
-    Scale c{};
-    double xstep, ystep;
+    Axes a;
+    Scale &c = a.c;
     // A limit that cannot be drawn (not above the axis' start, or not finite) is none.
     if (o.flowmax > 0 && std::isfinite(o.flowmax)) {
         c.xmax = o.flowmax;
-        xstep = nice(c.xmax);
+        a.xstep = nice(c.xmax);
     } else {
         if (fmax <= 0)
             fmax = 1;
-        xstep = nice(fmax);
-        c.xmax = xstep * steps(fmax, xstep);
+        a.xstep = nice(fmax);
+        c.xmax = a.xstep * steps(fmax, a.xstep);
     }
     if (o.ratiomax > 1 && std::isfinite(o.ratiomax)) {
         c.ymax = o.ratiomax;
-        ystep = nice(c.ymax - 1);
+        a.ystep = nice(c.ymax - 1);
     } else {
         if (rmax <= 1)
             rmax = 2;
-        ystep = nice(rmax - 1);
-        c.ymax = 1 + ystep * steps(rmax - 1, ystep);
+        a.ystep = nice(rmax - 1);
+        c.ymax = 1 + a.ystep * steps(rmax - 1, a.ystep);
     }
+    // Each tick's value is a whole number of steps.
+    a.xd = decimals(a.xstep), a.yd = decimals(a.ystep);
+    a.nx = static_cast<long>(std::floor(c.xmax / a.xstep + 1e-3));
+    a.ny = static_cast<long>(std::floor((c.ymax - 1) / a.ystep + 1e-3));
+    return a;
+}
 
-    Out s(out);
-    Labels labels;
+// The document's head, the background and the scan under the plot.
+void head(Out &s, const Options &o, const Scale &c)
+{
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s << "<svg xmlns=\"http://www.w3.org/2000/svg\""
       << (o.underlay ? " xmlns:xlink=\"http://www.w3.org/1999/xlink\"" : "") << " width=\"" << CW
@@ -427,66 +533,39 @@ bool write(FILE *out, const std::vector<Point> &pts, const Options &o)
           << "\" preserveAspectRatio=\"none\" xlink:href=\"data:" << o.underlay->mime << ";base64,"
           << base64(o.underlay->bytes) << "\"/>\n";
     }
+}
 
-    // The grid, a line a tick; each tick's value is a whole number of steps.
-    const int xd = decimals(xstep), yd = decimals(ystep);
-    const long nx = static_cast<long>(std::floor(c.xmax / xstep + 1e-3));
-    const long ny = static_cast<long>(std::floor((c.ymax - 1) / ystep + 1e-3));
+// The grid, a line a tick.
+void grid(Out &s, const Axes &a)
+{
+    const Scale &c = a.c;
     s << "<g class=\"grid\" stroke=\"#ddd\" stroke-width=\"0.8\">\n";
-    for (long i = 1; i <= nx; ++i)
-        s << "<line x1=\"" << c.sx(i * xstep) << "\" y1=\"" << T << "\" x2=\"" << c.sx(i * xstep)
+    for (long i = 1; i <= a.nx; ++i)
+        s << "<line x1=\"" << c.sx(a.xtick(i)) << "\" y1=\"" << T << "\" x2=\"" << c.sx(a.xtick(i))
           << "\" y2=\"" << T + H << "\"/>\n";
-    for (long i = 1; i <= ny; ++i)
-        s << "<line x1=\"" << L << "\" y1=\"" << c.sy(1 + i * ystep) << "\" x2=\"" << L + W
-          << "\" y2=\"" << c.sy(1 + i * ystep) << "\"/>\n";
+    for (long i = 1; i <= a.ny; ++i)
+        s << "<line x1=\"" << L << "\" y1=\"" << c.sy(a.ytick(i)) << "\" x2=\"" << L + W
+          << "\" y2=\"" << c.sy(a.ytick(i)) << "\"/>\n";
     s << "</g>\n";
+}
 
-    // The labels are placed first to last in what matters: the ticks, the operating line's
-    // rpm, then the map's names, each left out where it would overlap one before.
-    std::vector<Label> xticks, yticks, rpms;
-    Label at;
-    for (long i = 0; i <= nx; ++i)
-        if (labels.place(fixed(i * xstep, xd), c.x(i * xstep), T + H, kTickX, 1, at))
-            xticks.push_back(at);
-    for (long i = 0; i <= ny; ++i)
-        if (labels.place(fixed(1 + i * ystep, yd), L, c.y(1 + i * ystep), kTickY, 1, at))
-            yticks.push_back(at);
-
-    // The operating line: a point beyond the axes is drawn at the edge it passes.
-    struct Spot {
-        double x, y;
-        bool shown, beyond;
-    };
-    std::vector<Spot> spots(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) {
-        if (!drawn(pts[i].flow) || !drawn(pts[i].ratio))
-            continue;
-        const double f = value(pts[i].flow), r = value(pts[i].ratio);
-        const double cf = std::min(std::max(f, 0.0), c.xmax);
-        const double cr = std::min(std::max(r, 1.0), c.ymax);
-        spots[i] = {c.x(cf), c.y(cr), true, !(cf == f && cr == r)};
-        if (spots[i].beyond && o.beyond)
-            o.beyond->push_back(i);
-        if (!pts[i].rpm.empty() &&
-            labels.place(pts[i].rpm, spots[i].x, spots[i].y, kBeside, std::size(kBeside), at))
-            rpms.push_back(at);
-    }
-
-    if (o.map)
-        drawmap(s, *o.map, c, labels);
-
+// The axes, their ticks with the labels placed for them, their names and the title.
+void frame(Out &s, const Axes &a, const std::vector<Label> &xticks,
+           const std::vector<Label> &yticks, const Options &o)
+{
+    const Scale &c = a.c;
     s << "<line class=\"axis-x\" data-min=\"0\" data-max=\"" << format("%.10g", c.xmax)
       << "\" x1=\"" << L << "\" y1=\"" << T + H << "\" x2=\"" << L + W << "\" y2=\"" << T + H
       << "\" stroke=\"black\"/>\n";
     s << "<line class=\"axis-y\" data-min=\"1\" data-max=\"" << format("%.10g", c.ymax)
       << "\" x1=\"" << L << "\" y1=\"" << T + H << "\" x2=\"" << L << "\" y2=\"" << T
       << "\" stroke=\"black\"/>\n";
-    for (long i = 0; i <= nx; ++i)
-        s << "<line x1=\"" << c.sx(i * xstep) << "\" y1=\"" << T + H << "\" x2=\""
-          << c.sx(i * xstep) << "\" y2=\"" << T + H + 5 << "\" stroke=\"black\"/>\n";
-    for (long i = 0; i <= ny; ++i)
-        s << "<line x1=\"" << L - 5 << "\" y1=\"" << c.sy(1 + i * ystep) << "\" x2=\"" << L
-          << "\" y2=\"" << c.sy(1 + i * ystep) << "\" stroke=\"black\"/>\n";
+    for (long i = 0; i <= a.nx; ++i)
+        s << "<line x1=\"" << c.sx(a.xtick(i)) << "\" y1=\"" << T + H << "\" x2=\""
+          << c.sx(a.xtick(i)) << "\" y2=\"" << T + H + 5 << "\" stroke=\"black\"/>\n";
+    for (long i = 0; i <= a.ny; ++i)
+        s << "<line x1=\"" << L - 5 << "\" y1=\"" << c.sy(a.ytick(i)) << "\" x2=\"" << L
+          << "\" y2=\"" << c.sy(a.ytick(i)) << "\" stroke=\"black\"/>\n";
     for (const Label &l : xticks)
         text(s, "tick-x", l, "");
     for (const Label &l : yticks)
@@ -500,7 +579,34 @@ bool write(FILE *out, const std::vector<Point> &pts, const Options &o)
     if (!o.title.empty())
         s << "<text class=\"title\" x=\"" << L << "\" y=\"18\" font-weight=\"bold\">"
           << escape(o.title) << "</text>\n";
+}
 
+// A point of the operating line on the canvas: one beyond the axes is at the edge it passes.
+struct Spot {
+    double x, y;
+    bool shown, beyond;
+};
+
+std::vector<Spot> spots(const std::vector<Point> &pts, const Scale &c, const Options &o)
+{
+    std::vector<Spot> out(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (!drawn(pts[i].flow) || !drawn(pts[i].ratio))
+            continue;
+        const double f = value(pts[i].flow), r = value(pts[i].ratio);
+        const double cf = std::min(std::max(f, 0.0), c.xmax);
+        const double cr = std::min(std::max(r, 1.0), c.ymax);
+        out[i] = {c.x(cf), c.y(cr), true, !(cf == f && cr == r)};
+        if (out[i].beyond && o.beyond)
+            o.beyond->push_back(i);
+    }
+    return out;
+}
+
+// The operating line, its marks and their rpm labels.
+void line(Out &s, const std::vector<Point> &pts, const std::vector<Spot> &spots,
+          const std::vector<Label> &rpms)
+{
     s << "<polyline class=\"line\" points=\"";
     bool first = true;
     for (const Spot &p : spots)
@@ -524,6 +630,50 @@ bool write(FILE *out, const std::vector<Point> &pts, const Options &o)
     }
     for (const Label &l : rpms)
         text(s, "rpm", l, " fill=\"#900\"");
+}
+
+} // namespace
+
+bool write(FILE *out, const std::vector<Point> &pts, const Options &o)
+{
+    const Axes a = limits(pts, o);
+    const Scale &c = a.c;
+    Out s(out);
+    head(s, o, c);
+    grid(s, a);
+
+    // The labels are placed first to last in what matters: the ticks, the operating line's
+    // rpm, then the map's names, each left out where it would overlap one before.
+    Labels labels;
+    std::vector<Label> xticks, yticks, rpms;
+    Label at;
+    for (long i = 0; i <= a.nx; ++i)
+        if (labels.place(fixed(a.xtick(i), a.xd), c.x(a.xtick(i)), T + H, kTickX, 1, at))
+            xticks.push_back(at);
+    for (long i = 0; i <= a.ny; ++i)
+        if (labels.place(fixed(a.ytick(i), a.yd), L, c.y(a.ytick(i)), kTickY, 1, at))
+            yticks.push_back(at);
+
+    const std::vector<Spot> marks = spots(pts, c, o);
+    // Over a map, where the chart is busy, every label after the ticks keeps clear of the
+    // operating line and its marks. (Without one the rpm labels mind each other only, as they
+    // always have, so that such a chart stays as it was.)
+    if (o.map) {
+        std::vector<std::pair<double, double>> route;
+        for (const Spot &p : marks)
+            if (p.shown)
+                route.emplace_back(p.x, p.y);
+        labels.avoid(route, 4);
+    }
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (marks[i].shown && !pts[i].rpm.empty() &&
+            labels.place(pts[i].rpm, marks[i].x, marks[i].y, kBeside, std::size(kBeside), at))
+            rpms.push_back(at);
+
+    if (o.map)
+        drawmap(s, *o.map, c, labels);
+    frame(s, a, xticks, yticks, o);
+    line(s, pts, marks, rpms);
     s << "</svg>\n";
     return s.ok();
 }

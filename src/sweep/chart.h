@@ -40,7 +40,7 @@ struct Options {
 };
 
 // Writes the chart to out; false when it could not be written.
-bool write(FILE *out, const std::vector<Point> &points, const Options &o);
+bool write(FILE *out, const std::vector<Point> &pts, const Options &o);
 
 } // namespace chart
 

@@ -1,10 +1,12 @@
 // turbocalc-sweep: the calculator over a table of operating points, CSV in, CSV and an SVG
 // chart out. Every figure is one the calculator printed, in this process's own session.
 //
-// Exit statuses: 0 done; 1 a bad table (the message names the row and column); 2 a file could
-// not be read or written; 64 a bad option. Nothing goes to standard output after a failure:
-// the table is read through once to check it before any of it is run, and the result is held
-// in a scratch file until the chart is written.
+// Exit statuses: 0 done; 1 a bad table (the message names the row and column) or a bad map
+// (its file and line, or the dataset); 2 a file could not be read or written, or an underlay is
+// no PNG or JPEG; 64 a bad option, a map's axis not stated among them. Nothing goes to
+// standard output after a failure: the table is read through once to check it before any of it
+// is run, and the result is held in a scratch file until the chart is written.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +143,7 @@ const std::vector<Option> &options()
              why = "--turbos takes a whole number above 0";
              s.mapoptions.emplace_back("--turbos");
              double n = 0;
-             if (!table::number(v, '.', n) || n < 1 || n > 1000 || n != std::floor(n) ||
+             if (!table::number(v, '.', n) || n < 1 || n > INT_MAX || n != std::floor(n) ||
                  strpbrk(v, ".eE") != nullptr)
                  return false;
              s.turbos = static_cast<int>(n);
@@ -571,6 +573,10 @@ class Sweep : public session::Driver {
             if (!usingmap_)
                 return false;
             // The map's efficiency moved the point off the islands: back to the table's.
+            fprintf(stderr,
+                    "%s: %s: the efficiency from the map (%s) moves the point off its islands; "
+                    "the table's (%s) is kept\n",
+                    kMe, where().c_str(), eff.c_str(), table_eff_.c_str());
             eff = table_eff_;
             usingmap_ = false;
             done_ = true;
@@ -654,6 +660,25 @@ void writable(const Settings &s)
         created = path;
 }
 
+// The map's files read into m and its axis made, or out with the map's status; the chart is
+// then drawn on it.
+void readmap(Settings &s, map::Map &m, map::Axis &axis)
+{
+    map::Error e;
+    for (const std::string &f : s.maps)
+        if (!map::read(f, m, e))
+            die(e.status, e.message);
+    if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
+        die(e.status, e.message);
+    s.chart.map = &m;
+    s.chart.flowname = map::axisname(axis);
+    std::string files;
+    for (const std::string &f : s.maps)
+        files += (files.empty() ? "" : ", ") + f;
+    s.chart.title = (s.input.empty() || s.input == "-" ? std::string("standard input") : s.input) +
+                    " on the map of " + files;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -666,22 +691,8 @@ int main(int argc, char **argv)
     writable(s);
     map::Map m;
     map::Axis axis;
-    if (!s.maps.empty()) {
-        map::Error e;
-        for (const std::string &f : s.maps)
-            if (!map::read(f, m, e))
-                die(e.status, e.message);
-        if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
-            die(e.status, e.message);
-        s.chart.map = &m;
-        s.chart.flowname = map::axisname(axis);
-        std::string files;
-        for (const std::string &f : s.maps)
-            files += (files.empty() ? "" : ", ") + f;
-        s.chart.title =
-            (s.input.empty() || s.input == "-" ? std::string("standard input") : s.input) +
-            " on the map of " + files;
-    }
+    if (!s.maps.empty())
+        readmap(s, m, axis);
     chart::Image underlay;
     if (!s.underlay.empty()) {
         std::string why;

@@ -222,14 +222,15 @@ bool cellnumber(const std::string &cell, char decimal, double &v)
 // A "# map-unit: ..." or "# map-ref: ..." line of a long-form file.
 bool declarations(const std::string &path, const std::string &text, Map &m, Error &e)
 {
+    // Lines end as the table reader takes them: "\n", "\r\n" or a lone "\r".
     long line = 0;
     size_t at0 = 0;
     while (at0 <= text.size()) {
-        size_t end = text.find('\n', at0);
+        size_t end = text.find_first_of("\r\n", at0);
         if (end == std::string::npos)
             end = text.size();
         std::string s = trim(text.substr(at0, end - at0));
-        at0 = end + 1;
+        at0 = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++line;
         if (line == 1 && s.compare(0, 3, "\xEF\xBB\xBF") == 0)
             s = trim(s.substr(3));
@@ -310,12 +311,10 @@ bool longform(const std::string &path, const Records &rs, const std::vector<int>
             return static_cast<size_t>(col[k]) < r.cells.size() ? r.cells[col[k]] : std::string();
         };
         const std::string kind = squeeze(cell(0)), label = trim(cell(1));
-        std::string name;
-        if (kind == "surge" || kind == "choke")
-            name = kind;
-        else if (kind == "speed" || kind == "island")
-            name = kind + " " + label;
-        else
+        std::string name = kind;
+        if (kind == "speed" || kind == "island")
+            name.append(" ").append(label);
+        else if (kind != "surge" && kind != "choke")
             return fail(e, 1,
                         here + ": kind " + quoted(cell(0)) +
                             " is not understood (surge, choke, speed or island)");
@@ -324,7 +323,8 @@ bool longform(const std::string &path, const Records &rs, const std::vector<int>
             return fail(e, 1, here + ", column flow: " + quoted(cell(2)) + " is no number");
         if (!cellnumber(cell(3), rs.decimal, ratio))
             return fail(e, 1, here + ", column ratio: " + quoted(cell(3)) + " is no number");
-        const std::string key = kind + "\n" + label;
+        std::string key = kind;
+        key += '\n' + label;
         if (m.lines.size() == first || key != lastkey) {
             if (m.lines.size() > first && !enough(m.lines.back(), e))
                 return false;
@@ -710,6 +710,95 @@ Figures place(const Map &m, const Axis &a, const std::string &corrflow,
     return place(m, flow(c, a), pr);
 }
 
+namespace {
+
+// What the speed lines say at a point: its shaft speed in f, whether any line reaches its flow,
+// and whether the highest one does (then top is its ratio there).
+struct Speeds {
+    bool reached = false, topreaches = false;
+    double top = 0;
+};
+
+Speeds speed(const Map &m, double w, double pr, Figures &f)
+{
+    Speeds s;
+    bool exact = false;
+    double below = -HUGE_VAL, above = HUGE_VAL, nbelow = 0, nabove = 0, nexact = 0;
+    for (size_t i = 0; i < m.speeds.size(); ++i) {
+        double r;
+        if (!along(m.speeds[i].pts, w, false, r))
+            continue;
+        s.reached = true;
+        if (i + 1 == m.speeds.size())
+            s.topreaches = true, s.top = r;
+        if (r == pr && !exact)
+            exact = true, nexact = m.speeds[i].value;
+        if (r < pr && r > below)
+            below = r, nbelow = m.speeds[i].value;
+        if (r > pr && r < above)
+            above = r, nabove = m.speeds[i].value;
+    }
+    if (exact)
+        f.speed = fixed(nexact, 0);
+    else if (below > -HUGE_VAL && above < HUGE_VAL)
+        f.speed = fixed(nbelow + (nabove - nbelow) * (pr - below) / (above - below), 0);
+    return s;
+}
+
+// Whether a point is inside an island of efficiency v (any of them, when there are several),
+// and its distance to the nearest outline of those.
+void level(const Map &m, double v, double w, double pr, bool &in, double &d)
+{
+    in = false;
+    d = HUGE_VAL;
+    for (const Line &l : m.islands) {
+        if (l.value != v)
+            continue;
+        in = in || inside(l.pts, w, pr);
+        d = std::min(d, distance(l.pts, w, pr, m.flowspan, m.ratiospan));
+    }
+}
+
+// The efficiency: the highest island the point is inside, and how far it is from the edge of
+// that one and of the next above.
+void efficiency(const Map &m, double w, double pr, Figures &f)
+{
+    if (m.islands.empty())
+        return;
+    std::vector<double> levels;
+    for (const Line &l : m.islands)
+        if (levels.empty() || levels.back() != l.value)
+            levels.push_back(l.value);
+    int k = -1;
+    double dk = 0;
+    for (int i = static_cast<int>(levels.size()) - 1; i >= 0 && k < 0; --i) {
+        bool in;
+        double d;
+        level(m, levels[i], w, pr, in, d);
+        if (in)
+            k = i, dk = d;
+    }
+    if (k < 0) {
+        f.island = "<" + shortest(levels.front());
+        return;
+    }
+    f.haseff = true;
+    if (static_cast<size_t>(k) + 1 == levels.size()) {
+        f.eff = levels[k];
+        f.island = ">=" + shortest(levels[k]);
+    } else {
+        bool in;
+        double dnext;
+        level(m, levels[k + 1], w, pr, in, dnext);
+        const double lo = levels[k], hi = levels[k + 1];
+        f.eff = dk + dnext > 0 ? lo + (hi - lo) * dk / (dk + dnext) : lo;
+        f.island = shortest(lo) + "-" + shortest(hi);
+    }
+    f.mapeff = fixed(f.eff, 1);
+}
+
+} // namespace
+
 Figures place(const Map &m, double w, double pr)
 {
     Figures f;
@@ -722,82 +811,16 @@ Figures place(const Map &m, double w, double pr)
     const bool chokeknown = along(m.choke.pts, pr, true, wc);
     if (chokeknown && wc != 0)
         f.choke_margin = fixed((wc - w) / wc * 100, 1);
-
-    // The speed lines that reach this flow, and their ratio there.
-    bool reached = false, exact = false;
-    double below = -HUGE_VAL, above = HUGE_VAL, nbelow = 0, nabove = 0, nexact = 0;
-    double rtop = 0;
-    bool topreaches = false;
-    for (size_t i = 0; i < m.speeds.size(); ++i) {
-        double r;
-        if (!along(m.speeds[i].pts, w, false, r))
-            continue;
-        reached = true;
-        if (i + 1 == m.speeds.size())
-            topreaches = true, rtop = r;
-        if (r == pr && !exact)
-            exact = true, nexact = m.speeds[i].value;
-        if (r < pr && r > below)
-            below = r, nbelow = m.speeds[i].value;
-        if (r > pr && r < above)
-            above = r, nabove = m.speeds[i].value;
-    }
-    if (exact)
-        f.speed = fixed(nexact, 0);
-    else if (below > -HUGE_VAL && above < HUGE_VAL)
-        f.speed = fixed(nbelow + (nabove - nbelow) * (pr - below) / (above - below), 0);
-
-    // The efficiency: the highest island the point is inside, and how far it is from the edge
-    // of that one and of the next above.
-    if (!m.islands.empty()) {
-        std::vector<double> levels;
-        for (const Line &l : m.islands)
-            if (levels.empty() || levels.back() != l.value)
-                levels.push_back(l.value);
-        auto level = [&](double v, bool &in, double &d) {
-            in = false;
-            d = HUGE_VAL;
-            for (const Line &l : m.islands) {
-                if (l.value != v)
-                    continue;
-                in = in || inside(l.pts, w, pr);
-                d = std::min(d, distance(l.pts, w, pr, m.flowspan, m.ratiospan));
-            }
-        };
-        int k = -1;
-        double dk = 0;
-        for (int i = static_cast<int>(levels.size()) - 1; i >= 0 && k < 0; --i) {
-            bool in;
-            double d;
-            level(levels[i], in, d);
-            if (in)
-                k = i, dk = d;
-        }
-        if (k < 0) {
-            f.island = "<" + shortest(levels.front());
-        } else if (static_cast<size_t>(k) + 1 == levels.size()) {
-            f.haseff = true, f.eff = levels[k];
-            f.island = ">=" + shortest(levels[k]);
-        } else {
-            bool in;
-            double dnext;
-            level(levels[k + 1], in, dnext);
-            const double lo = levels[k], hi = levels[k + 1];
-            f.haseff = true;
-            f.eff = dk + dnext > 0 ? lo + (hi - lo) * dk / (dk + dnext) : lo;
-            f.island = shortest(lo) + "-" + shortest(hi);
-        }
-        if (f.haseff)
-            f.mapeff = fixed(f.eff, 1);
-    }
+    const Speeds s = speed(m, w, pr, f);
+    efficiency(m, w, pr, f);
 
     if (surgeknown && w < ws)
         f.verdict = "surge";
     else if (chokeknown && w > wc)
         f.verdict = "choke";
-    else if (topreaches && pr > rtop)
+    else if (s.topreaches && pr > s.top)
         f.verdict = "overspeed";
-    else if (!surgeknown || (!m.speeds.empty() && !reached))
+    else if (!surgeknown || (!m.speeds.empty() && !s.reached))
         f.verdict = "off-map";
     else
         f.verdict = "ok";

@@ -63,8 +63,8 @@ bool finish(Map &m, Error &e);
 
 // The option values; false when not understood. Names are case-insensitive, blanks ignored.
 bool unit(const std::string &text, Unit &u);
-bool reference(const std::string &text, Ref &r); // "545R,13.949psia", "25C,100kPa", "298K,1bar"
-const char *unitname(Unit u);                    // "kg/min"
+bool reference(const std::string &text, Ref &out); // "545R,13.949psia", "25C,100kPa", "298K,1bar"
+const char *unitname(Unit u);                      // "kg/min"
 
 // A dataset name: its kind and value (rpm or percent); false when not understood.
 bool dataset(const std::string &name, Kind &k, double &value);
@@ -99,8 +99,8 @@ struct Figures {
 Figures place(const Map &m, const Axis &a, const std::string &corrflow,
               const std::string &compratio);
 
-// The same from a point already on the map's axis.
-Figures place(const Map &m, double w, double ratio);
+// The same from a point already on the map's axis: its flow w and pressure ratio pr.
+Figures place(const Map &m, double w, double pr);
 
 } // namespace map
 
