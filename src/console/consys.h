@@ -1,11 +1,9 @@
-// The meeting of the shared console (console.cpp) and the face of one platform
-// (posix.cpp or win.cpp). Faces call down only: into these, and into the C library.
+// The meeting of the shared console and the face of one platform (posix.cpp or win.cpp): what
+// each face provides. Faces call down only: into the grammar (numbers.h) and the C library.
 #ifndef CONSYS_H
 #define CONSYS_H
 
 #include <cstddef>
-
-// What each face provides to the shared part.
 
 bool sysinteractive(); // standard input is a terminal (a console)
 bool sysoutterm();     // standard output is a terminal
@@ -16,20 +14,14 @@ void sysstart();       // once, before the first output or read: stream and term
 // input, -1 on an error (errno tells which).
 long sysread(char *buf, size_t size);
 void sysclear(); // blanks the screen, cursor top left
-// One keystroke from the terminal, shown; its code, -1 at the end of the input, -2 on an error.
-int syskey();
+// One keystroke from the terminal, not shown: its bytes into b (at most size; a longer sequence
+// is cut there). Returns their count, -1 at the end of the input, -2 on an error (errno tells).
+long syskey(unsigned char *b, size_t size);
 // Output to memory: standard output (fd 1) is turned into a capture whose bytes sysdrain hands
 // over without waiting (its count, 0 when it holds none), until sysrelease puts fd 1 back.
 // syscapture returns false when no capture can be made.
 bool syscapture();
 long sysdrain(char *buf, size_t size);
 void sysrelease();
-
-// What the shared part provides to the faces.
-
-// Whether the keystroke whose first n bytes are b goes on.
-bool keymore(const unsigned char *b, size_t n);
-// Shows the whole keystroke b (n bytes) as a terminal would and returns its code.
-int keyecho(const unsigned char *b, size_t n);
 
 #endif

@@ -11,9 +11,21 @@
 
 namespace output {
 
-State out;
-
 namespace {
+
+// Where the output goes and how it shows.
+struct State {
+    bool screen = false;  // the clear blanks a screen
+    bool caret = false;   // echo control characters as ^X (replies from a file to a terminal)
+    bool column0 = true;  // the output stands at the start of a line
+    bool failed = false;  // a read or write failed and the run is ending: write nothing more
+    bool started = false; // start() has run
+    // Output to memory (the companions and the tests): each piece written goes to sink.
+    void (*sink)(const char *s, size_t n, void *ctx) = nullptr;
+    void *sinkctx = nullptr;
+    bool captured = false;        // standard output is the face's capture, drained into sink
+    void (*endfn)(int) = nullptr; // in place of exit, for tests and the companions
+} out;
 
 const char *const kWriteFailed = "cannot write output";
 
@@ -83,6 +95,18 @@ void write(const char *s, size_t n)
 
 void write(const char *s) { write(s, strlen(s)); }
 
+void atlinestart() { out.column0 = true; }
+
+void clear()
+{
+    if (out.screen) {
+        sysclear();
+        out.column0 = true;
+    } else if (!out.column0) {
+        write("\n");
+    }
+}
+
 void start(bool screen, bool caret)
 {
     out.screen = screen;
@@ -96,6 +120,8 @@ void start(bool screen, bool caret)
     // goes out while the terminal still has the modes it was written for.
     atexit(finish);
 }
+
+void plain() { out.screen = out.caret = false; }
 
 void echo(const char *s, size_t n)
 {
@@ -114,5 +140,26 @@ void echo(const char *s, size_t n)
         }
     }
 }
+
+bool capture(void (*sink)(const char *s, size_t n, void *ctx), void *ctx)
+{
+    if (out.captured) {
+        flush(); // what the old sink is owed
+        sysrelease();
+        out.captured = false;
+    }
+    out.sink = sink;
+    out.sinkctx = ctx;
+    out.column0 = true;
+    if (sink) {
+        fflush(stdout);
+        if (!syscapture())
+            return false;
+        out.captured = true;
+    }
+    return true;
+}
+
+void onend(void (*endfn)(int status)) { out.endfn = endfn; }
 
 } // namespace output

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "consys.h"
+#include "numbers.h"
 
 namespace {
 
@@ -224,10 +225,9 @@ long sysread(char *buf, size_t size)
 
 void sysclear() { fputs("\x1b[H\x1b[2J", stdout); }
 
-int syskey()
+long syskey(unsigned char *b, size_t size)
 {
     setmode(KeyMode);
-    unsigned char b[32];
     const cc_t eof = term.modes[AsFound].c_cc[VEOF];
     int r = readbyte(b[0], -1);
     if (r == 1 && eof != _POSIX_VDISABLE && b[0] == eof) // Ctrl-D ends it here too
@@ -235,14 +235,14 @@ int syskey()
     size_t n = r == 1 ? 1 : 0;
     // The rest of an escape sequence or a character comes right behind its first byte; an
     // Escape on its own is followed by nothing.
-    while (n > 0 && n < sizeof b && keymore(b, n) && readbyte(b[n], 100) == 1)
+    while (n > 0 && n < size && keymore(b, n) && readbyte(b[n], 100) == 1)
         ++n;
     const int saved = errno;
     setmode(LineMode);
     errno = saved;
     if (n == 0)
         return r == -2 ? -2 : -1;
-    return keyecho(b, n);
+    return static_cast<long>(n);
 }
 
 namespace {
