@@ -1,11 +1,6 @@
 #include "dialogue.h"
 
-#include <cstdio>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "process.h"
 
 const char *const kPrompt[8] = {
     "1. Ambient Temperature, deg F:",
@@ -192,9 +187,9 @@ std::string Dialogue::script() const
     return r;
 }
 
-std::string Dialogue::run(int &st) const
+std::string Dialogue::run(int &st, const PtyStart &start) const
 {
-    Pty pty(TURBOCALC_BIN);
+    Pty pty(start);
     size_t shown = 0;
     for (const Step &s : steps) {
         const std::string wait = terminalbytes(screen.substr(shown, s.upto - shown));
@@ -208,36 +203,10 @@ std::string Dialogue::run(int &st) const
     return pty.transcript();
 }
 
-std::string Dialogue::runscript(int &st) const { return ::runscript(script(), st); }
-
-std::string runscript(const std::string &input, int &status)
+std::string Dialogue::runscript(int &st) const
 {
-    char in[] = "/tmp/turbocalc-inXXXXXX";
-    char out[] = "/tmp/turbocalc-outXXXXXX";
-    const int fi = mkstemp(in);
-    const int fo = mkstemp(out);
-    if (write(fi, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-        perror("write");
-    lseek(fi, 0, SEEK_SET);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fi, 0);
-        dup2(fo, 1);
-        execl(TURBOCALC_BIN, TURBOCALC_BIN, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    status = st;
-    std::string r;
-    lseek(fo, 0, SEEK_SET);
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(fo, buf, sizeof buf)) > 0)
-        r.append(buf, static_cast<size_t>(n));
-    close(fi);
-    close(fo);
-    unlink(in);
-    unlink(out);
-    return r;
+    Ran ran;
+    const std::string out = ::runscript(script(), ran);
+    st = ran.status;
+    return out;
 }

@@ -40,16 +40,15 @@ struct Dialogue {
                         const std::string &line10 = "");
     Dialogue &report(const char *report, const std::string &quitkey);
 
-    std::string terminal() const;             // the bytes a terminal shows
-    std::string scripted() const;             // the bytes of a scripted run
-    std::string script() const;               // the replies as a file
-    std::string run(int &status) const;       // at a terminal: the transcript
-    std::string runscript(int &status) const; // from a file: the output
+    std::string terminal() const; // the bytes a terminal shows
+    std::string scripted() const; // the bytes of a scripted run
+    std::string script() const;   // the replies as a file
+    std::string run(int &status,
+                    const PtyStart &start = PtyStart()) const; // at a terminal: the transcript
+    std::string runscript(int &status) const;                  // from a file: the output
 };
 
 std::string terminalbytes(const std::string &screen);
-// Runs the program with input as its standard input; returns what it wrote, and its wait status.
-std::string runscript(const std::string &input, int &status);
 extern const std::vector<std::string> kExample; // the first worked example's eight replies
 
 #endif

@@ -188,7 +188,7 @@ TEST(Terminal, SignalsRestoreTheTerminal)
                           Case{SIGHUP, nullptr}, Case{SIGUSR1, nullptr}, Case{SIGUSR2, nullptr},
                           Case{SIGALRM, nullptr}, Case{SIGPIPE, nullptr}}) {
         SCOPED_TRACE(c.sig);
-        Pty pty(TURBOCALC_BIN);
+        Pty pty;
         const struct termios before = pty.modes();
         typefirst(pty);
         ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
@@ -206,7 +206,7 @@ TEST(Terminal, SignalsRestoreTheTerminal)
 
 TEST(Terminal, QuitLeavesTheTerminalAsFound)
 {
-    Pty pty(TURBOCALC_BIN);
+    Pty pty;
     const struct termios before = pty.modes();
     typefirst(pty);
     ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
@@ -226,7 +226,7 @@ TEST(Terminal, PastedSessionIsUsedInOrder)
         SCOPED_TRACE(modes);
         PtyStart start;
         start.modes = modes;
-        Pty pty(TURBOCALC_BIN, start);
+        Pty pty(start);
         ASSERT_TRUE(pty.waitline(kPrompt[0]));
         pty.type("80\r1.0\r15\r12\r5000\r350\r85\r70\ry120\re3\r20\rq");
         EXPECT_EQ(pty.finish(), 0);
@@ -248,14 +248,14 @@ TEST(Terminal, KeysTypedAheadAnswerTheNextQuestion)
                               "\xe0\xb8\x81"
                               "e"}) {
         SCOPED_TRACE(burst);
-        Pty pty(TURBOCALC_BIN);
+        Pty pty;
         typefirst(pty);
         ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
         pty.type(burst);
         ASSERT_TRUE(pty.waitline(terminalbytes(editlist("244.9") + "Line number to edit? ")))
             << pty.transcript();
         pty.type("\x04");
-        EXPECT_EQ(pty.finish(), 1 << 8);
+        EXPECT_EQ(exitcode(pty.finish()), 1);
     }
 }
 
@@ -263,7 +263,7 @@ TEST(Terminal, KeysTypedAheadAnswerTheNextQuestion)
 // Escape on its own, which answers with no further byte.
 TEST(Terminal, KeysAtAPersonsPace)
 {
-    Pty pty(TURBOCALC_BIN);
+    Pty pty;
     typefirst(pty);
     ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
     usleep(500000);
@@ -283,7 +283,7 @@ TEST(Terminal, KeysAtAPersonsPace)
 // someone else meanwhile: continued, it awaits the key in one-key mode again.
 TEST(Terminal, StopAndContinueComeBackInOneKeyMode)
 {
-    Pty pty(TURBOCALC_BIN);
+    Pty pty;
     const struct termios before = pty.modes();
     typefirst(pty);
     ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
@@ -295,7 +295,7 @@ TEST(Terminal, StopAndContinueComeBackInOneKeyMode)
     pty.type("y");
     ASSERT_TRUE(pty.waitline("10. Intercooler outlet temperature, deg F:"));
     pty.type("\x04");
-    EXPECT_EQ(pty.finish(), 1 << 8);
+    EXPECT_EQ(exitcode(pty.finish()), 1);
 }
 
 // A SIGHUP the caller ignored (nohup) stays ignored.
@@ -303,7 +303,7 @@ TEST(Terminal, IgnoredHangupStaysIgnored)
 {
     PtyStart start;
     start.nohup = true;
-    Pty pty(TURBOCALC_BIN, start);
+    Pty pty(start);
     typefirst(pty);
     ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
     kill(pty.pid(), SIGHUP);
@@ -321,7 +321,7 @@ TEST(Terminal, DumbTerminalGetsNoEscapes)
         SCOPED_TRACE(term ? term : "(none)");
         PtyStart start;
         start.term = term;
-        Pty pty(TURBOCALC_BIN, start);
+        Pty pty(start);
         typefirst(pty);
         ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
         pty.type("n");
@@ -340,7 +340,7 @@ TEST(Terminal, ReportToAFile)
     close(mkstemp(path));
     PtyStart start;
     start.out = path;
-    Pty pty(TURBOCALC_BIN, start);
+    Pty pty(start);
     auto shown = [&](const std::string &text) {
         for (int k = 0; k < 2000; ++k) {
             std::ifstream f(path);
@@ -377,7 +377,7 @@ TEST(Terminal, ReportToAFile)
 // Ctrl-D after a part of a line hands over that part, and nothing of an earlier reply.
 TEST(Terminal, CtrlDAfterAPartialLine)
 {
-    Pty pty(TURBOCALC_BIN);
+    Pty pty;
     ASSERT_TRUE(pty.waitline(kPrompt[0]));
     pty.type("80.25\r");
     ASSERT_TRUE(pty.waitline(kPrompt[1]));
@@ -396,7 +396,7 @@ TEST(Terminal, CtrlDAfterAPartialLine)
     ASSERT_TRUE(pty.waitline("1. Ambient Temperature, deg F: 80.2\r\n"
                              "2. Vacuum at turbo suction, in Hg: 5.0\r\n"));
     pty.type("\x04");
-    EXPECT_EQ(pty.finish(), 1 << 8);
+    EXPECT_EQ(exitcode(pty.finish()), 1);
 }
 
 // Replies from a file, shown on a terminal: a control character shows as the terminal's own
@@ -410,7 +410,7 @@ TEST(Terminal, ScriptedEchoShowsControlCharacters)
     close(fd);
     PtyStart start;
     start.in = path;
-    Pty pty(TURBOCALC_BIN, start);
+    Pty pty(start);
     EXPECT_EQ(pty.finish(), 0);
     unlink(path);
     const std::string &got = pty.transcript();

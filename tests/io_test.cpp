@@ -19,18 +19,6 @@ namespace {
 
 const std::string kSession = "80\n1.0\n15\n12\n5000\n350\n85\n70\nn\nq\n";
 
-// A file holding text, open for reading at its start.
-int textfile(const std::string &text)
-{
-    FILE *f = tmpfile();
-    fwrite(text.data(), 1, text.size(), f);
-    fflush(f);
-    const int fd = dup(fileno(f));
-    fclose(f);
-    lseek(fd, 0, SEEK_SET);
-    return fd;
-}
-
 // A child that writes the pieces to fd, each count times (after a pause of ms), then ends;
 // the caller closes fd. The test itself stays small, so that the program's peak memory, which
 // counts what it had before it started as a copy of the test, is its own.
@@ -57,11 +45,7 @@ pid_t writer(int fd, const std::vector<Piece> &pieces, int ms = 0)
     return pid;
 }
 
-void expectexit(const Ran &r, int status)
-{
-    ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
-    EXPECT_EQ(WEXITSTATUS(r.status), status);
-}
+void expectexit(const Ran &r, int status) { EXPECT_EQ(r.exitcode(), status) << r.status; }
 
 TEST(Output, FailedWritesEndWithStatusTwo)
 {
@@ -287,14 +271,14 @@ TEST(Input, CoProcessSeesEachPromptBeforeItAnswers)
 // Replies with CR LF line ends, and input over 4 KiB whose last line has no line end.
 TEST(Input, LineEndsOfOtherKinds)
 {
-    int status = -1;
+    Ran ran;
     std::string out =
-        runscript("80\r\n1.0\r\n15\r\n12\r\n5000\r\n350\r\n85\r\n70\r\nn\r\nq\r\n", status);
-    EXPECT_EQ(status, 0);
+        runscript("80\r\n1.0\r\n15\r\n12\r\n5000\r\n350\r\n85\r\n70\r\nn\r\nq\r\n", ran);
+    EXPECT_EQ(ran.exitcode(), 0);
     EXPECT_NE(out.find(kReportNo), std::string::npos) << out;
     out = runscript(
-        kSession.substr(0, kSession.size() - 2) + "e\n3\n" + std::string(5000, ' ') + "20", status);
-    EXPECT_EQ(status, 1 << 8); // the input ended at the quit-or-edit question
+        kSession.substr(0, kSession.size() - 2) + "e\n3\n" + std::string(5000, ' ') + "20", ran);
+    EXPECT_EQ(ran.exitcode(), 1); // the input ended at the quit-or-edit question
     EXPECT_NE(out.find(std::string(kReport20No) + kQuestion + "\n"), std::string::npos);
 }
 

@@ -1,5 +1,7 @@
 #include "pty.h"
 
+#include "process.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -43,7 +45,7 @@ char procstate(pid_t pid)
 }
 } // namespace
 
-Pty::Pty(const std::string &path, const PtyStart &start)
+Pty::Pty(const PtyStart &start)
 {
     struct winsize ws = {};
     ws.ws_row = 24;
@@ -75,8 +77,9 @@ Pty::Pty(const std::string &path, const PtyStart &start)
         }
         if (start.nohup)
             signal(SIGHUP, SIG_IGN);
-        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
+        if (start.setup)
+            start.setup();
+        execprogram();
     }
     if (pid_ > 0)
         slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
@@ -132,6 +135,8 @@ size_t Pty::unread() const
     ioctl(slave_, FIONREAD, &n);
     return static_cast<size_t>(n);
 }
+
+int exitcode(int status) { return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 bool samemodes(const struct termios &a, const struct termios &b)
 {

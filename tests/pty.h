@@ -3,6 +3,7 @@
 #ifndef TESTS_PTY_H
 #define TESTS_PTY_H
 
+#include <functional>
 #include <string>
 
 #include <sys/types.h>
@@ -12,16 +13,17 @@
 struct PtyStart {
     const char *term = "xterm"; // TERM, or nullptr for none
     enum Modes { Line, NoCanon, Raw };
-    Modes modes = Line; // the terminal as found: line mode, -icanon, or raw (stty raw)
-    std::string in;     // a file for its standard input, or "" for the terminal
-    std::string out;    // a file for its standard output, or "" for the terminal
-    bool nohup = false; // started with SIGHUP ignored
+    Modes modes = Line;          // the terminal as found: line mode, -icanon, or raw (stty raw)
+    std::string in;              // a file for its standard input, or "" for the terminal
+    std::string out;             // a file for its standard output, or "" for the terminal
+    bool nohup = false;          // started with SIGHUP ignored
+    std::function<void()> setup; // run in the child last, before the program starts
 };
 
 class Pty {
   public:
-    // Starts path on a new terminal of 80x24 with the kernel's default modes.
-    explicit Pty(const std::string &path, const PtyStart &start = PtyStart());
+    // Starts the program on a new terminal of 80x24 with the kernel's default modes.
+    explicit Pty(const PtyStart &start = PtyStart());
     ~Pty();
     Pty(const Pty &) = delete;
     Pty &operator=(const Pty &) = delete;
@@ -56,6 +58,9 @@ class Pty {
     size_t mark_ = 0;
     long long lastout_ = 0; // when output last came
 };
+
+// The exit status in a wait status, or -1 when the process did not exit (or never ended).
+int exitcode(int status);
 
 // Whether two sets of terminal modes are the same.
 bool samemodes(const struct termios &a, const struct termios &b);

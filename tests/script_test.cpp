@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include "dialogue.h"
+#include "process.h"
 #include "pty.h"
 
 namespace {
@@ -69,10 +70,9 @@ TEST(Script, ManyPassesStayLaterPasses)
     for (int k = 0; k < 40000; ++k)
         input += "e\n0\n";
     input += "q\n";
-    int st = -1;
-    const std::string out = runscript(input, st);
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 0);
+    Ran ran;
+    const std::string out = runscript(input, ran);
+    EXPECT_EQ(ran.exitcode(), 0);
     const std::string pass =
         "e\n" + editlist("244.9") + "Line number to edit? 0\n" + kReportNo + kQuestion;
     EXPECT_EQ(out.size(), out.find(pass) + 40000 * pass.size() + 2);
