@@ -103,18 +103,27 @@ Dialogue &Dialogue::line(const std::string &prompt, const std::string &reply)
     return *this;
 }
 
-Dialogue &Dialogue::key(const std::string &prompt, const std::string &k)
+Dialogue &Dialogue::key(const std::string &prompt, const std::string &k, const std::string &line)
 {
     screen += prompt;
-    steps.push_back({screen.size(), Key, k});
+    steps.push_back({screen.size(), Key, k, line});
     screen += echo(k);
+    return *this;
+}
+
+Dialogue &Dialogue::typed(const std::string &prompt, const std::string &bytes,
+                          const std::string &shown, Kind mode)
+{
+    screen += prompt;
+    steps.push_back({screen.size(), mode == Key ? Key : Raw, bytes, mode == Key ? "" : bytes});
+    screen += shown;
     return *this;
 }
 
 Dialogue &Dialogue::eof(const std::string &prompt)
 {
     screen += prompt;
-    steps.push_back({screen.size(), Raw, "\x04"});
+    steps.push_back({screen.size(), Raw, "\x04", ""});
     screen += "\n";
     status = 1;
     return *this;
@@ -140,9 +149,9 @@ Dialogue &Dialogue::firstpass(const std::vector<std::string> &values, const std:
     return clear();
 }
 
-Dialogue &Dialogue::report(const char *r, const std::string &quitkey)
+Dialogue &Dialogue::report(const char *r, const std::string &quitkey, const std::string &line)
 {
-    text(r).key(kQuestion, quitkey);
+    text(r).key(kQuestion, quitkey, line);
     if (quitkey != "e" && quitkey != "E")
         text("\n");
     return *this;
@@ -182,7 +191,10 @@ std::string Dialogue::script() const
     for (const Step &s : steps) {
         if (s.reply == "\x04")
             break; // Ctrl-D: the file ends here
-        r += (s.kind == Key && s.reply == "\r" ? "" : s.reply) + "\n";
+        if (!s.scriptline.empty())
+            r += s.scriptline;
+        else
+            r += (s.kind == Key && s.reply == "\r" ? "" : s.reply) + "\n";
     }
     return r;
 }

@@ -4,11 +4,13 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "dialogue.h"
+#include "process.h"
 #include "pty.h"
 
 namespace {
@@ -189,7 +191,7 @@ TEST(Terminal, SignalsRestoreTheTerminal)
                           Case{SIGALRM, nullptr}, Case{SIGPIPE, nullptr}}) {
         SCOPED_TRACE(c.sig);
         Pty pty;
-        const struct termios before = pty.modes();
+        const struct termios before = pty.found();
         typefirst(pty);
         ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
         EXPECT_FALSE(samemodes(pty.modes(), before)); // waiting for the key
@@ -207,7 +209,7 @@ TEST(Terminal, SignalsRestoreTheTerminal)
 TEST(Terminal, QuitLeavesTheTerminalAsFound)
 {
     Pty pty;
-    const struct termios before = pty.modes();
+    const struct termios before = pty.found();
     typefirst(pty);
     ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
     pty.type("n");
@@ -284,7 +286,7 @@ TEST(Terminal, KeysAtAPersonsPace)
 TEST(Terminal, StopAndContinueComeBackInOneKeyMode)
 {
     Pty pty;
-    const struct termios before = pty.modes();
+    const struct termios before = pty.found();
     typefirst(pty);
     ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
     kill(pty.pid(), SIGSTOP);
@@ -417,6 +419,227 @@ TEST(Terminal, ScriptedEchoShowsControlCharacters)
     EXPECT_NE(got.find("80^[[?25l^G\r\n"), std::string::npos) << got;
     EXPECT_EQ(got.find("\x1b[?"), std::string::npos);
     EXPECT_EQ(got.find('\x07'), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// What is typed while a key is awaited is used once, in order, with its own line ends, and a
+// number typed ahead is never cut in two, wherever the typing pauses: each row types its first
+// piece at the question, and each further piece once the screen shows the text before it.
+TEST(Terminal, LinesTypedAheadAcrossAKeyWait)
+{
+    struct Row {
+        const char *question; // where the first piece is typed
+        std::vector<std::pair<std::string, std::string>> pieces; // (text awaited, bytes)
+        Dialogue shows;
+    };
+    const Dialogue edited = toedit()
+                                .line("Line number to edit? ", "3")
+                                .line(kPrompt[2], "20")
+                                .clear()
+                                .report(kReport20No, "q");
+    const Dialogue cooled = Dialogue().firstpass(kExample, "y", "120").report(kReportYes, "q");
+    const std::string line10 = "\n10. Intercooler outlet temperature, deg F:";
+    const Row rows[] = {
+        {kQuestion, {{"", "e3\r20\r"}}, edited},
+        {kQuestion, {{"", "e3\r2"}, {"psig:2", "0\r"}}, edited},
+        {kQuestion, {{"", "e3\r20"}, {"psig:20", "\r"}}, edited},
+        {kQuestion, {{"", "e3\r"}, {kPrompt[2], "20\r"}}, edited},
+        {kQuestion, {{"", "e3"}, {"edit? 3", "\r"}, {kPrompt[2], "20\r"}}, edited},
+        {kQuestion, {{"", "e"}, {"edit? ", "3\r"}, {kPrompt[2], "20\r"}}, edited},
+        {"9. Is car intercooled?", {{"", "y120\r"}}, cooled},
+        {"9. Is car intercooled?", {{"", "y1"}, {line10 + "1", "20\r"}}, cooled},
+        {"9. Is car intercooled?", {{"", "y12"}, {line10 + "12", "0\r"}}, cooled},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pieces[0].second);
+        Pty pty;
+        typefirst(pty);
+        if (std::string(row.question) == kQuestion) {
+            ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+            pty.type("n");
+        }
+        ASSERT_TRUE(pty.waitkey(row.question));
+        for (const auto &piece : row.pieces) {
+            ASSERT_TRUE(piece.first.empty() || pty.waitline(piece.first)) << pty.transcript();
+            pty.type(piece.second);
+        }
+        ASSERT_TRUE(pty.waitkey(kQuestion)) << pty.transcript();
+        pty.type("q");
+        EXPECT_EQ(pty.finish(), 0);
+        EXPECT_EQ(pty.transcript(), row.shows.terminal());
+    }
+}
+
+// A long paste that arrives in pieces, each once the program has taken the one before.
+TEST(Terminal, PasteInPieces)
+{
+    std::string paste = "80\r1.0\r15\r12\r5000\r350\r85\r70\ry120\r";
+    for (int k = 0; k < 12; ++k)
+        paste += "e5\r6000\re5\r5000\r";
+    paste += "e3\r20\rq";
+    for (const size_t size : {size_t{7}, size_t{100}}) {
+        SCOPED_TRACE(size);
+        Pty pty;
+        ASSERT_TRUE(pty.waitline(kPrompt[0]));
+        for (size_t at = 0; at < paste.size(); at += size) {
+            pty.type(paste.substr(at, size));
+            ASSERT_TRUE(at + size >= paste.size() || pty.waitidle()) << pty.transcript();
+        }
+        EXPECT_EQ(pty.finish(), 0);
+        const std::string last = terminalbytes(std::string(kReport20Yes) + kQuestion + "q\n");
+        const std::string &got = pty.transcript();
+        ASSERT_GE(got.size(), last.size());
+        EXPECT_EQ(got.substr(got.size() - last.size()), last);
+        EXPECT_EQ(pty.unread(), 0u);
+    }
+}
+
+// A Ctrl-D typed ahead at an empty line ends the input as one typed at the wait does.
+TEST(Terminal, CtrlDTypedAhead)
+{
+    const Dialogue seven = Dialogue()
+                               .clear()
+                               .line(kPrompt[0], "80")
+                               .line(kPrompt[1], "1.0")
+                               .line(kPrompt[2], "15")
+                               .line(kPrompt[3], "12")
+                               .line(kPrompt[4], "5000")
+                               .line(kPrompt[5], "350")
+                               .line(kPrompt[6], "85");
+    Dialogue atkey = seven;
+    atkey.typed(kPrompt[7], "70\r\x04", "70\n").text("9. Is car intercooled?\n").status = 1;
+    struct Row {
+        const char *typed; // at the intercooled question
+        Dialogue shows;
+    };
+    const Row keys[] = {
+        {"ne\x04", toedit().text("Line number to edit? \n")},
+        {"n\x04", firstno().text(kReportNo).text(kQuestion + std::string("\n"))},
+        {"ne3\r\x04", toedit().text("Line number to edit? 3\n").text(kPrompt[2]).text("\n")},
+        {"ne3\x04\x04",
+         toedit().text("Line number to edit? 3\n").text(kPrompt[2]).text("\n")},
+    };
+    {
+        SCOPED_TRACE("70, Enter and Ctrl-D at line 8");
+        expectrun(atkey);
+    }
+    for (const Row &row : keys) {
+        SCOPED_TRACE(row.typed);
+        Pty pty;
+        typefirst(pty);
+        ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+        pty.type(row.typed);
+        EXPECT_EQ(exitcode(pty.finish()), 1);
+        EXPECT_EQ(pty.transcript(), row.shows.terminal());
+    }
+}
+
+// The terminal keeps 4,095 characters of a line: a number that runs to there may have lost
+// its end, so it is no number, and the prompt asks again.
+TEST(Terminal, NumberTheTerminalCutShortIsAskedAgain)
+{
+    struct Row {
+        std::string typed;
+        bool taken;
+    };
+    const Row rows[] = {
+        {std::string(4092, '0') + "80", true},           // 4,094 characters
+        {std::string(4094, '0') + "80", false},          // 4,096: the terminal keeps 4,095
+        {std::string(4093, '0') + "80", false},          // 4,095: it might have been longer
+        {"80" + std::string(4093, ' '), true},           // the cut is in the blanks
+        {"80" + std::string(5000, ' ') + "x", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed.size());
+        Pty pty;
+        ASSERT_TRUE(pty.waitline(kPrompt[0]));
+        pty.type(row.typed + "\r");
+        if (!row.taken) {
+            ASSERT_TRUE(pty.waitline("\r\n" + std::string(kPrompt[0]))) << pty.transcript();
+            pty.type("80\r");
+        }
+        for (size_t k = 1; k < kExample.size(); ++k) {
+            ASSERT_TRUE(pty.waitline(kPrompt[k])) << pty.transcript().substr(4000);
+            pty.type(kExample[k] + "\r");
+        }
+        ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+        pty.type("n");
+        ASSERT_TRUE(pty.waitkey(kQuestion));
+        pty.type("q");
+        EXPECT_EQ(pty.finish(), 0);
+        EXPECT_NE(pty.transcript().find(terminalbytes(kReportNo)), std::string::npos);
+    }
+}
+
+// A non-blocking terminal (its open file shared by stdin and stdout) that is stopped with
+// Ctrl-S: the report waits for Ctrl-Q, and nothing of it is lost.
+TEST(Terminal, StoppedNonBlockingTerminalIsWaitedFor)
+{
+    PtyStart start;
+    start.setup = [] { fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK); };
+    Pty pty(start);
+    typefirst(pty);
+    ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+    pty.type("\x13"); // Ctrl-S: the terminal takes no output
+    ASSERT_TRUE(pty.waitidle());
+    pty.type("n");
+    ASSERT_TRUE(pty.waitidle()); // waiting to write the report
+    pty.type("\x11"); // Ctrl-Q
+    ASSERT_TRUE(pty.waitkey(kQuestion)) << pty.transcript();
+    pty.type("q");
+    EXPECT_EQ(pty.finish(), 0);
+    EXPECT_EQ(pty.transcript(), firstno().report(kReportNo, "q").terminal());
+}
+
+// The last write fails at exit (stdout a pipe closed before the quit key, SIGPIPE ignored) with
+// the terminal found raw: status 2, the message, and the terminal as found.
+TEST(Terminal, FailedLastWritePutsTheTerminalBack)
+{
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    char errpath[] = "/tmp/turbocalc-errXXXXXX";
+    const int err = mkstemp(errpath);
+    PtyStart start;
+    start.modes = PtyStart::Raw;
+    start.setup = [&] {
+        dup2(p[1], STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        close(p[0]);
+        signal(SIGPIPE, SIG_IGN);
+    };
+    Pty pty(start);
+    close(p[1]);
+    const struct termios before = pty.found();
+    std::string seen;
+    auto shown = [&](const std::string &text) { // what the pipe got
+        while (seen.find(text) == std::string::npos) {
+            char buf[4096];
+            const ssize_t n = read(p[0], buf, sizeof buf);
+            if (n <= 0)
+                return false;
+            seen.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    };
+    for (size_t k = 0; k < kExample.size(); ++k) {
+        ASSERT_TRUE(shown(kPrompt[k]));
+        pty.type(kExample[k] + "\r");
+    }
+    ASSERT_TRUE(shown("9. Is car intercooled?"));
+    ASSERT_TRUE(pty.waitkey(""));
+    pty.type("n");
+    ASSERT_TRUE(shown(kQuestion));
+    ASSERT_TRUE(pty.waitkey(""));
+    close(p[0]);
+    pty.type("q");
+    EXPECT_EQ(exitcode(pty.finish()), 2);
+    EXPECT_TRUE(samemodes(pty.modes(), before));
+    EXPECT_EQ(readall(err), "turbocalc: cannot write output: Broken pipe\n");
+    close(err);
+    unlink(errpath);
 }
 
 } // namespace

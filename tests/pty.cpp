@@ -50,23 +50,31 @@ Pty::Pty(const PtyStart &start)
     struct winsize ws = {};
     ws.ws_row = 24;
     ws.ws_col = 80;
+    int told[2]; // the child tells the modes it leaves the terminal in for the program
+    if (pipe(told) != 0)
+        told[0] = told[1] = -1;
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
+        close(told[0]);
         const struct rlimit nocore = {0, 0}; // Ctrl-\ ends it with no core file left behind
         setrlimit(RLIMIT_CORE, &nocore);
         if (start.term)
             setenv("TERM", start.term, 1);
         else
             unsetenv("TERM");
-        if (start.modes != PtyStart::Line) {
-            struct termios t;
-            tcgetattr(STDIN_FILENO, &t);
-            if (start.modes == PtyStart::Raw)
-                cfmakeraw(&t);
-            else
-                t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-            tcsetattr(STDIN_FILENO, TCSANOW, &t);
-        }
+        struct termios t;
+        tcgetattr(STDIN_FILENO, &t);
+        if (start.modes == PtyStart::Raw)
+            cfmakeraw(&t);
+        else if (start.modes == PtyStart::NoCanon)
+            t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        if (start.adjust)
+            start.adjust(t);
+        tcsetattr(STDIN_FILENO, TCSANOW, &t);
+        tcgetattr(STDIN_FILENO, &t);
+        if (write(told[1], &t, sizeof t) != static_cast<ssize_t>(sizeof t))
+            _exit(126);
+        close(told[1]);
         if (!start.in.empty()) {
             const int fd = open(start.in.c_str(), O_RDONLY);
             dup2(fd, STDIN_FILENO);
@@ -81,6 +89,10 @@ Pty::Pty(const PtyStart &start)
             start.setup();
         execprogram();
     }
+    close(told[1]);
+    if (read(told[0], &found_, sizeof found_) != static_cast<ssize_t>(sizeof found_))
+        found_ = {};
+    close(told[0]);
     if (pid_ > 0)
         slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
     lastout_ = now();
@@ -166,6 +178,24 @@ bool Pty::wait(const std::string &text, int canonical)
             return false;
         pump(10);
     }
+}
+
+bool Pty::waitidle()
+{
+    const long long end = now() + timeoutms;
+    int calm = 0; // polls in a row that found it waiting with all read and no output
+    while (calm < 20) {
+        if (now() > end || status_ != -1)
+            return false;
+        int st = 0;
+        if (waitpid(pid_, &st, WNOHANG) == pid_) {
+            status_ = st;
+            return false;
+        }
+        const bool out = pump(10);
+        calm = !out && unread() == 0 && procstate(pid_) == 'S' ? calm + 1 : 0;
+    }
+    return true;
 }
 
 void Pty::type(const std::string &bytes)

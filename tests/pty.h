@@ -17,6 +17,7 @@ struct PtyStart {
     std::string in;              // a file for its standard input, or "" for the terminal
     std::string out;             // a file for its standard output, or "" for the terminal
     bool nohup = false;          // started with SIGHUP ignored
+    std::function<void(struct termios &)> adjust; // changes the modes as found further
     std::function<void()> setup; // run in the child last, before the program starts
 };
 
@@ -34,6 +35,10 @@ class Pty {
     bool waitline(const std::string &text) { return wait(text, 1); }
     bool waitkey(const std::string &text) { return wait(text, 0); }
 
+    // Waits until the program has read all that was typed and sits waiting, with no output
+    // for a while; false as soon as it has ended, or after the timeout.
+    bool waitidle();
+
     void type(const std::string &bytes);
 
     // Waits for the program to end and returns its wait status; -1 after the timeout.
@@ -41,6 +46,7 @@ class Pty {
 
     const std::string &transcript() const { return out_; }
     struct termios modes() const; // the terminal's modes now
+    const struct termios &found() const { return found_; } // as the program found them
     void setmodes(const struct termios &t);
     size_t unread() const; // bytes typed that nobody has read
     pid_t pid() const { return pid_; }
@@ -56,6 +62,7 @@ class Pty {
     int status_ = -1;
     std::string out_;
     size_t mark_ = 0;
+    struct termios found_ = {};
     long long lastout_ = 0; // when output last came
 };
 

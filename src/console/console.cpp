@@ -36,9 +36,10 @@ template <typename Span, typename Take> void asknumber(const char *prompt, Span 
         replies::show();
         bool whole = false;
         const size_t used = span(replies::ahead(), n, whole);
-        if (whole && used < replies::kLongest) {
+        if (whole && used < replies::kLongest && !replies::cutshort(used)) {
             take(replies::ahead(), used);
             replies::take(used);
+            replies::show(); // the rest of a line longer than the buffer, before what follows
             replies::waiting(nullptr);
             return;
         }

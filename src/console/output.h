@@ -9,13 +9,14 @@
 namespace output {
 
 // Once, before the first output: buffering, and the exit hook that writes what is left.
-// screen: the clear blanks a screen; caret: replies are echoed with control characters as ^X
-// (replies from a file, shown on a terminal). Later calls only change these two.
-void start(bool screen, bool caret);
-void plain(); // no screen to clear and replies echoed as they are (replies from memory)
+// screen: the clear blanks a screen.
+void start(bool screen);
+void plain(); // no screen to clear (replies from memory)
 void write(const char *s, size_t n); // output, with whether it leaves a line open noted
 void write(const char *s);
-void echo(const char *s, size_t n); // a reply's bytes, shown as the terminal would show them
+// A reply's bytes as the terminal would show them: with caret, control characters but tab and
+// line end as ^X (a carriage return too, unless a line feed follows it in s).
+void echo(const char *s, size_t n, bool caret);
 void clear();                       // blanks the screen, or else ends the line if one is open
 void atlinestart();                 // the terminal has put the cursor at the start of a line
 void flush();                       // the output so far, written; a failure ends the run

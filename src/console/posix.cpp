@@ -30,6 +30,9 @@ struct Term {
     bool on = false; // standard input is a terminal whose modes were read
     struct termios modes[3];
     volatile sig_atomic_t mode = AsFound; // the mode set now
+    // Keys typed while a key was awaited and not yet read: going back to line mode, the
+    // terminal hands them over as one line with no line end, unedited and not shown.
+    bool pushed = false;
 } term;
 
 void apply(int m) { tcsetattr(STDIN_FILENO, TCSANOW, &term.modes[m]); }
@@ -118,7 +121,6 @@ void catchsignal(int sig, void (*handler)(int))
 
 void hook()
 {
-    atexit(restore);
     for (const int sig : kEnding)
         catchsignal(sig, onsignal);
 #ifdef SIGRTMIN
@@ -202,19 +204,27 @@ void sysstart()
     hook();
 }
 
-long sysread(char *buf, size_t size)
+long sysread(char *buf, size_t size, bool wait, bool *typedahead)
 {
     setmode(LineMode);
+    *typedahead = term.on && term.pushed;
     for (;;) {
+        if (!wait) {
+            const int r = ready(0);
+            if (r <= 0) {
+                term.pushed = false;
+                return r < 0 ? -1 : kNone;
+            }
+        }
         const ssize_t n = read(STDIN_FILENO, buf, size);
         if (n >= 0) {
-            // Bytes that came while a key was awaited were not turned into line ends.
-            for (ssize_t i = 0; term.on && i < n; ++i)
-                if (buf[i] == '\r')
-                    buf[i] = '\n';
+            if (static_cast<size_t>(n) < size)
+                term.pushed = false; // all of them, if they were there
             return static_cast<long>(n);
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) { // a non-blocking input: wait for it
+            if (!wait)
+                return kNone;
             if (ready(-1) < 0)
                 return -1;
         } else if (errno != EINTR) {
@@ -223,7 +233,19 @@ long sysread(char *buf, size_t size)
     }
 }
 
+LineChar syslinechar(unsigned char c)
+{
+    if (!term.on)
+        return LineChar::Plain;
+    const cc_t *cc = term.modes[LineMode].c_cc;
+    auto is = [&](int which) { return cc[which] != _POSIX_VDISABLE && cc[which] == c; };
+    return is(VEOF) ? LineChar::Eof : is(VERASE) ? LineChar::Erase : is(VKILL) ? LineChar::Kill
+                                                                                 : LineChar::Plain;
+}
+
 void sysclear() { fputs("\x1b[H\x1b[2J", stdout); }
+
+void sysrestore() { restore(); }
 
 long syskey(unsigned char *b, size_t size)
 {
@@ -239,6 +261,7 @@ long syskey(unsigned char *b, size_t size)
         ++n;
     const int saved = errno;
     setmode(LineMode);
+    term.pushed = ready(0) == 1;
     errno = saved;
     if (n == 0)
         return r == -2 ? -2 : -1;
@@ -298,4 +321,29 @@ void sysrelease()
     close(capture.saved);
     close(capture.read);
     capture = Capture();
+}
+
+bool sysnowait()
+{
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) != 0;
+}
+
+int sysput(const char *s, size_t n)
+{
+    const int fd = capture.saved >= 0 ? capture.saved : STDOUT_FILENO;
+    while (n > 0) {
+        const ssize_t w = write(fd, s, n);
+        if (w >= 0) {
+            s += w;
+            n -= static_cast<size_t>(w);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            struct pollfd p = {fd, POLLOUT, 0};
+            if (poll(&p, 1, -1) < 0 && errno != EINTR)
+                return -1;
+        } else if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return 0;
 }

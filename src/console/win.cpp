@@ -29,8 +29,6 @@ void restore()
         SetConsoleMode(input, cooked);
 }
 
-void putcpback() { SetConsoleOutputCP(foundcp); }
-
 BOOL WINAPI onevent(DWORD)
 {
     restore();
@@ -62,13 +60,16 @@ void sysstart()
     // A key beyond ASCII is echoed as the UTF-8 bytes it is read as.
     if (isconsole(STD_OUTPUT_HANDLE)) {
         foundcp = GetConsoleOutputCP();
-        if (foundcp != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
-            atexit(putcpback);
+        if (foundcp == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))
+            foundcp = 0;
     }
 }
 
-long sysread(char *buf, size_t size)
+long sysread(char *buf, size_t size, bool wait, bool *typedahead)
 {
+    *typedahead = false; // the console edits and shows keys typed ahead itself
+    if (!wait)
+        return kNone;
     DWORD got = 0;
     const DWORD want = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
     if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buf, want, &got, nullptr)) {
@@ -82,6 +83,16 @@ long sysread(char *buf, size_t size)
     if (got > 0 && buf[0] == 0x1a && sysinteractive())
         return 0;
     return static_cast<long>(got);
+}
+
+LineChar syslinechar(unsigned char) { return LineChar::Plain; }
+
+void sysrestore()
+{
+    restore();
+    if (foundcp)
+        SetConsoleOutputCP(foundcp);
+    foundcp = 0;
 }
 
 void sysclear()
@@ -104,7 +115,6 @@ long syskey(unsigned char *b, size_t size)
     if (!hooked) {
         hooked = true;
         SetConsoleCtrlHandler(onevent, TRUE);
-        atexit(restore);
     }
     if (size < 4 || !GetConsoleMode(input, &cooked)) {
         errno = EIO;
@@ -218,4 +228,20 @@ void sysrelease()
     _close(capture.saved);
     _close(capture.read);
     capture = Capture();
+}
+
+bool sysnowait() { return false; } // a Windows handle has no such mode
+
+int sysput(const char *s, size_t n)
+{
+    const int fd = capture.saved >= 0 ? capture.saved : 1;
+    while (n > 0) {
+        const unsigned part = n > 0x10000 ? 0x10000u : static_cast<unsigned>(n);
+        const int w = _write(fd, s, part);
+        if (w < 0)
+            return -1;
+        s += w;
+        n -= static_cast<size_t>(w);
+    }
+    return 0;
 }
