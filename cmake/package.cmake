@@ -1,33 +1,34 @@
-# Install, the Debian package and the Windows zip. Every file that shows the version takes it
-# from project(VERSION), and the day from TURBOCALC_RELEASED.
+# Install, the Debian package, the Windows zip and the source package. Every file that shows the
+# version takes it from project(VERSION), and the day from TURBOCALC_RELEASED; the newest entry
+# of CHANGELOG.md must be that version of that day.
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/readme-text.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 
 set(_epoch "$ENV{SOURCE_DATE_EPOCH}")
 set(ENV{SOURCE_DATE_EPOCH} ${TURBOCALC_RELEASED})
 string(TIMESTAMP TURBOCALC_DATE "%Y-%m-%d" UTC)
-string(TIMESTAMP TURBOCALC_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 string(TIMESTAMP TURBOCALC_YEAR "%Y" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${_epoch}")
 
+set(TURBOCALC_MAIL turbocalc@example.org) # where bugs are reported; the package's maintainer
 set(CPACK_PACKAGE_NAME turbocalc)
 set(CPACK_PACKAGE_VENDOR "turbocalc developers")
-set(CPACK_PACKAGE_CONTACT "turbocalc developers <turbocalc@example.org>")
+set(CPACK_PACKAGE_CONTACT "turbocalc developers <${TURBOCALC_MAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "air-side calculator for a turbocharged piston engine")
 set(CPACK_PACKAGE_DESCRIPTION "An interactive text-console calculator. From eight operating values
 of an engine and its turbocharger it reports pressure, temperature, density
 and flow at the turbo inlet, turbo outlet and intake manifold, the mass flow,
 the compression ratio and a flow corrected to catalog conditions.
 turbocalc-sweep runs it over a table of operating points and writes the
-figures as CSV, with the operating line as an SVG chart for a compressor map.")
+figures as CSV, with the operating line as an SVG chart, placed on a
+digitised compressor map when one is given: surge and choke margins,
+shaft speed and the map's efficiency at each point.
+turbocalc-log turns an engine's datalog of a pull into such a table.")
 
-# Text for Windows users has Windows line ends.
-function(crlf_copy from to)
-  file(READ ${from} text)
-  string(CONFIGURE "${text}" text @ONLY)
-  string(REPLACE "\r\n" "\n" text "${text}")
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${to} "${text}")
-endfunction()
+# The programs this build makes.
+set(TURBOCALC_PROGRAMS turbocalc turbocalc-sweep turbocalc-log)
 
 # gzip -9n: the best compression and no name or time in the header, as Debian wants.
 function(gzip_copy from to)
@@ -37,25 +38,104 @@ function(gzip_copy from to)
   endif()
 endfunction()
 
-install(TARGETS turbocalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Days since 1970-01-01 of a day of the Gregorian calendar from 1970 on.
+function(_days_from_civil y m d out)
+  string(REGEX REPLACE "^0" "" m "${m}")
+  string(REGEX REPLACE "^0" "" d "${d}")
+  if(m LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+    math(EXPR m "${m} + 9")
+  else()
+    math(EXPR m "${m} - 3")
+  endif()
+  math(EXPR era "${y} / 400")
+  math(EXPR yoe "${y} - ${era} * 400")
+  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + (153 * ${m} + 2) / 5 + ${d} - 1")
+  math(EXPR days "${era} * 146097 + ${doe} - 719468")
+  set(${out} ${days} PARENT_SCOPE)
+endfunction()
+
+# The Debian changelog from CHANGELOG.md: each "## VERSION (YYYY-MM-DD)" entry a stanza, each
+# "- " item a "  * " item.
+function(debian_changelog from to)
+  file(READ ${from} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(APPEND text "\n")
+  set(out "")
+  set(newest "")
+  set(trailer "")
+  while(NOT text STREQUAL "")
+    string(FIND "${text}" "\n" nl)
+    string(SUBSTRING "${text}" 0 ${nl} line)
+    math(EXPR nl "${nl} + 1")
+    string(SUBSTRING "${text}" ${nl} -1 text)
+    string(REPLACE "`" "" line "${line}")
+    if(line MATCHES "^## ([0-9.]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+      set(version ${CMAKE_MATCH_1})
+      set(day ${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4})
+      _days_from_civil(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} days)
+      math(EXPR seconds "${days} * 86400")
+      set(ENV{SOURCE_DATE_EPOCH} ${seconds})
+      string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+      set(ENV{SOURCE_DATE_EPOCH} "${_epoch}")
+      if(newest STREQUAL "")
+        set(newest "${version} (${day})")
+        set(newest_seconds ${seconds})
+      endif()
+      string(APPEND out "${trailer}${CPACK_PACKAGE_NAME} (${version}) unstable; urgency=medium\n\n")
+      set(trailer "\n -- ${CPACK_PACKAGE_CONTACT}  ${date}\n\n")
+    elseif(line MATCHES "^## ")
+      message(FATAL_ERROR "${from}: an entry's heading is \"## VERSION (YYYY-MM-DD)\", not \"${line}\"")
+    elseif(NOT trailer STREQUAL "" AND line MATCHES "^- (.*)$")
+      string(APPEND out "  * ${CMAKE_MATCH_1}\n")
+    elseif(NOT trailer STREQUAL "" AND line MATCHES "^  +(.*)$")
+      string(APPEND out "    ${CMAKE_MATCH_1}\n")
+    endif()
+  endwhile()
+  string(REGEX REPLACE "\n\n$" "\n" trailer "${trailer}")
+  string(APPEND out "${trailer}")
+  if(NOT newest STREQUAL "${PROJECT_VERSION} (${TURBOCALC_DATE})"
+     OR NOT newest_seconds EQUAL TURBOCALC_RELEASED)
+    message(FATAL_ERROR "${from}: the newest entry is \"${newest}\"; it must be the version and day "
+                        "of this build, ${PROJECT_VERSION} (${TURBOCALC_DATE})")
+  endif()
+  file(WRITE ${to} "${out}")
+endfunction()
+
+# The zip's README.txt: how to start the programs on Windows, then the README's sections for
+# users, made plain (so it says what the README says, in every release).
+set(TURBOCALC_README_SECTIONS "What it asks" "A table of operating points" "From a datalog"
+    "Limitations")
+markdown_sections_text(${PROJECT_SOURCE_DIR}/README.md TURBOCALC_README_TEXT ${TURBOCALC_README_SECTIONS})
+set(TURBOCALC_WINDOWS_PROGRAMS "")
+foreach(t IN LISTS TURBOCALC_PROGRAMS)
+  string(APPEND TURBOCALC_WINDOWS_PROGRAMS "    bin\\${t}.exe\n")
+endforeach()
+# NEWLINE_STYLE sets the template's line ends; the text put into it brings its own.
+string(REPLACE "\n" "\r\n" TURBOCALC_README_TEXT "${TURBOCALC_README_TEXT}")
+string(REPLACE "\n" "\r\n" TURBOCALC_WINDOWS_PROGRAMS "${TURBOCALC_WINDOWS_PROGRAMS}")
+configure_file(pkg/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+
+install(TARGETS ${TURBOCALC_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(WIN32)
   enable_language(RC)
-  configure_file(pkg/turbocalc.rc.in turbocalc.rc @ONLY)
-  target_sources(turbocalc PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/turbocalc.rc)
-  crlf_copy(${CMAKE_CURRENT_SOURCE_DIR}/pkg/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
-  crlf_copy(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
+  foreach(t IN LISTS TURBOCALC_PROGRAMS)
+    set(TURBOCALC_PROGRAM ${t})
+    configure_file(pkg/turbocalc.rc.in ${t}.rc @ONLY)
+    target_sources(${t} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${t}.rc)
+  endforeach()
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
           DESTINATION .)
+  install(FILES docs/pull.csv DESTINATION docs) # the README's example, as it names it
   set(CPACK_GENERATOR ZIP)
 else()
   set(_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/turbocalc)
-  foreach(page turbocalc turbocalc-sweep)
+  foreach(page IN LISTS TURBOCALC_PROGRAMS)
     configure_file(man/${page}.1.in ${page}.1 @ONLY)
     gzip_copy(${CMAKE_CURRENT_BINARY_DIR}/${page}.1 ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
-  configure_file(tools/turbocalc-sweep turbocalc-sweep COPYONLY)
-  install(PROGRAMS tools/turbocalc-sweep DESTINATION ${CMAKE_INSTALL_BINDIR})
 
   # The licence as a machine-readable Debian copyright file.
   file(STRINGS LICENSE _lines)
@@ -72,10 +152,13 @@ else()
        "Upstream-Name: turbocalc\n\n"
        "Files: *\nCopyright: ${TURBOCALC_YEAR} the turbocalc developers\nLicense: Expat\n"
        "${_license}")
-  configure_file(pkg/changelog.in changelog @ONLY)
+  debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_BINARY_DIR}/changelog)
   gzip_copy(${CMAKE_CURRENT_BINARY_DIR}/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  gzip_copy(${PROJECT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+                ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz
           DESTINATION ${_doc})
+  install(FILES docs/pull.csv DESTINATION ${_doc}/examples)
   set(CPACK_GENERATOR DEB)
 endif()
 
@@ -84,11 +167,23 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gawk | mawk")
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
 endif()
+
+# cpack --config CPackSourceConfig.cmake: the files git tracks, and nothing of a build, a
+# package or a stray file beside them (cmake/cpack-time.cmake gathers them when cpack runs).
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME turbocalc-${PROJECT_VERSION})
+# Without git (a tree unpacked from a source package): the tree, less what a build leaves.
+# (CPack writes these into its configuration as they stand, so each backslash is doubled twice.)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "\\\\.deb$" "\\\\.zip$"
+                              "\\\\.tar\\\\.[a-z0-9]+$")
+set(CPACK_TURBOCALC_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_TURBOCALC_STAGE ${PROJECT_BINARY_DIR}/source-files)
+set(CPACK_TURBOCALC_RELEASED ${TURBOCALC_RELEASED})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-time.cmake)
 include(CPack)

@@ -6,8 +6,7 @@
 
 #include "console.h"
 #include "support.h"
-
-int turbocalc_main(); // the program's main, renamed for this build
+#include "turbocalc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -20,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)ready;
     coninput(reinterpret_cast<const char *>(data), size);
     try {
-        turbocalc_main();
+        char name[] = "turbocalc";
+        char *argv[] = {name, nullptr};
+        turbocalc_main(1, argv);
     } catch (const Ended &) {
     }
     return 0;

@@ -10,19 +10,42 @@ import random
 import struct
 import subprocess
 import sys
+from fractions import Fraction
 
 
 def f32(x):
     return struct.unpack("f", struct.pack("f", x))[0]
 
 
+def typedf32(text):
+    """The float nearest to the decimal number text, a tie to the even one: what the program's
+    strtof stores. One rounding: going through a double first would round twice, and a number
+    typed with many digits next to the midpoint of two floats would come out one float off."""
+    q = abs(Fraction(text))
+    sign = -1.0 if text.lstrip().startswith("-") else 1.0
+    if q == 0:
+        return sign * 0.0
+    # q = m / 2**shift with m of 24 bits (or fewer, below the normal range), rounded once.
+    e = q.numerator.bit_length() - q.denominator.bit_length()
+    if q < Fraction(2) ** e:
+        e -= 1  # now 2**e <= q < 2**(e + 1)
+    shift = 23 - max(e, -126)
+    scaled = q * Fraction(2) ** shift
+    m = math.floor(scaled)
+    rest = scaled - m
+    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and m % 2):
+        m += 1
+    if m >= 2**24 and e >= 127:
+        return sign * math.inf
+    return sign * math.ldexp(m, -shift)  # exact in a double, and a float
+
+
 def report(tempin, sucvac, presout, presman, rpm, cid, voleff, compreff, cooled=None):
-    tempin, sucvac, presout, presman, rpm, cid, voleff, compreff = map(
-        f32, (tempin, sucvac, presout, presman, rpm, cid, voleff, compreff))
+    """The report of quantities already stored as floats (typedf32), as the program prints it."""
     presin = f32(sucvac * -14.696 / 29.921)
     compratio = f32((presout + 14.7) / (presin + 14.7))
     tempout = f32((math.pow(compratio, 0.263) - 1) * (tempin + 459.6) / (compreff / 100) + tempin)
-    tempman = tempout if cooled is None else f32(cooled)
+    tempman = tempout if cooled is None else cooled
 
     def density(p, t):
         return f32((p + 14.7) * 29 / ((t + 459.6) * 10.73))
@@ -62,19 +85,26 @@ PROMPTS = [
 QUESTION = "\nWould you like to quit (Q) or Edit (E) the inputs?"
 
 
+def typed(value):
+    """A value as typed: a number, or a string of the exact digits."""
+    return value if isinstance(value, str) else "%r" % value
+
+
 def session(values, cooled):
     """The replies of a one-pass session and the output it must give."""
-    typed = ["%r" % v for v in values]
-    replies = "".join(t + "\n" for t in typed)
-    out = "".join(p + t + "\n" for p, t in zip(PROMPTS, typed)) + "9. Is car intercooled?"
+    texts = [typed(v) for v in values]
+    replies = "".join(t + "\n" for t in texts)
+    out = "".join(p + t + "\n" for p, t in zip(PROMPTS, texts)) + "9. Is car intercooled?"
     if cooled is None:
         replies += "n\n"
         out += "n\n"
+        tempman = None
     else:
-        replies += "y\n%r\n" % cooled
-        out += "y\n10. Intercooler outlet temperature, deg F:%r\n" % cooled
+        replies += "y\n%s\n" % typed(cooled)
+        out += "y\n10. Intercooler outlet temperature, deg F:%s\n" % typed(cooled)
+        tempman = typedf32(typed(cooled))
     replies += "q\n"
-    out += report(*values, cooled=cooled) + QUESTION + "q\n"
+    out += report(*map(typedf32, texts), cooled=tempman) + QUESTION + "q\n"
     return replies, out
 
 
@@ -91,6 +121,12 @@ WORKED = [
     ((43.0, 3.0, 12.0, 22.7, 8000, 621, 70, 72), None),
     ((-13.9, 10.1, 30.9, 34.0, 3000, 555, 50, 71), None),
     ((116.0, 5.7, 43.2, 14.7, 3600, 250, 60, 68), None),
+    # Just below the midpoint of the two floats around 80.05 (80.0499992370605468750 exactly):
+    # strtof stores the lower one, whose temperature prints 80.0, while the double nearest the
+    # digits is the midpoint itself, which a second rounding takes up to 80.1.
+    (("80.0499992370605468749999", 1.0, 15, 12, 5000, 350, 85, 70), None),
+    # The same at the intercooler outlet, next to the midpoint of the floats around 120.05.
+    ((80, 1.0, 15, 12, 5000, 350, 85, 70), "120.0499992370605468749999"),
 ]
 
 

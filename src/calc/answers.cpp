@@ -4,6 +4,14 @@
 
 #include "turbocalc.h"
 
+// Ideal-gas density of air in lb/ft3, stored as a float: the pressure made absolute (psia)
+// times 29, air's molar mass, over the absolute temperature (deg R) times 10.73, the gas
+// constant in psia ft3 per lb-mol and deg R.
+static float density(double pres, double temp)
+{
+    return tofloat((pres + 14.7) * 29 / ((temp + 459.6) * 10.73));
+}
+
 void answers(float tempin, float presin, float presout, float presman, float rpm, float cid,
              float voleff, float compreff, float compratio, float tempout, float tempman)
 {
@@ -12,10 +20,9 @@ void answers(float tempin, float presin, float presout, float presman, float rpm
     const double tin = widen(tempin), tout = widen(tempout), tman = widen(tempman);
     const double pin = widen(presin), pout = widen(presout), pman = widen(presman);
 
-    // Ideal-gas density: psia times 29 (air's molar mass) over deg R times 10.73.
-    const float densityin = tofloat((pin + 14.7) * 29 / ((tin + 459.6) * 10.73));
-    const float densityout = tofloat((pout + 14.7) * 29 / ((tout + 459.6) * 10.73));
-    const float densityman = tofloat((pman + 14.7) * 29 / ((tman + 459.6) * 10.73));
+    const float densityin = density(pin, tin);
+    const float densityout = density(pout, tout);
+    const float densityman = density(pman, tman);
     const double din = widen(densityin), dout = widen(densityout), dman = widen(densityman);
     // A four-stroke engine draws half its displacement a revolution; 1728 in3 make a ft3.
     const float massflow = tofloat(widen(cid) / 2 / 1728 * dman * widen(rpm) * widen(voleff) / 100);

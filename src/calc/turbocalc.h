@@ -17,9 +17,21 @@ void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, fl
 void answers(float tempin, float presin, float presout, float presman, float rpm, float cid,
              float voleff, float compreff, float compratio, float tempout, float tempman);
 
+// The whole run (the program's main, built under this name as the turbocalc_dialogue library),
+// for a program that runs the calculator's dialogue in its own process with the replies and the
+// output in memory (console.h): call it with argc 1, and it runs the dialogue as `turbocalc`
+// does. Its return is the run's status.
+int turbocalc_main(int argc, char **argv);
+
 // Widens a stored quantity for the arithmetic of a formula: every step between two stores is
-// done in double. The program is built with -Wdouble-promotion and -Wfloat-conversion, so that
-// an implicit float step or narrowing anywhere else is a compile error.
+// done in double. The calculator's code is built with a float guard (-Wdouble-promotion,
+// -Wfloat-conversion and, under clang, -Wimplicit-float-conversion). Both compilers then warn
+// where a float meets a double in an expression or goes to printf without widen(), and where a
+// double is stored or returned as a float without tofloat(); clang also where a float is
+// returned or stored as a double. No compiler warns about a step done wholly in float, such as
+// x * y / 100 on two floats stored as a float: nothing is converted there. The tests catch
+// those: tests/reference.py works every report out again in double and compares the digits,
+// on worked cases that each print another digit when one step slips to single precision.
 inline double widen(float x) { return static_cast<double>(x); }
 
 // Stores a double result as a float, rounded to nearest as IEEE arithmetic rounds it: a value

@@ -1,0 +1,737 @@
+// turbocalc-sweep: the calculator over a table of operating points, CSV in, CSV and an SVG
+// chart out. Every figure is one the calculator printed, in this process's own session.
+//
+// Exit statuses: 0 done; 1 a bad table (the message names the row and column); 2 a file could
+// not be read or written; 64 a bad option. Nothing goes to standard output after a failure:
+// the table is read through once to check it before any of it is run, and the result is held
+// in a scratch file until the chart is written.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
+#include "chart.h"
+#include "map.h"
+#include "session.h"
+#include "site.h"
+#include "table.h"
+
+#ifndef TURBOCALC_VERSION
+#define TURBOCALC_VERSION "unknown"
+#endif
+
+namespace {
+
+const char *const kMe = "turbocalc-sweep";
+
+std::string created; // the chart's file, when this run made it: removed on a failure
+
+// One line on standard error, and out with status. The calculator's own exit hooks are passed
+// over: standard output is settled by then, or must stay empty.
+[[noreturn]] void die(int status, const std::string &why)
+{
+    fprintf(stderr, "%s: %s\n", kMe, why.c_str());
+    if (!created.empty())
+        remove(created.c_str());
+    fflush(stderr);
+    _Exit(status);
+}
+
+std::string reason(int err) { return err ? std::string(": ") + strerror(err) : std::string(); }
+
+// A file for this run alone, gone when the run ends.
+FILE *scratch()
+{
+#ifdef _WIN32
+    // tmpfile() here makes its file at the root of the drive, where users may not write.
+    wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+    if (n == 0 || n > MAX_PATH || GetTempFileNameW(dir, L"tcs", 0, name) == 0)
+        return nullptr;
+    return _wfopen(name, L"w+bTD");
+#else
+    return tmpfile();
+#endif
+}
+
+// ---- Options --------------------------------------------------------------------------------
+
+struct Settings {
+    std::string svg;
+    std::string input; // "" or "-": standard input
+    bool power = false;
+    chart::Options chart;
+    // The compressor map, and where its options were given (for "needs --map").
+    std::vector<std::string> maps;
+    map::Unit mapunit = map::Unit::none;
+    map::Ref mapref;
+    int turbos = 1;
+    bool efffrommap = false;
+    std::vector<std::string> mapoptions;
+    std::string underlay;
+    bool boxed = false;
+    bool done = false; // --help or --version: nothing more to do
+};
+
+bool positive(const char *s, double above, double &v)
+{
+    return table::number(s, '.', v) && std::isfinite(v) && v > above;
+}
+
+struct Option {
+    const char *name;
+    const char *value; // what it takes, or nullptr for none
+    const char *help;
+    // Takes the value; false with why (status 64).
+    std::function<bool(Settings &, const char *, std::string &)> set;
+};
+
+void usage();
+
+const std::vector<Option> &options()
+{
+    static const std::vector<Option> all = {
+        {"--svg", "FILE", "also write the operating line as an SVG chart to FILE",
+         [](Settings &s, const char *v, std::string &) {
+             s.svg = v;
+             return true;
+         }},
+        {"--flow-max", "N", "the corrected flow at the chart's right end (above 0)",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--flow-max takes a number above 0";
+             return positive(v, 0, s.chart.flowmax);
+         }},
+        {"--ratio-max", "N", "the pressure ratio at the chart's top (above 1)",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--ratio-max takes a number above 1";
+             return positive(v, 1, s.chart.ratiomax);
+         }},
+        {"--map", "FILE", "a digitised compressor map (repeatable: the files make one map)",
+         [](Settings &s, const char *v, std::string &) {
+             s.maps.emplace_back(v);
+             return true;
+         }},
+        {"--map-unit", "UNIT", "the map's flow: lb/min, kg/min, kg/s, cfm, m3/min or m3/s",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--map-unit takes lb/min, kg/min, kg/s, cfm, m3/min or m3/s";
+             s.mapoptions.emplace_back("--map-unit");
+             return map::unit(v, s.mapunit);
+         }},
+        {"--map-ref", "T,P", "the map's flow reference, units on both: 25C,100kPa",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--map-ref takes a temperature (R, K, F or C) and a pressure (psia, kPa, bar "
+                   "or inHg) with their units, as 545R,13.949psia";
+             s.mapoptions.emplace_back("--map-ref");
+             return map::reference(v, s.mapref);
+         }},
+        {"--turbos", "N", "N compressors in parallel share the flow",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--turbos takes a whole number above 0";
+             s.mapoptions.emplace_back("--turbos");
+             double n = 0;
+             if (!table::number(v, '.', n) || n < 1 || n > 1000 || n != std::floor(n) ||
+                 strpbrk(v, ".eE") != nullptr)
+                 return false;
+             s.turbos = static_cast<int>(n);
+             return true;
+         }},
+        {"--eff-from-map", nullptr, "each row's compressor efficiency from the map at its point",
+         [](Settings &s, const char *, std::string &) {
+             s.efffrommap = true;
+             s.mapoptions.emplace_back("--eff-from-map");
+             return true;
+         }},
+        {"--underlay", "IMAGE", "a scan of the map (PNG or JPEG) under the chart",
+         [](Settings &s, const char *v, std::string &) {
+             s.underlay = v;
+             return true;
+         }},
+        {"--underlay-box", "X0,X1,Y0,Y1", "the flows and ratios at the scan's edges",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--underlay-box takes X0,X1,Y0,Y1: the flow at the image's left and right "
+                   "edges and the ratio at its bottom and top, each pair rising";
+             double *b = s.chart.box;
+             std::string t = v;
+             for (int k = 0; k < 4; ++k) {
+                 const size_t comma = k < 3 ? t.find(',') : t.size();
+                 if (comma == std::string::npos)
+                     return false;
+                 if (!table::number(table::name(t.substr(0, comma)), '.', b[k]) ||
+                     !std::isfinite(b[k]))
+                     return false;
+                 t.erase(0, k < 3 ? comma + 1 : comma);
+             }
+             s.boxed = true;
+             return b[0] < b[1] && b[2] < b[3];
+         }},
+        {"--transparent", nullptr, "no background in the chart, to lay it over another image",
+         [](Settings &s, const char *, std::string &) {
+             s.chart.transparent = true;
+             return true;
+         }},
+        {"--power", nullptr, "add the compressor's power: columns comphp and compkw",
+         [](Settings &s, const char *, std::string &) {
+             s.power = true;
+             return true;
+         }},
+        {"--help", nullptr, "show this and stop",
+         [](Settings &s, const char *, std::string &) {
+             usage();
+             s.done = true;
+             return true;
+         }},
+        {"--version", nullptr, "show the version and stop",
+         [](Settings &s, const char *, std::string &) {
+             printf("%s %s\n", kMe, TURBOCALC_VERSION);
+             s.done = true;
+             return true;
+         }},
+    };
+    return all;
+}
+
+void usage()
+{
+    printf("usage: %s [OPTION]... [TABLE]\n"
+           "Reads a CSV table of operating points (TABLE or standard input), writes the "
+           "calculator's figures\n"
+           "for each point as CSV on standard output and, with --svg, the operating line as an "
+           "SVG chart.\n\n",
+           kMe);
+    for (const Option &o : options()) {
+        const std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
+        printf("  %-16s %s\n", left.c_str(), o.help);
+    }
+    printf("\nColumns: tempin sucvac presout presman rpm cid voleff compreff, and tempman "
+           "(optional: a point\n"
+           "with a value there is intercooled). An empty cell keeps the value of the row "
+           "before.\n"
+           "Metric: tempin_c tempman_c sucvac_kpa presout_kpa presman_kpa presout_bar "
+           "presman_bar litres.\n"
+           "The site (at most one): baro (in Hg) baro_kpa altitude (ft) altitude_m. The "
+           "intercooler:\n"
+           "icdrop or icdrop_kpa in place of presman, iceff (percent) in place of tempman.\n"
+           "Exit status: 0 done, 1 a bad table, 2 a file, 64 a bad option.\n");
+}
+
+const Option *lookup(const char *arg)
+{
+    const char *name = strcmp(arg, "-h") == 0 ? "--help" : arg;
+    for (const Option &o : options())
+        if (strcmp(name, o.name) == 0)
+            return &o;
+    return nullptr;
+}
+
+// The settings from the command line; --help and --version end the run here.
+Settings parse(int argc, char **argv)
+{
+    Settings s;
+    bool tabled = false, stop = false;
+    for (int i = 1; i < argc && !s.done; ++i) {
+        const char *a = argv[i];
+        if (!stop && strcmp(a, "--") == 0) {
+            stop = true;
+            continue;
+        }
+        if (stop || a[0] != '-' || a[1] == '\0') {
+            if (tabled)
+                die(64, "one table at most (see --help)");
+            s.input = a;
+            tabled = true;
+            continue;
+        }
+        const Option *o = lookup(a);
+        if (o == nullptr)
+            die(64, std::string("unknown option ") + a + " (see --help)");
+        const char *value = nullptr;
+        if (o->value != nullptr) {
+            if (i + 1 >= argc)
+                die(64, std::string(a) + " needs a value");
+            value = argv[++i];
+        }
+        std::string why;
+        if (!o->set(s, value, why))
+            die(64, why);
+    }
+    if (s.done) {
+        if (fflush(stdout) != 0 || ferror(stdout))
+            die(2, "standard output cannot be written");
+        _Exit(0);
+    }
+    if (s.maps.empty() && !s.mapoptions.empty())
+        die(64, s.mapoptions.front() + " needs --map");
+    if (!s.underlay.empty() && !s.boxed)
+        die(64, "--underlay needs --underlay-box X0,X1,Y0,Y1");
+    if (s.underlay.empty() && s.boxed)
+        die(64, "--underlay-box needs --underlay");
+    return s;
+}
+
+// ---- The table ------------------------------------------------------------------------------
+
+// The input, read from its start once to check it and once to run it.
+struct Input {
+    FILE *file = nullptr;
+    long start = 0;
+    std::string failed; // the message when it cannot be read
+};
+
+Input open(const Settings &s)
+{
+    Input in;
+    const bool named = !s.input.empty() && s.input != "-";
+    in.failed = named ? s.input + ": cannot be read" : "standard input cannot be read";
+    if (named) {
+        in.file = fopen(s.input.c_str(), "rb");
+        if (in.file == nullptr)
+            die(2, in.failed + reason(errno));
+    } else {
+#ifdef _WIN32
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        in.file = stdin;
+    }
+    struct stat st {};
+    if (fstat(fileno(in.file), &st) != 0 || S_ISDIR(st.st_mode))
+        die(2, in.failed);
+    if (S_ISREG(st.st_mode)) {
+        in.start = ftell(in.file);
+        if (in.start >= 0)
+            return in;
+    }
+    // A pipe or a terminal is read once, into a file of its own.
+    FILE *copy = scratch();
+    if (copy == nullptr)
+        die(2, "cannot make a scratch file" + reason(errno));
+    char buf[65536];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, in.file)) > 0)
+        if (fwrite(buf, 1, n, copy) != n)
+            die(2, "cannot write a scratch file" + reason(errno));
+    if (ferror(in.file))
+        die(2, in.failed + reason(errno));
+    if (fflush(copy) != 0)
+        die(2, "cannot write a scratch file" + reason(errno));
+    in.file = copy;
+    in.start = 0;
+    return in;
+}
+
+// The table's rows, one at a time, each checked and in the calculator's frame.
+class Table {
+  public:
+    explicit Table(const Input &in) : in_(in), reader_(rewound(in)), rows_(layout_, '.')
+    {
+        table::Record header;
+        if (!reader_.next(header)) {
+            readable();
+            die(1, "no header row");
+        }
+        const std::string at = "line " + std::to_string(header.line) + ": ";
+        if (header.toolong >= 0)
+            die(1,
+                at + "a header cell of " + std::to_string(table::kLongest) + " characters or more");
+        if (header.open)
+            die(1, at + "a quoted cell is not closed before the end of the table");
+        std::string why;
+        if (!layout_.read(header.cells, why))
+            die(1, at + why);
+        rows_ = site::Rows(layout_, reader_.decimal());
+    }
+    const site::Layout &layout() const { return layout_; }
+    // The next row; false at the end of the table.
+    bool next(site::Row &row)
+    {
+        if (!reader_.next(record_)) {
+            readable();
+            if (count_ == 0)
+                die(1, "no data rows");
+            return false;
+        }
+        std::string why;
+        if (!rows_.next(record_, row, why)) {
+            readable();
+            die(1, why);
+        }
+        ++count_;
+        return true;
+    }
+
+  private:
+    static FILE *rewound(const Input &in)
+    {
+        if (fseek(in.file, in.start, SEEK_SET) != 0)
+            die(2, in.failed + reason(errno));
+        return in.file;
+    }
+    void readable() const
+    {
+        if (reader_.failed())
+            die(2, in_.failed);
+    }
+    const Input &in_;
+    table::Reader reader_;
+    site::Layout layout_;
+    site::Rows rows_;
+    table::Record record_;
+    long count_ = 0;
+};
+
+// ---- The output -----------------------------------------------------------------------------
+
+// What a row of the output is made from: the row as the calculator was given it, and its report.
+struct Figures {
+    const site::Row &row;
+    const session::Report &report;
+    const map::Figures &placed; // on the map, when there is one
+    bool mapeff;                // the efficiency used is the map's
+};
+
+struct Column {
+    const char *name;
+    std::function<std::string(const Figures &)> cell;
+};
+
+std::string fixed(double v, int decimals)
+{
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    if (strspn(buf, "-0.") == strlen(buf) && buf[0] == '-')
+        return buf + 1; // no minus on a zero
+    return buf;
+}
+
+// The compressor's power in hp from the output's figures: cp of air 0.24 BTU/lb deg F, 42.407
+// BTU/min to the hp. False when a figure is no number.
+bool power(const Figures &f, double &hp)
+{
+    double mass = 0, tout = 0;
+    if (!table::number(f.report.massflow, '.', mass) || !table::number(f.report.tempout, '.', tout))
+        return false;
+    hp = 0.0056595 * mass * (tout - f.row.tempin);
+    return std::isfinite(hp);
+}
+
+// The output's columns, in order: every column is made here.
+std::vector<Column> columns(const Settings &s, const site::Layout &layout)
+{
+    std::vector<Column> c;
+    static const char *const kInputs[] = {"tempin", "sucvac", "presout", "presman",
+                                          "rpm",    "cid",    "voleff",  "compreff"};
+    for (size_t k = 0; k < 8; ++k)
+        c.push_back({kInputs[k], [k](const Figures &f) { return f.row.point.line[k]; }});
+    c.push_back({"intercooled", [](const Figures &f) {
+                     return std::string(f.row.point.cooled.empty() ? "n" : "y");
+                 }});
+    using R = session::Report;
+    const std::pair<const char *, std::string R::*> kFigures[] = {
+        {"presin", &R::presin},         {"compratio", &R::compratio},
+        {"tempout", &R::tempout},       {"tempman", &R::tempman},
+        {"densityin", &R::densityin},   {"densityout", &R::densityout},
+        {"densityman", &R::densityman}, {"flowin", &R::flowin},
+        {"flowout", &R::flowout},       {"flowman", &R::flowman},
+        {"massflow", &R::massflow},     {"corrflow", &R::corrflow},
+    };
+    for (const auto &fig : kFigures) {
+        std::string R::*m = fig.second;
+        c.push_back({fig.first, [m](const Figures &f) { return f.report.*m; }});
+    }
+    if (layout.has(site::kSite))
+        c.push_back({"baro", [](const Figures &f) { return fixed(f.row.baro, 3); }});
+    if (s.power) {
+        c.push_back({"comphp", [](const Figures &f) {
+                         double hp = 0;
+                         return power(f, hp) ? fixed(hp, 1) : std::string();
+                     }});
+        c.push_back({"compkw", [](const Figures &f) {
+                         double hp = 0;
+                         return power(f, hp) ? fixed(hp * 0.74570, 1) : std::string();
+                     }});
+    }
+    if (!s.maps.empty()) {
+        using M = map::Figures;
+        const std::pair<const char *, std::string M::*> kPlaced[] = {
+            {"mapflow", &M::mapflow},
+            {"surge_margin", &M::surge_margin},
+            {"choke_margin", &M::choke_margin},
+            {"speed", &M::speed},
+            {"mapeff", &M::mapeff},
+            {"island", &M::island},
+            {"verdict", &M::verdict},
+        };
+        for (const auto &fig : kPlaced) {
+            std::string M::*m = fig.second;
+            c.push_back({fig.first, [m](const Figures &f) { return f.placed.*m; }});
+        }
+        if (s.efffrommap)
+            c.push_back({"effsource",
+                         [](const Figures &f) { return std::string(f.mapeff ? "map" : "table"); }});
+    }
+    return c;
+}
+
+// ---- The run --------------------------------------------------------------------------------
+
+// Gives the session the table's rows and writes each one's figures as they come.
+class Sweep : public session::Driver {
+  public:
+    Sweep(Table &t, const Settings &s, const map::Map *m, const map::Axis &a, FILE *out)
+        : table_(t), out_(out), columns_(columns(s, t.layout())), chart_(!s.svg.empty()), map_(m),
+          axis_(a), efffrommap_(s.efffrommap)
+    {
+        std::string head;
+        for (const Column &c : columns_)
+            head += (head.empty() ? "" : ",") + std::string(c.name);
+        line(head);
+    }
+    const std::vector<chart::Point> &points() const { return points_; }
+    const std::vector<std::string> &rows() const { return rows_; } // of each point, its row
+
+    bool next(session::Point &p) override
+    {
+        if (!again_) {
+            if (!table_.next(row_))
+                return false;
+            // With an effectiveness the manifold temperature waits for the outlet's: the row
+            // is reported first with the intercooler the calculator holds now.
+            tempout_ = row_.iceff >= 0;
+            if (tempout_)
+                row_.point.cooled = held_;
+            table_eff_ = row_.point.line[site::kCompreff];
+            rounds_ = 0;
+            usingmap_ = false;
+            done_ = false;
+        }
+        again_ = false;
+        held_ = row_.point.cooled;
+        p = row_.point;
+        return true;
+    }
+
+    void reported(const session::Report &r) override
+    {
+        if (tempout_) {
+            tempout_ = false;
+            std::string cooled;
+            if (!site::cooled(row_, r.tempout, cooled))
+                die(1, "row " + std::to_string(row_.number) + " (line " +
+                           std::to_string(row_.line) + "): the outlet temperature \"" + r.tempout +
+                           "\" is no number, so iceff gives no manifold temperature");
+            if (cooled != row_.point.cooled) {
+                row_.point.cooled = cooled;
+                again_ = true;
+                return;
+            }
+        }
+        map::Figures placed;
+        if (map_) {
+            placed = map::place(*map_, axis_, r.corrflow, r.compratio);
+            if (efffrommap_ && again(placed))
+                return;
+        }
+        const Figures f{row_, r, placed, usingmap_};
+        std::string s;
+        for (const Column &c : columns_)
+            s += (s.empty() ? "" : ",") + c.cell(f);
+        line(s);
+        if (chart_) {
+            points_.push_back(
+                {map_ ? placed.mapflow : r.corrflow, r.compratio, row_.point.line[site::kRpm]});
+            rows_.push_back(where());
+        }
+    }
+
+  private:
+    std::string where() const
+    {
+        return "row " + std::to_string(row_.number) + " (line " + std::to_string(row_.line) + ")";
+    }
+    // With the efficiency from the map: whether the row goes again with the map's efficiency
+    // at the point just reported. It settles when the two differ by less than 0.05 points; a
+    // point outside the islands keeps the table's.
+    bool again(const map::Figures &placed)
+    {
+        std::string &eff = row_.point.line[site::kCompreff];
+        if (done_)
+            return false;
+        if (!placed.haseff) {
+            if (!usingmap_)
+                return false;
+            // The map's efficiency moved the point off the islands: back to the table's.
+            eff = table_eff_;
+            usingmap_ = false;
+            done_ = true;
+            return report();
+        }
+        double used = 0, given = 0;
+        if (!table::number(eff, '.', used) || !table::number(placed.mapeff, '.', given))
+            return false;
+        if (std::fabs(given - used) < 0.05) {
+            usingmap_ = true;
+            return false;
+        }
+        if (rounds_ == kRounds) {
+            fprintf(stderr,
+                    "%s: %s: the efficiency from the map did not settle in %d rounds (%s used, "
+                    "%s at the point it gives); the last is kept\n",
+                    kMe, where().c_str(), kRounds, eff.c_str(), placed.mapeff.c_str());
+            return false;
+        }
+        ++rounds_;
+        eff = placed.mapeff;
+        usingmap_ = true;
+        return report();
+    }
+    // The row goes again; with an effectiveness, a new outlet temperature gives a new manifold
+    // temperature first.
+    bool report()
+    {
+        tempout_ = row_.iceff >= 0;
+        again_ = true;
+        return true;
+    }
+    static constexpr int kRounds = 20;
+
+    void line(std::string &s)
+    {
+        s.push_back('\n');
+        fwrite(s.data(), 1, s.size(), out_);
+    }
+    void line(const std::string &s)
+    {
+        std::string t = s;
+        line(t);
+    }
+    Table &table_;
+    FILE *out_;
+    std::vector<Column> columns_;
+    bool chart_;
+    std::vector<chart::Point> points_;
+    site::Row row_;
+    std::string held_;     // the intercooler temperature the calculator holds
+    bool tempout_ = false; // the report awaited gives the outlet temperature for iceff
+    bool again_ = false;   // the row goes again, with its manifold temperature
+    const map::Map *map_;
+    map::Axis axis_;
+    bool efffrommap_;
+    std::string table_eff_; // the row's efficiency as the table gives it
+    int rounds_ = 0;        // reports with the map's efficiency
+    bool usingmap_ = false; // the efficiency used is the map's
+    bool done_ = false;     // the map's efficiency was tried and given up for this row
+    std::vector<std::string> rows_;
+};
+
+// The chart's file can be written: checked before any work, and made empty when it was not
+// there, so that a folder or a path that cannot be written fails at once.
+void writable(const std::string &path)
+{
+    struct stat st {};
+    const bool there = stat(path.c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode))
+        die(2, path + ": cannot be written: it is a folder");
+    FILE *f = fopen(path.c_str(), "ab");
+    if (f == nullptr)
+        die(2, path + ": cannot be written" + reason(errno));
+    fclose(f);
+    if (!there)
+        created = path;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    Settings s = parse(argc, argv);
+    map::Map m;
+    map::Axis axis;
+    if (!s.maps.empty()) {
+        map::Error e;
+        for (const std::string &f : s.maps)
+            if (!map::read(f, m, e))
+                die(e.status, e.message);
+        if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
+            die(e.status, e.message);
+        s.chart.map = &m;
+        s.chart.flowname = map::axisname(axis);
+        std::string files;
+        for (const std::string &f : s.maps)
+            files += (files.empty() ? "" : ", ") + f;
+        s.chart.title =
+            (s.input.empty() || s.input == "-" ? std::string("standard input") : s.input) +
+            " on the map of " + files;
+    }
+    chart::Image underlay;
+    if (!s.underlay.empty()) {
+        std::string why;
+        if (!chart::load(s.underlay, underlay, why))
+            die(2, why);
+        s.chart.underlay = &underlay;
+    }
+    std::vector<size_t> beyond;
+    s.chart.beyond = &beyond;
+    if (!s.svg.empty())
+        writable(s.svg);
+    const Input in = open(s);
+
+    {
+        Table check(in);
+        site::Row row;
+        while (check.next(row)) {
+        }
+    }
+
+    FILE *out = scratch();
+    if (out == nullptr)
+        die(2, "cannot make a scratch file" + reason(errno));
+    Table run(in);
+    Sweep sweep(run, s, m.files.empty() ? nullptr : &m, axis, out);
+    std::string why;
+    if (!session::run(sweep, why))
+        die(2, why);
+    if (fflush(out) != 0 || ferror(out))
+        die(2, "cannot write a scratch file" + reason(errno));
+
+    if (!s.svg.empty()) {
+        FILE *svg = fopen(s.svg.c_str(), "wb");
+        if (svg == nullptr)
+            die(2, s.svg + ": cannot be written" + reason(errno));
+        const bool drawn = chart::write(svg, sweep.points(), s.chart);
+        if (fclose(svg) != 0 || !drawn)
+            die(2, s.svg + ": cannot be written" + reason(errno));
+        for (size_t i : beyond) {
+            const chart::Point &p = sweep.points()[i];
+            fprintf(stderr,
+                    "%s: %s (rpm %s): flow %s, ratio %s is beyond the chart's axes; drawn at "
+                    "their edge\n",
+                    kMe, sweep.rows()[i].c_str(), p.rpm.c_str(), p.flow.c_str(), p.ratio.c_str());
+        }
+    }
+    created.clear();
+
+    rewind(out);
+    char buf[65536];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, out)) > 0)
+        if (fwrite(buf, 1, n, stdout) != n)
+            break;
+    if (ferror(out))
+        die(2, "cannot read a scratch file");
+    if (fflush(stdout) != 0 || ferror(stdout))
+        die(2, "standard output cannot be written" + reason(errno));
+    fflush(stderr);
+    _Exit(0);
+}

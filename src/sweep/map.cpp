@@ -1,0 +1,807 @@
+// A digitised compressor map: read, put on its axis, margins, speed, efficiency, verdict.
+#include "map.h"
+
+#include "table.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace map {
+
+namespace {
+
+// Lower case, every blank taken out: how names are matched.
+std::string squeeze(const std::string &s)
+{
+    std::string t;
+    for (char c : s) {
+        if (c == ' ' || c == '\t')
+            continue;
+        t.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    return t;
+}
+
+std::string trim(const std::string &s)
+{
+    size_t from = 0, to = s.size();
+    while (from < to && (s[from] == ' ' || s[from] == '\t'))
+        ++from;
+    while (to > from && (s[to - 1] == ' ' || s[to - 1] == '\t' || s[to - 1] == '\r'))
+        --to;
+    return s.substr(from, to - from);
+}
+
+bool endswith(const std::string &s, const char *tail, std::string &rest)
+{
+    const size_t n = std::strlen(tail);
+    if (s.size() < n || s.compare(s.size() - n, n, tail) != 0)
+        return false;
+    rest = s.substr(0, s.size() - n);
+    return true;
+}
+
+bool startswith(const std::string &s, const char *head, std::string &rest)
+{
+    const size_t n = std::strlen(head);
+    if (s.compare(0, n, head) != 0)
+        return false;
+    rest = s.substr(n);
+    return true;
+}
+
+// A plain number (digits, a point, an exponent) that is finite.
+bool plain(const std::string &s, double &v) { return table::number(s, '.', v) && std::isfinite(v); }
+
+std::string fixed(double v, int decimals)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%.*f", decimals, v);
+    std::string s = b;
+    // A figure that rounds to zero is "0.0", whichever side it came from.
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
+    return s;
+}
+
+std::string shortest(double v)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
+// The flow on a line at a ratio (byratio) or its ratio at a flow: along its segments in order,
+// linear in the first one that spans the key. False where none does.
+bool along(const std::vector<Pt> &pts, double key, bool byratio, double &out)
+{
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const double k0 = byratio ? pts[i].ratio : pts[i].flow;
+        const double k1 = byratio ? pts[i + 1].ratio : pts[i + 1].flow;
+        const double v0 = byratio ? pts[i].flow : pts[i].ratio;
+        const double v1 = byratio ? pts[i + 1].flow : pts[i + 1].ratio;
+        if (key < std::min(k0, k1) || key > std::max(k0, k1))
+            continue;
+        out = k0 == k1 ? v0 : v0 + (v1 - v0) * (key - k0) / (k1 - k0);
+        return true;
+    }
+    return false;
+}
+
+// Inside a closed outline by the even-odd rule.
+bool inside(const std::vector<Pt> &poly, double x, double y)
+{
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const Pt &a = poly[i], &b = poly[j];
+        if ((a.ratio > y) != (b.ratio > y) &&
+            x < a.flow + (b.flow - a.flow) * (y - a.ratio) / (b.ratio - a.ratio))
+            in = !in;
+    }
+    return in;
+}
+
+// The distance from a point to a closed outline, each axis divided by its span.
+double distance(const std::vector<Pt> &poly, double x, double y, double sx, double sy)
+{
+    double best = HUGE_VAL;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const double ax = poly[j].flow / sx, ay = poly[j].ratio / sy;
+        const double bx = poly[i].flow / sx, by = poly[i].ratio / sy;
+        const double px = x / sx, py = y / sy;
+        const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+        double t = len > 0 ? ((px - ax) * dx + (py - ay) * dy) / len : 0;
+        t = std::max(0.0, std::min(1.0, t));
+        best = std::min(best, std::hypot(px - (ax + t * dx), py - (ay + t * dy)));
+    }
+    return best;
+}
+
+const char *kindname(Kind k)
+{
+    switch (k) {
+    case Kind::surge:
+        return "surge";
+    case Kind::choke:
+        return "choke";
+    case Kind::speed:
+        return "speed";
+    case Kind::island:
+        return "island";
+    }
+    return "";
+}
+
+bool fail(Error &e, int status, const std::string &message)
+{
+    e.status = status;
+    e.message = message;
+    return false;
+}
+
+std::string quoted(const std::string &s) { return "\"" + s + "\""; }
+
+// One file's text, or false when it cannot be read.
+bool slurp(const std::string &path, std::string &text, Error &e)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail(e, 2, path + ": is a folder, not a map");
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return fail(e, 2, path + ": cannot be read (" + std::strerror(errno) + ")");
+    char b[4096];
+    size_t n;
+    while ((n = std::fread(b, 1, sizeof b, f)) > 0)
+        text.append(b, n);
+    const bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad)
+        return fail(e, 2, path + ": cannot be read");
+    return true;
+}
+
+// The records of a file, through the table reader (quotes, byte-order mark, ";" with decimal
+// commas, comment lines).
+struct Records {
+    std::vector<table::Record> all;
+    char decimal = '.';
+};
+
+bool records(const std::string &path, Records &out, Error &e)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return fail(e, 2, path + ": cannot be read (" + std::strerror(errno) + ")");
+    table::Reader reader(f);
+    table::Record r;
+    while (reader.next(r)) {
+        if (r.toolong >= 0) {
+            std::fclose(f);
+            return fail(e, 1,
+                        path + ", line " + std::to_string(r.line) + ": a cell of " +
+                            std::to_string(table::kLongest) + " characters or more");
+        }
+        while (!r.cells.empty() && r.cells.back().empty())
+            r.cells.pop_back(); // trailing separators
+        out.all.push_back(r);
+    }
+    out.decimal = reader.decimal();
+    const bool bad = reader.failed();
+    std::fclose(f);
+    if (bad)
+        return fail(e, 2, path + ": cannot be read");
+    return true;
+}
+
+// A file's name without its folder and its extension.
+std::string stem(const std::string &path)
+{
+    size_t from = path.find_last_of("/\\");
+    std::string s = from == std::string::npos ? path : path.substr(from + 1);
+    const size_t dot = s.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        s.erase(dot);
+    return s;
+}
+
+std::string at(const std::string &path, long line)
+{
+    return path + ", line " + std::to_string(line);
+}
+
+bool cellnumber(const std::string &cell, char decimal, double &v)
+{
+    return table::number(cell, decimal, v) && std::isfinite(v);
+}
+
+// A "# map-unit: ..." or "# map-ref: ..." line of a long-form file.
+bool declarations(const std::string &path, const std::string &text, Map &m, Error &e)
+{
+    long line = 0;
+    size_t at0 = 0;
+    while (at0 <= text.size()) {
+        size_t end = text.find('\n', at0);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string s = trim(text.substr(at0, end - at0));
+        at0 = end + 1;
+        ++line;
+        if (line == 1 && s.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            s = trim(s.substr(3));
+        if (s.empty() || s[0] != '#')
+            continue;
+        s = trim(s.substr(1));
+        const size_t colon = s.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::string key = squeeze(s.substr(0, colon)), value = trim(s.substr(colon + 1));
+        const std::string here = at(path, line);
+        if (key == "map-unit") {
+            Unit u;
+            if (!unit(value, u))
+                return fail(e, 1,
+                            here + ": map-unit " + quoted(value) +
+                                " is not understood (lb/min, kg/min, kg/s, cfm, m3/min, m3/s)");
+            if (m.unit != Unit::none && m.unit != u)
+                return fail(e, 1,
+                            here + ": map-unit " + unitname(u) + ", but " + m.unitwhere +
+                                " declares " + unitname(m.unit));
+            m.unit = u;
+            m.unitwhere = here;
+        } else if (key == "map-ref") {
+            Ref r;
+            if (!reference(value, r))
+                return fail(e, 1,
+                            here + ": map-ref " + quoted(value) +
+                                " is not understood (a temperature and a pressure with their "
+                                "units, as 545R,13.949psia)");
+            if (m.ref.psia > 0 && (m.ref.psia != r.psia || m.ref.rankine != r.rankine))
+                return fail(e, 1,
+                            here + ": map-ref " + r.text + ", but " + m.refwhere + " declares " +
+                                m.ref.text);
+            m.ref = r;
+            m.refwhere = here;
+        }
+    }
+    return true;
+}
+
+bool enough(const Line &l, Error &e)
+{
+    const size_t least = l.kind == Kind::island ? 3 : 2;
+    if (l.pts.size() >= least)
+        return true;
+    return fail(e, 1,
+                l.where + ", dataset " + quoted(l.name) + ": " + std::to_string(l.pts.size()) +
+                    (l.pts.size() == 1 ? " point" : " points") + "; " +
+                    (l.kind == Kind::island ? "an island" : "a line") + " needs " +
+                    std::to_string(least) + " at least");
+}
+
+bool named(const std::string &name, const std::string &where, Line &l, Error &e)
+{
+    l.name = name;
+    l.where = where;
+    if (!dataset(name, l.kind, l.value))
+        return fail(e, 1,
+                    where + ": dataset " + quoted(name) +
+                        " is not understood (surge, choke, speed 120000, 120000 rpm, 120k, "
+                        "eff 76, 76% or island 76)");
+    return true;
+}
+
+bool longform(const std::string &path, const Records &rs, const std::vector<int> &col, Map &m,
+              Error &e)
+{
+    const size_t first = m.lines.size();
+    std::string lastkey;
+    for (size_t i = 1; i < rs.all.size(); ++i) {
+        const table::Record &r = rs.all[i];
+        const std::string here = at(path, r.line);
+        if (r.cells.size() > 4)
+            return fail(e, 1,
+                        here + ": " + std::to_string(r.cells.size()) + " cells, the header has 4");
+        auto cell = [&](int k) {
+            return static_cast<size_t>(col[k]) < r.cells.size() ? r.cells[col[k]] : std::string();
+        };
+        const std::string kind = squeeze(cell(0)), label = trim(cell(1));
+        std::string name;
+        if (kind == "surge" || kind == "choke")
+            name = kind;
+        else if (kind == "speed" || kind == "island")
+            name = kind + " " + label;
+        else
+            return fail(e, 1,
+                        here + ": kind " + quoted(cell(0)) +
+                            " is not understood (surge, choke, speed or island)");
+        double flow, ratio;
+        if (!cellnumber(cell(2), rs.decimal, flow))
+            return fail(e, 1, here + ", column flow: " + quoted(cell(2)) + " is no number");
+        if (!cellnumber(cell(3), rs.decimal, ratio))
+            return fail(e, 1, here + ", column ratio: " + quoted(cell(3)) + " is no number");
+        const std::string key = kind + "\n" + label;
+        if (m.lines.size() == first || key != lastkey) {
+            if (m.lines.size() > first && !enough(m.lines.back(), e))
+                return false;
+            Line l;
+            if (!named(name, here, l, e))
+                return false;
+            m.lines.push_back(l);
+            lastkey = key;
+        }
+        m.lines.back().pts.push_back({flow, ratio});
+    }
+    return m.lines.size() == first || enough(m.lines.back(), e);
+}
+
+bool exportall(const std::string &path, const Records &rs, Map &m, Error &e)
+{
+    const table::Record &head = rs.all[0];
+    const std::string line1 = at(path, head.line);
+    std::vector<std::string> names;
+    for (size_t c = 0; c < head.cells.size(); c += 2) {
+        if (head.cells[c].empty())
+            return fail(e, 1,
+                        line1 + ": the columns do not pair: column " + std::to_string(c + 1) +
+                            " has no dataset name");
+        if (c + 1 < head.cells.size() && !head.cells[c + 1].empty())
+            return fail(e, 1,
+                        line1 + ": the columns do not pair: dataset " + quoted(head.cells[c]) +
+                            " is followed by " + quoted(head.cells[c + 1]) +
+                            ", not by an empty cell");
+        names.push_back(head.cells[c]);
+    }
+    const size_t width = 2 * names.size();
+    if (rs.all.size() < 2)
+        return fail(e, 1, line1 + ": the columns do not pair: no X,Y line under the names");
+    const table::Record &xy = rs.all[1];
+    bool pairs = xy.cells.size() == width;
+    for (size_t c = 0; pairs && c < width; ++c)
+        pairs = squeeze(xy.cells[c]) == (c % 2 ? "y" : "x");
+    if (!pairs)
+        return fail(e, 1,
+                    at(path, xy.line) +
+                        ": the columns do not pair: " + std::to_string(names.size()) +
+                        " datasets want " + std::to_string(width) + " cells X,Y,X,Y,... here");
+    const size_t first = m.lines.size();
+    for (const std::string &n : names) {
+        Line l;
+        if (!named(trim(n), line1, l, e))
+            return false;
+        l.where = path;
+        m.lines.push_back(l);
+    }
+    for (size_t i = 2; i < rs.all.size(); ++i) {
+        const table::Record &r = rs.all[i];
+        const std::string here = at(path, r.line);
+        if (r.cells.size() > width)
+            return fail(e, 1,
+                        here + ": " + std::to_string(r.cells.size()) + " cells, " +
+                            std::to_string(names.size()) + " datasets take " +
+                            std::to_string(width));
+        for (size_t d = 0; d < names.size(); ++d) {
+            const std::string x = 2 * d < r.cells.size() ? r.cells[2 * d] : "";
+            const std::string y = 2 * d + 1 < r.cells.size() ? r.cells[2 * d + 1] : "";
+            if (x.empty() && y.empty())
+                continue;
+            double fx, fy;
+            if (!cellnumber(x, rs.decimal, fx))
+                return fail(e, 1,
+                            here + ", dataset " + quoted(names[d]) + ": " + quoted(x) +
+                                " is no number");
+            if (!cellnumber(y, rs.decimal, fy))
+                return fail(e, 1,
+                            here + ", dataset " + quoted(names[d]) + ": " + quoted(y) +
+                                " is no number");
+            m.lines[first + d].pts.push_back({fx, fy});
+        }
+    }
+    for (size_t d = first; d < m.lines.size(); ++d)
+        if (!enough(m.lines[d], e))
+            return false;
+    return true;
+}
+
+bool single(const std::string &path, const Records &rs, Map &m, Error &e)
+{
+    Line l;
+    if (!named(trim(stem(path)), path, l, e))
+        return false;
+    for (const table::Record &r : rs.all) {
+        const std::string here = at(path, r.line);
+        if (r.cells.size() != 2)
+            return fail(e, 1,
+                        here + ": " + std::to_string(r.cells.size()) +
+                            " cells; a dataset has two a line, flow and ratio");
+        double fx, fy;
+        for (int c = 0; c < 2; ++c)
+            if (!cellnumber(r.cells[c], rs.decimal, c ? fy : fx))
+                return fail(e, 1, here + ": " + quoted(r.cells[c]) + " is no number");
+        l.pts.push_back({fx, fy});
+    }
+    if (!enough(l, e))
+        return false;
+    m.lines.push_back(l);
+    return true;
+}
+
+} // namespace
+
+bool unit(const std::string &text, Unit &u)
+{
+    static const struct {
+        const char *name;
+        Unit unit;
+    } units[] = {{"lb/min", Unit::lbmin}, {"kg/min", Unit::kgmin}, {"kg/s", Unit::kgs},
+                 {"cfm", Unit::cfm},      {"m3/min", Unit::m3min}, {"m3/s", Unit::m3s}};
+    const std::string s = squeeze(text);
+    for (const auto &x : units)
+        if (s == x.name) {
+            u = x.unit;
+            return true;
+        }
+    return false;
+}
+
+const char *unitname(Unit u)
+{
+    switch (u) {
+    case Unit::lbmin:
+        return "lb/min";
+    case Unit::kgmin:
+        return "kg/min";
+    case Unit::kgs:
+        return "kg/s";
+    case Unit::cfm:
+        return "cfm";
+    case Unit::m3min:
+        return "m3/min";
+    case Unit::m3s:
+        return "m3/s";
+    case Unit::none:
+        break;
+    }
+    return "";
+}
+
+bool reference(const std::string &text, Ref &out)
+{
+    Ref r;
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos)
+        return false;
+    const std::string t = squeeze(text.substr(0, comma)), p = squeeze(text.substr(comma + 1));
+    std::string n;
+    double v;
+    if (endswith(t, "r", n) && plain(n, v)) {
+        r.rankine = v;
+        r.text = n + " R";
+    } else if (endswith(t, "k", n) && plain(n, v)) {
+        r.rankine = v * 1.8;
+        r.text = n + " K";
+    } else if (endswith(t, "f", n) && plain(n, v)) {
+        r.rankine = v + 459.67;
+        r.text = n + " F";
+    } else if (endswith(t, "c", n) && plain(n, v)) {
+        r.rankine = (v + 273.15) * 1.8;
+        r.text = n + " C";
+    } else {
+        return false;
+    }
+    if (endswith(p, "psia", n) && plain(n, v)) {
+        r.psia = v;
+        r.text += ", " + n + " psia";
+    } else if (endswith(p, "kpa", n) && plain(n, v)) {
+        r.psia = v * 0.145038;
+        r.text += ", " + n + " kPa";
+    } else if (endswith(p, "bar", n) && plain(n, v)) {
+        r.psia = v * 14.5038;
+        r.text += ", " + n + " bar";
+    } else if (endswith(p, "inhg", n) && plain(n, v)) {
+        r.psia = v * 14.696 / 29.921;
+        r.text += ", " + n + " inHg";
+    } else {
+        return false;
+    }
+    if (!(r.rankine > 0 && r.psia > 0 && std::isfinite(r.rankine) && std::isfinite(r.psia)))
+        return false;
+    out = r;
+    return true;
+}
+
+bool dataset(const std::string &name, Kind &k, double &value)
+{
+    const std::string s = squeeze(name);
+    if (s == "surge" || s == "choke") {
+        k = s == "surge" ? Kind::surge : Kind::choke;
+        value = 0;
+        return true;
+    }
+    std::string rest, num;
+    // A speed line: "speed" and a number, or a number with "rpm", "k" or "krpm" after it.
+    const bool speedword = startswith(s, "speed", rest);
+    if (!speedword)
+        rest = s;
+    double scale = 0;
+    if (endswith(rest, "krpm", num) || endswith(rest, "k", num))
+        scale = 1000;
+    else if (endswith(rest, "rpm", num))
+        scale = 1;
+    else if (speedword)
+        scale = 1, num = rest;
+    if (scale > 0 && plain(num, value) && value > 0 && num[0] != '+' && num[0] != '-') {
+        k = Kind::speed;
+        value *= scale;
+        return true;
+    }
+    // An island: "eff" or "island" and a percent, or a number with "%" after it.
+    bool word = startswith(s, "eff", rest) || startswith(s, "island", rest);
+    if (!word)
+        rest = s;
+    if (!endswith(rest, "%", num)) {
+        if (!word)
+            return false;
+        num = rest;
+    }
+    if (plain(num, value) && value > 0 && value <= 100 && num[0] != '+' && num[0] != '-') {
+        k = Kind::island;
+        return true;
+    }
+    return false;
+}
+
+bool read(const std::string &path, Map &m, Error &e)
+{
+    std::string text;
+    if (!slurp(path, text, e))
+        return false;
+    Records rs;
+    if (!records(path, rs, e))
+        return false;
+    m.files.push_back(path);
+    if (rs.all.empty())
+        return fail(e, 1, path + ": no datasets in it");
+    const table::Record &head = rs.all[0];
+    // The long form: a header of kind, label, flow and ratio, in any order.
+    std::vector<int> col(4, -1);
+    static const char *const heads[] = {"kind", "label", "flow", "ratio"};
+    bool islong = head.cells.size() == 4;
+    for (size_t c = 0; islong && c < 4; ++c) {
+        const std::string h = squeeze(head.cells[c]);
+        int k = -1;
+        for (int j = 0; j < 4; ++j)
+            if (h == heads[j])
+                k = j;
+        islong = k >= 0 && col[k] < 0;
+        if (islong)
+            col[k] = static_cast<int>(c);
+    }
+    if (islong)
+        return declarations(path, text, m, e) && longform(path, rs, col, m, e);
+    double v;
+    if (head.cells.size() == 2 && cellnumber(head.cells[0], rs.decimal, v))
+        return single(path, rs, m, e);
+    return exportall(path, rs, m, e);
+}
+
+bool finish(Map &m, Error &e)
+{
+    std::string files;
+    for (const std::string &f : m.files)
+        files += (files.empty() ? "" : ", ") + f;
+    const Line *surge = nullptr, *choke = nullptr;
+    m.speeds.clear();
+    m.islands.clear();
+    double fmin = HUGE_VAL, fmax = -HUGE_VAL, rmin = HUGE_VAL, rmax = -HUGE_VAL;
+    for (const Line &l : m.lines) {
+        for (const Pt &p : l.pts) {
+            fmin = std::min(fmin, p.flow), fmax = std::max(fmax, p.flow);
+            rmin = std::min(rmin, p.ratio), rmax = std::max(rmax, p.ratio);
+        }
+        const Line *&one = l.kind == Kind::surge ? surge : choke;
+        switch (l.kind) {
+        case Kind::surge:
+        case Kind::choke:
+            if (one)
+                return fail(e, 1,
+                            l.where + ", dataset " + quoted(l.name) + ": a second " +
+                                kindname(l.kind) + " line (the first: " + one->where + ")");
+            one = &l;
+            break;
+        case Kind::speed:
+            for (const Line &s : m.speeds)
+                if (s.value == l.value)
+                    return fail(e, 1,
+                                l.where + ", dataset " + quoted(l.name) + ": a second line of " +
+                                    shortest(l.value) + " rpm (the first: " + s.where +
+                                    ", dataset " + quoted(s.name) + ")");
+            m.speeds.push_back(l);
+            break;
+        case Kind::island:
+            m.islands.push_back(l);
+            break;
+        }
+    }
+    if (!surge)
+        return fail(e, 1, (files.empty() ? "the map" : files) + ": no surge line");
+    auto byratio = [](const Pt &a, const Pt &b) { return a.ratio < b.ratio; };
+    auto byflow = [](const Pt &a, const Pt &b) { return a.flow < b.flow; };
+    m.surge = *surge;
+    std::stable_sort(m.surge.pts.begin(), m.surge.pts.end(), byratio);
+    auto byvalue = [](const Line &a, const Line &b) { return a.value < b.value; };
+    std::stable_sort(m.speeds.begin(), m.speeds.end(), byvalue);
+    std::stable_sort(m.islands.begin(), m.islands.end(), byvalue);
+    for (Line &s : m.speeds)
+        std::stable_sort(s.pts.begin(), s.pts.end(), byflow);
+    m.chokegiven = choke != nullptr;
+    m.choke = Line();
+    m.choke.kind = Kind::choke;
+    m.choke.name = "choke";
+    if (choke) {
+        m.choke = *choke;
+        std::stable_sort(m.choke.pts.begin(), m.choke.pts.end(), byratio);
+    } else if (m.speeds.size() >= 2) {
+        m.choke.where = "the speed lines' ends";
+        for (const Line &s : m.speeds)
+            m.choke.pts.push_back(s.pts.back());
+    }
+    m.flowspan = fmax > fmin ? fmax - fmin : 1;
+    m.ratiospan = rmax > rmin ? rmax - rmin : 1;
+    return true;
+}
+
+bool axis(const Map &m, Unit u, const Ref &r, int turbos, Axis &a, Error &e)
+{
+    a.unit = u != Unit::none ? u : m.unit;
+    a.ref = r.psia > 0 ? r : m.ref;
+    a.turbos = turbos;
+    if (a.unit == Unit::none)
+        return fail(e, 64,
+                    "the map's flow unit is not given: --map-unit lb/min, kg/min, kg/s, cfm, "
+                    "m3/min or m3/s");
+    if (a.ref.psia <= 0)
+        return fail(e, 64,
+                    "the map's flow reference is not given: --map-ref T,P with units on both, "
+                    "as 545R,13.949psia or 25C,100kPa");
+    return true;
+}
+
+double flow(double corrflow, const Axis &a)
+{
+    // The calculator's corrected flow is referred to 545 R and 13.949 psia.
+    const double w = corrflow * std::sqrt(545.0 / a.ref.rankine) * (a.ref.psia / 13.949) /
+                     (a.turbos > 0 ? a.turbos : 1);
+    const double density = a.ref.psia * 29 / (10.73 * a.ref.rankine); // lb/ft3
+    switch (a.unit) {
+    case Unit::kgmin:
+        return w * 0.45359237;
+    case Unit::kgs:
+        return w * 0.45359237 / 60;
+    case Unit::cfm:
+        return w / density;
+    case Unit::m3min:
+        return w / density * 0.0283168466;
+    case Unit::m3s:
+        return w / density * 0.0283168466 / 60;
+    case Unit::lbmin:
+    case Unit::none:
+        break;
+    }
+    return w;
+}
+
+std::string axisname(const Axis &a)
+{
+    return std::string("Corrected flow, ") + unitname(a.unit) + " at " + a.ref.text +
+           (a.turbos > 1 ? " (one of " + std::to_string(a.turbos) + " compressors)" : "");
+}
+
+Figures place(const Map &m, const Axis &a, const std::string &corrflow,
+              const std::string &compratio)
+{
+    double c, pr;
+    if (!plain(corrflow, c) || !plain(compratio, pr))
+        return Figures();
+    return place(m, flow(c, a), pr);
+}
+
+Figures place(const Map &m, double w, double pr)
+{
+    Figures f;
+    f.mapflow = fixed(w, 3);
+
+    double ws = 0, wc = 0;
+    const bool surgeknown = along(m.surge.pts, pr, true, ws);
+    if (surgeknown && w != 0)
+        f.surge_margin = fixed((w - ws) / w * 100, 1);
+    const bool chokeknown = along(m.choke.pts, pr, true, wc);
+    if (chokeknown && wc != 0)
+        f.choke_margin = fixed((wc - w) / wc * 100, 1);
+
+    // The speed lines that reach this flow, and their ratio there.
+    bool reached = false, exact = false;
+    double below = -HUGE_VAL, above = HUGE_VAL, nbelow = 0, nabove = 0, nexact = 0;
+    double rtop = 0;
+    bool topreaches = false;
+    for (size_t i = 0; i < m.speeds.size(); ++i) {
+        double r;
+        if (!along(m.speeds[i].pts, w, false, r))
+            continue;
+        reached = true;
+        if (i + 1 == m.speeds.size())
+            topreaches = true, rtop = r;
+        if (r == pr && !exact)
+            exact = true, nexact = m.speeds[i].value;
+        if (r < pr && r > below)
+            below = r, nbelow = m.speeds[i].value;
+        if (r > pr && r < above)
+            above = r, nabove = m.speeds[i].value;
+    }
+    if (exact)
+        f.speed = fixed(nexact, 0);
+    else if (below > -HUGE_VAL && above < HUGE_VAL)
+        f.speed = fixed(nbelow + (nabove - nbelow) * (pr - below) / (above - below), 0);
+
+    // The efficiency: the highest island the point is inside, and how far it is from the edge
+    // of that one and of the next above.
+    if (!m.islands.empty()) {
+        std::vector<double> levels;
+        for (const Line &l : m.islands)
+            if (levels.empty() || levels.back() != l.value)
+                levels.push_back(l.value);
+        auto level = [&](double v, bool &in, double &d) {
+            in = false;
+            d = HUGE_VAL;
+            for (const Line &l : m.islands) {
+                if (l.value != v)
+                    continue;
+                in = in || inside(l.pts, w, pr);
+                d = std::min(d, distance(l.pts, w, pr, m.flowspan, m.ratiospan));
+            }
+        };
+        int k = -1;
+        double dk = 0;
+        for (int i = static_cast<int>(levels.size()) - 1; i >= 0 && k < 0; --i) {
+            bool in;
+            double d;
+            level(levels[i], in, d);
+            if (in)
+                k = i, dk = d;
+        }
+        if (k < 0) {
+            f.island = "<" + shortest(levels.front());
+        } else if (static_cast<size_t>(k) + 1 == levels.size()) {
+            f.haseff = true, f.eff = levels[k];
+            f.island = ">=" + shortest(levels[k]);
+        } else {
+            bool in;
+            double dnext;
+            level(levels[k + 1], in, dnext);
+            const double lo = levels[k], hi = levels[k + 1];
+            f.haseff = true;
+            f.eff = dk + dnext > 0 ? lo + (hi - lo) * dk / (dk + dnext) : lo;
+            f.island = shortest(lo) + "-" + shortest(hi);
+        }
+        if (f.haseff)
+            f.mapeff = fixed(f.eff, 1);
+    }
+
+    if (surgeknown && w < ws)
+        f.verdict = "surge";
+    else if (chokeknown && w > wc)
+        f.verdict = "choke";
+    else if (topreaches && pr > rtop)
+        f.verdict = "overspeed";
+    else if (!surgeknown || (!m.speeds.empty() && !reached))
+        f.verdict = "off-map";
+    else
+        f.verdict = "ok";
+    return f;
+}
+
+} // namespace map

@@ -1,0 +1,107 @@
+// A digitised compressor map: read, put on its own flow axis, and each operating point placed on
+// it: surge and choke margin, shaft speed, efficiency and a verdict.
+#ifndef SWEEP_MAP_H
+#define SWEEP_MAP_H
+
+#include <string>
+#include <vector>
+
+namespace map {
+
+// What went wrong, and the program's status for it: 1 a bad map, 2 a file, 64 an option.
+struct Error {
+    int status = 0;
+    std::string message;
+};
+
+struct Pt {
+    double flow, ratio;
+};
+
+enum class Kind { surge, choke, speed, island };
+
+// One digitised line: its points in the order they were given.
+struct Line {
+    Kind kind = Kind::surge;
+    double value = 0; // a speed line's rpm, an island's efficiency in percent
+    std::vector<Pt> pts;
+    std::string name;  // as named in its file: "surge", "speed 120000", ...
+    std::string where; // its file, and the line it starts on where there is one
+};
+
+enum class Unit { none, lbmin, kgmin, kgs, cfm, m3min, m3s };
+
+// A flow reference: temperature in deg R, pressure in psia, and how each was written.
+struct Ref {
+    double rankine = 0, psia = 0;
+    std::string text; // "25 C, 100 kPa"
+};
+
+struct Map {
+    std::vector<std::string> files;
+    std::vector<Line> lines; // every dataset as read
+    Unit unit = Unit::none;  // as a file declares them
+    Ref ref;
+    std::string unitwhere, refwhere; // where they were declared
+
+    // Made by finish():
+    Line surge;                         // its points ordered by ratio
+    Line choke;                         // the choke dataset ordered by ratio, or else the line
+                                        // through the speed lines' highest-flow ends, by speed
+    bool chokegiven = false;            // choke is the map's own dataset
+    std::vector<Line> speeds;           // by rpm, each one's points ordered by flow
+    std::vector<Line> islands;          // by efficiency, each as digitised
+    double flowspan = 1, ratiospan = 1; // of all the map's points, for distances
+};
+
+// Reads one map file into m (its datasets join those of the files before). False with e set:
+// status 2 when it cannot be read, 1 when it is not a map.
+bool read(const std::string &path, Map &m, Error &e);
+
+// Checks the whole map and makes it ready to place points on. False with e set (status 1).
+bool finish(Map &m, Error &e);
+
+// The option values; false when not understood. Names are case-insensitive, blanks ignored.
+bool unit(const std::string &text, Unit &u);
+bool reference(const std::string &text, Ref &r); // "545R,13.949psia", "25C,100kPa", "298K,1bar"
+const char *unitname(Unit u);                    // "kg/min"
+
+// A dataset name: its kind and value (rpm or percent); false when not understood.
+bool dataset(const std::string &name, Kind &k, double &value);
+
+// How the calculator's corrected flow goes onto the map's axis.
+struct Axis {
+    Unit unit = Unit::lbmin;
+    Ref ref;
+    int turbos = 1;
+};
+
+// The axis from the options (unit none, or ref.psia 0: not given) over the map's declarations.
+// False with e (status 64) when a unit or reference is known from neither.
+bool axis(const Map &m, Unit unit, const Ref &ref, int turbos, Axis &a, Error &e);
+
+// The calculator's corrected flow (lb/min at 545 R and 13.949 psia) on the map's axis, for one
+// compressor.
+double flow(double corrflow, const Axis &a);
+
+// The axis' name on a chart: "Corrected flow, kg/min at 25 C, 100 kPa".
+std::string axisname(const Axis &a);
+
+// A point on the map, each figure as the output CSV shows it (empty where the map says
+// nothing there).
+struct Figures {
+    std::string mapflow, surge_margin, choke_margin, speed, mapeff, island, verdict;
+    bool haseff = false; // mapeff is known; then eff is its value before rounding
+    double eff = 0;
+};
+
+// The figures of a point from its corrflow and compratio cells.
+Figures place(const Map &m, const Axis &a, const std::string &corrflow,
+              const std::string &compratio);
+
+// The same from a point already on the map's axis.
+Figures place(const Map &m, double w, double ratio);
+
+} // namespace map
+
+#endif

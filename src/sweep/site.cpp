@@ -1,0 +1,355 @@
+// Each row of a table turned into the calculator's frame: its units, its 14.7 psia, and the
+// intercooler's drop and effectiveness.
+#include "site.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace site {
+
+namespace {
+
+// The unit a column is written in, and so how it becomes the calculator's.
+enum Unit {
+    kSame,    // the calculator's own
+    kCelsius, // deg C
+    kKpaVac,  // kPa of vacuum
+    kKpa,     // kPa (gauge, or a difference)
+    kBar,     // bar gauge
+    kLitres,  // litres of displacement
+    kInHgAbs, // inches of mercury, absolute
+    kKpaAbs,  // kPa absolute
+    kFeet,    // feet above sea level
+    kMetres,  // metres above sea level
+};
+
+struct Column {
+    const char *name;
+    Quantity quantity;
+    Unit unit;
+};
+
+const Column kColumns[] = {
+    {"tempin", kTempin, kSame},
+    {"tempin_c", kTempin, kCelsius},
+    {"sucvac", kSucvac, kSame},
+    {"sucvac_kpa", kSucvac, kKpaVac},
+    {"presout", kPresout, kSame},
+    {"presout_kpa", kPresout, kKpa},
+    {"presout_bar", kPresout, kBar},
+    {"presman", kPresman, kSame},
+    {"presman_kpa", kPresman, kKpa},
+    {"presman_bar", kPresman, kBar},
+    {"rpm", kRpm, kSame},
+    {"cid", kCid, kSame},
+    {"litres", kCid, kLitres},
+    {"voleff", kVoleff, kSame},
+    {"compreff", kCompreff, kSame},
+    {"tempman", kTempman, kSame},
+    {"tempman_c", kTempman, kCelsius},
+    {"baro", kSite, kInHgAbs},
+    {"baro_kpa", kSite, kKpaAbs},
+    {"altitude", kSite, kFeet},
+    {"altitude_m", kSite, kMetres},
+    {"icdrop", kDrop, kSame},
+    {"icdrop_kpa", kDrop, kKpa},
+    {"iceff", kEff, kSame},
+};
+constexpr int kColumnCount = sizeof kColumns / sizeof kColumns[0];
+
+// What each quantity is, for the message that names two columns giving it.
+const char *const kWhat[kQuantities] = {
+    "the ambient temperature",   "the suction's vacuum",       "the discharge pressure",
+    "the manifold pressure",     "the engine speed",           "the displacement",
+    "the volumetric efficiency", "the compression efficiency", "the manifold temperature",
+    "the site's air pressure",   "the intercooler's drop",     "the intercooler's effectiveness",
+};
+
+double convert(Unit u, double v)
+{
+    switch (u) {
+    case kSame:
+        return v;
+    case kCelsius:
+        return v * 9 / 5 + 32;
+    case kKpaVac:
+        return v * kInHgPerKpa;
+    case kKpa:
+    case kKpaAbs:
+        return v * kPsiPerKpa;
+    case kBar:
+        return v * kPsiPerBar;
+    case kLitres:
+        return v * kCidPerLitre;
+    case kInHgAbs:
+        return v * kPsiPerInHg;
+    case kFeet:
+        return standard(v);
+    case kMetres:
+        return standard(v * kFeetPerMetre);
+    }
+    return v;
+}
+
+// A cell's text as a message shows it: on one line.
+std::string shown(const std::string &s)
+{
+    std::string out;
+    for (const char c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (u < 0x20 || u == 0x7f) {
+            char buf[8];
+            snprintf(buf, sizeof buf, "\\x%02x", u);
+            out += buf;
+        } else
+            out += c;
+    }
+    return out;
+}
+
+std::string trim(const std::string &s)
+{
+    size_t from = 0, to = s.size();
+    while (from < to && (s[from] == ' ' || s[from] == '\t'))
+        ++from;
+    while (to > from && (s[to - 1] == ' ' || s[to - 1] == '\t'))
+        --to;
+    return s.substr(from, to - from);
+}
+
+bool samefloat(float a, float b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+// The reply for a value: the cell's own text when the calculator reads the same float from
+// it, else the digits of the value's nearest float.
+std::string reply(const std::string *own, double v)
+{
+    if (own != nullptr && samefloat(strtof(own->c_str(), nullptr), static_cast<float>(v)))
+        return *own;
+    return digits(v);
+}
+
+} // namespace
+
+double standard(double feet) { return 14.696 * std::pow(1 - 6.8754e-6 * feet, 5.2559); }
+
+double inlet(double baro, double sucvac) { return baro - sucvac * kPsiPerInHg; }
+
+Gauges frame(double baro, const Gauges &local)
+{
+    Gauges g;
+    g.sucvac = (kAmbient - inlet(baro, local.sucvac)) / kPsiPerInHg;
+    g.presout = baro + local.presout - kAmbient;
+    g.presman = baro + local.presman - kAmbient;
+    return g;
+}
+
+std::string digits(double v)
+{
+    const float f = static_cast<float>(v);
+    if (!std::isfinite(f))
+        return f > 0 ? "1e39" : "-1e39"; // read back as the calculator reads an overflow
+    const double exact = static_cast<double>(f);
+    char buf[160];
+    for (int d = 0; d <= 60; ++d) {
+        snprintf(buf, sizeof buf, "%.*f", d, exact);
+        if (samefloat(strtof(buf, nullptr), f))
+            return buf;
+    }
+    snprintf(buf, sizeof buf, "%.9g", exact);
+    return buf;
+}
+
+bool Layout::read(const std::vector<std::string> &header, std::string &why)
+{
+    names_.clear();
+    column_.clear();
+    for (int &c : cell_)
+        c = -1;
+    for (size_t i = 0; i < header.size(); ++i) {
+        const std::string written = trim(header[i]), name = table::name(header[i]);
+        int k = 0;
+        while (k < kColumnCount && name != kColumns[k].name)
+            ++k;
+        if (k == kColumnCount) {
+            why = "unknown column \"" + shown(written) + "\"";
+            return false;
+        }
+        for (size_t j = 0; j < i; ++j)
+            if (column_[j] == k) {
+                why = "column " + written + " named twice";
+                return false;
+            }
+        const Quantity q = kColumns[k].quantity;
+        if (cell_[q] >= 0) {
+            why = "columns " + names_[static_cast<size_t>(cell_[q])] + " and " + written +
+                  " both give " + kWhat[q];
+            return false;
+        }
+        cell_[q] = static_cast<int>(i);
+        names_.push_back(written);
+        column_.push_back(k);
+    }
+    auto both = [&](Quantity a, Quantity b, const char *what) {
+        if (!has(a) || !has(b))
+            return false;
+        why = "columns " + names_[static_cast<size_t>(cell_[a])] + " and " +
+              names_[static_cast<size_t>(cell_[b])] + " both give " + what;
+        return true;
+    };
+    if (both(kPresman, kDrop, "the manifold pressure") ||
+        both(kTempman, kEff, "the manifold temperature"))
+        return false;
+    for (int q = kTempin; q <= kCompreff; ++q) {
+        if (has(static_cast<Quantity>(q)) || (q == kPresman && has(kDrop)))
+            continue;
+        std::string names;
+        std::vector<const char *> all;
+        for (const Column &c : kColumns)
+            if (c.quantity == q || (q == kPresman && c.quantity == kDrop))
+                all.push_back(c.name);
+        for (size_t j = 0; j < all.size(); ++j)
+            names += std::string(j == 0 ? "" : j + 1 == all.size() ? " or " : ", ") + all[j];
+        why = "no column " + names;
+        return false;
+    }
+    return true;
+}
+
+bool cooled(const Row &row, const std::string &tempout, std::string &reply)
+{
+    double t = 0;
+    if (!table::number(tempout, '.', t) || !std::isfinite(t))
+        return false;
+    reply = digits(t - row.iceff / 100 * (t - row.tempin));
+    return true;
+}
+
+// The row's cells checked and settled: an empty cell keeps the row before's, but for the
+// intercooler outlet temperature, which belongs to its own row.
+bool Rows::settle(const table::Record &r, const std::string &where, std::string &tempman,
+                  std::string &why)
+{
+    const size_t n = layout_->cells();
+    if (r.cells.size() > n) {
+        why = where + ": " + std::to_string(r.cells.size()) + " cells, the header has " +
+              std::to_string(n);
+        return false;
+    }
+    now_.resize(n);
+    for (size_t c = 0; c < n; ++c) {
+        const std::string at = where + ", column " + layout_->names_[c] + ": ";
+        if (r.open && c + 1 == r.cells.size()) {
+            why = at + "a quoted cell is not closed before the end of the table";
+            return false;
+        }
+        if (r.toolong == static_cast<int>(c)) {
+            why = at + "a cell of " + std::to_string(table::kLongest) + " characters or more";
+            return false;
+        }
+        const std::string x = c < r.cells.size() ? trim(r.cells[c]) : "";
+        double v = 0;
+        if (!x.empty() && !table::number(x, decimal_, v)) {
+            why = at + "\"" + shown(x) + "\" is no number";
+            return false;
+        }
+        if (kColumns[layout_->column_[c]].quantity == kTempman) {
+            tempman = x;
+        } else if (!x.empty()) {
+            now_[c] = x;
+        } else if (rows_ == 1) {
+            why = at + "empty in the first row";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each quantity in the calculator's unit, and the cell's own text when it is in that unit.
+bool Rows::values(const std::string &where, const std::string &tempman, Values &v,
+                  std::string &why) const
+{
+    for (int q = 0; q < kQuantities; ++q) {
+        const int c = layout_->cell_[q];
+        if (c < 0)
+            continue;
+        const size_t cell = static_cast<size_t>(c);
+        const Column &col = kColumns[layout_->column_[cell]];
+        const std::string &text = q == kTempman ? tempman : now_[cell];
+        if (text.empty())
+            continue;
+        v.own[q] = table::reply(text, decimal_);
+        v.same[q] = col.unit == kSame;
+        const double x = strtod(v.own[q].c_str(), nullptr);
+        const std::string at = where + ", column " + layout_->names_[cell] + ": ";
+        const double feet = col.unit == kMetres ? x * kFeetPerMetre : x;
+        if ((col.unit == kFeet || col.unit == kMetres) && !(feet >= kLowest && feet <= kHighest)) {
+            why = at + text + " is outside the standard atmosphere (" +
+                  (col.unit == kFeet ? "-16500 to 36000 ft" : "-5029.2 to 10972.8 m") + ")";
+            return false;
+        }
+        v.value[q] = convert(col.unit, x);
+        if (q == kSite && !(v.value[q] > 0)) {
+            why = at + text + " is no air pressure (it must be above 0)";
+            return false;
+        }
+        if (q == kEff && !(x >= 0 && x <= 100)) {
+            why = at + text + " is not between 0 and 100";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Rows::next(const table::Record &r, Row &row, std::string &why)
+{
+    ++rows_;
+    const std::string where =
+        "row " + std::to_string(rows_) + " (line " + std::to_string(r.line) + ")";
+    std::string tempman;
+    Values v;
+    if (!settle(r, where, tempman, why) || !values(where, tempman, v, why))
+        return false;
+    const bool site = layout_->has(kSite), drop = layout_->has(kDrop);
+    const double baro = site ? v.value[kSite] : kAmbient;
+    if (drop)
+        v.value[kPresman] = v.value[kPresout] - v.value[kDrop];
+    const double p1 = inlet(baro, v.value[kSucvac]);
+    if (!(p1 > 0)) {
+        char buf[64];
+        snprintf(buf, sizeof buf, "%.3f", p1);
+        const char *shownp1 = strcmp(buf, "-0.000") == 0 ? buf + 1 : buf;
+        why = where + ": the inlet's absolute pressure is " + shownp1 + " psia, not above 0";
+        return false;
+    }
+    if (site) {
+        const Gauges g = frame(baro, {v.value[kSucvac], v.value[kPresout], v.value[kPresman]});
+        v.value[kSucvac] = g.sucvac;
+        v.value[kPresout] = g.presout;
+        v.value[kPresman] = g.presman;
+    }
+    for (int q = kTempin; q <= kCompreff; ++q) {
+        const bool moved = site && (q == kSucvac || q == kPresout || q == kPresman);
+        std::string &to = row.point.line[static_cast<size_t>(q)];
+        if (v.same[q] && !moved)
+            to = v.own[q];
+        else
+            to = reply(v.same[q] ? &v.own[q] : nullptr, v.value[q]);
+    }
+    row.point.cooled.clear();
+    if (!tempman.empty())
+        row.point.cooled = reply(v.same[kTempman] ? &v.own[kTempman] : nullptr, v.value[kTempman]);
+    row.baro = baro;
+    row.iceff = layout_->has(kEff) ? v.value[kEff] : -1;
+    row.tempin = static_cast<double>(strtof(row.point.line[kTempin].c_str(), nullptr));
+    row.number = rows_;
+    row.line = r.line;
+    return true;
+}
+
+} // namespace site

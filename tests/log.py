@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""turbocalc-log as a whole: a log made from the calculator's own figures for a pull (its mass
+flow turned into the logger's unit, five noisy rows a bin, part-throttle driving, blank cells
+and the falling speed after the pull mixed in) gives a table whose every bin, run through the
+sweep, has the logged mass flow back within the printed 0.1 lb/min; and the command line's
+statuses and streams.
+
+    log.py PATH-TO-TURBOCALC PATH-TO-TURBOCALC-LOG [PATH-TO-TURBOCALC-SWEEP]
+
+Without the sweep program the table's rows are typed into the calculator one by one, with the
+site's gauges put into its 14.7 psia frame here (the sweep's own translation, written out
+independently).
+"""
+import csv
+import io
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+CALC, LOG = sys.argv[1], sys.argv[2]
+SWEEP = sys.argv[3] if len(sys.argv) > 3 else None
+INPUTS = ["tempin", "sucvac", "presout", "presman", "rpm", "cid", "voleff", "compreff"]
+KPA_PSI = 0.145038
+INHG_PSI = 14.696 / 29.921
+G_LB = 453.59237
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL: " + what)
+
+
+def single(x):
+    """The float nearest x."""
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def digits(x):
+    """The shortest digits that read back as the float nearest x."""
+    f = single(x)
+    for p in range(1, 10):
+        s = "%.*g" % (p, f)
+        if single(float(s)) == f:
+            return s
+    return "%.9g" % f
+
+
+def report(values, cooled):
+    """The report's figures for one point typed into the calculator: {label: [cells]}."""
+    replies = "\n".join(values) + ("\ny\n%s\n" % cooled if cooled else "\nn\n") + "q\n"
+    out = subprocess.run([CALC], input=replies, capture_output=True, text=True, check=True).stdout
+    rows = {}
+    for line in out.splitlines():
+        head, _, rest = line.partition(":")
+        rows[head.strip()] = rest.split()
+    return {"massflow": float(rows["Mass Flow, lb/min"][0]),
+            "tempout": float(rows["Temperature, deg F"][1])}
+
+
+def sweep(table):
+    """Each row's mass flow and outlet temperature, as the sweep (or the calculator) gives."""
+    if SWEEP:
+        run = subprocess.run([SWEEP], input=table, capture_output=True, text=True)
+        check(run.returncode == 0, "sweep: status %d, %s" % (run.returncode, run.stderr))
+        rows = list(csv.DictReader(l for l in io.StringIO(run.stdout) if not l.startswith("#")))
+        return [{"massflow": float(r["massflow"]), "tempout": float(r["tempout"])} for r in rows]
+    lines = [l for l in table.splitlines() if l.strip() and not l.startswith("#")]
+    out = []
+    for row in csv.DictReader(lines):
+        values = [row[c] for c in INPUTS]
+        if row.get("baro") or row.get("baro_kpa"):
+            b = float(row["baro"]) * INHG_PSI if row.get("baro") else float(row["baro_kpa"]) * KPA_PSI
+            p1 = b - float(row["sucvac"]) * INHG_PSI
+            values[1] = digits((14.7 - p1) / INHG_PSI)
+            values[2] = digits(b + float(row["presout"]) - 14.7)
+            values[3] = digits(b + float(row["presman"]) - 14.7)
+        out.append(report(values, row.get("tempman", "")))
+    return out
+
+
+def table_rows(text):
+    lines = [l for l in text.splitlines() if l.strip() and not l.startswith("#")]
+    return list(csv.DictReader(lines))
+
+
+def run(args, log=None, stdin=None):
+    """Runs turbocalc-log on a log given as text: (status, stdout, stderr)."""
+    path = None
+    if log is not None:
+        fd, path = tempfile.mkstemp(suffix=".csv")
+        with os.fdopen(fd, "w", newline="") as f:
+            f.write(log)
+        args = args + [path]
+    try:
+        p = subprocess.run([LOG] + args, input=stdin, capture_output=True, text=True)
+    finally:
+        if path:
+            os.unlink(path)
+    return p.returncode, p.stdout, p.stderr
+
+
+# A 2.0 L engine from 2500 to 6500 rpm, a point every 250 rpm: boost rising then tapering,
+# the efficiency the log should show rising to a peak and falling.
+CENTRES = list(range(2500, 6501, 250))
+BOOST = [6.0, 8.0, 10.0, 12.0, 13.5, 15.0, 16.0, 16.5, 17.0, 17.0, 17.0, 16.5, 16.0, 15.5, 15.0,
+         14.5, 14.0]
+VE = [80, 82, 84, 86, 88, 90, 92, 93, 94, 95, 95, 94, 93, 92, 90, 88, 86]
+# Five rows a bin: speed rising with a dip the logger's noise makes (0 then -40), every other
+# column's noise spread so that the bin's median is the point's own value.
+RPM_NOISE = [-80, 0, -40, 40, 80]
+NOISE = [1, -2, 0, 2, -1]
+
+
+def make_log(case):
+    """The log of one case and the figures each bin should give back."""
+    base = []
+    for rpm, boost, ve in zip(CENTRES, BOOST, VE):
+        base.append({"rpm": rpm, "presman": boost, "presout": boost + case["icdrop"], "ve": ve})
+    # The base table, in the frame of the site's gauges, run through the sweep: the log's mass
+    # flow (and, with no intercooler, its intake temperature) are the calculator's own.
+    head = INPUTS + (["tempman"] if case["cooled"] else []) + (["baro_kpa"] if case["baro"] else [])
+    text = ",".join(head) + "\n"
+    for p in base:
+        cells = [str(case["tempin"]), str(case["sucvac"]), "%.1f" % p["presout"],
+                 "%.1f" % p["presman"], str(p["rpm"]), "122.0474", str(p["ve"]), str(case["eff"])]
+        if case["cooled"]:
+            cells.append(str(case["cooled"]))
+        if case["baro"]:
+            cells.append("%.3f" % case["baro"])
+        text += ",".join(cells) + "\n"
+    for p, fig in zip(base, sweep(text)):
+        p.update(fig)
+
+    b = case["baro"] * KPA_PSI if case["baro"] else 14.7
+    rows = []  # time, rpm, throttle, map (kPa absolute), iat (C), maf, baro (hPa), ambient (C)
+
+    def row(rpm, tps, map_kpa, iat_f, lbmin, blank=False):
+        maf = case["maf"](lbmin)
+        rows.append(["%.2f" % (len(rows) * 0.05), "%d" % rpm, "%d" % tps, "%.2f" % map_kpa,
+                     "%.2f" % ((iat_f - 32) * 5 / 9), "" if blank else "%.4f" % maf,
+                     "%.1f" % (case["baro"] * 10 if case["baro"] else 1013.2),
+                     "%.2f" % ((case["tempin"] - 32) * 5 / 9), "n/a"])
+
+    # Part throttle up to the pull's start and beyond it: the same speeds, other flows.
+    for k in range(30):
+        row(1500 + 40 * k, 25, (b - 4) / KPA_PSI, 90, 3.0)
+    for p in base:
+        iat = case["cooled"] or p["tempout"]
+        for k in range(5):
+            n = NOISE[k]
+            pm = b + p["presman"] + 0.05 * n
+            row(p["rpm"] + RPM_NOISE[k], 100, pm / KPA_PSI, iat + 0.2 * n, p["massflow"] + 0.1 * n)
+        if p["rpm"] == 4000:
+            row(p["rpm"] + 90, 100, (b + p["presman"]) / KPA_PSI, iat, p["massflow"], blank=True)
+    # Two rows over the last point, too few for a bin of their own; then the fall after the
+    # pull with the throttle still open (the first row of it within the noise), then a lift.
+    row(6680, 100, (b + 14) / KPA_PSI, iat, 40)
+    row(6700, 100, (b + 14) / KPA_PSI, iat, 40)
+    row(6640, 100, (b + 14) / KPA_PSI, iat, 40)
+    for k in range(15):
+        row(6500 - 150 * k, 100, (b + 14) / KPA_PSI, iat, 40)
+    for k in range(10):
+        row(4300 + 10 * k, 10, (b - 6) / KPA_PSI, 90, 2.0)
+
+    header = ["Time (s)", "Engine RPM", "Throttle (%)", "MAP (kPa)", "IAT (C)", "MAF",
+              "Baro (hPa)", "Ambient (C)", "Knock"]
+    log = "Logged by a made-up logger\n" if case.get("preamble") else ""
+    log += ",".join('"%s"' % h if " " in h else h for h in header) + "\r\n"
+    log += "".join(",".join(r) + "\r\n" for r in rows)
+    return log, base
+
+
+def roundtrip(name, case, args):
+    log, base = make_log(case)
+    status, out, err = run(args, log)
+    check(status == 0, "%s: status %d, %s" % (name, status, err))
+    if status != 0:
+        return
+    comment = out.splitlines()[0]
+    total = len(log.splitlines()) - 1
+    for want in ("%d rows (1 dropped for a blank cell)" % total,
+                 "%d in 1 pull" % (5 * len(base) + 2),
+                 "%d bins of %d rows used, 1 thinner bin of 2 rows dropped" % (len(base), 5 * len(base))):
+        check(want in comment, "%s: comment line lacks %r: %s" % (name, want, comment))
+    got = table_rows(out)
+    check(len(got) == len(base), "%s: %d rows, %d bins" % (name, len(got), len(base)))
+    back = sweep(out)
+    for p, row, fig in zip(base, got, back):
+        check(row["rpm"] == str(p["rpm"]), "%s: rpm %s, %s" % (name, row["rpm"], p["rpm"]))
+        check(abs(fig["massflow"] - p["massflow"]) <= 0.1 + 1e-9,
+              "%s, %d rpm: mass flow %.1f back, %.1f logged" % (name, p["rpm"], fig["massflow"],
+                                                               p["massflow"]))
+        # The logged flow is printed to 0.1 lb/min, so the efficiency found is near the base's.
+        check(abs(float(row["voleff"]) - p["ve"]) <= 100 * 0.06 / p["massflow"] + 0.01,
+              "%s, %d rpm: VE %s found, %s behind the log" % (name, p["rpm"], row["voleff"], p["ve"]))
+        if not case["cooled"]:
+            check(row["tempman"] == "", "%s: tempman %r without an intercooler" % (name, row["tempman"]))
+    check(("below 50" in err or "above 115" in err) is False and "apart" not in err,
+          "%s: warnings: %s" % (name, err))
+    print("%s: %d bins%s" % (name, len(base), " through " + SWEEP if SWEEP else ""))
+
+
+COMMON = ["--rpm", "engine rpm", "--throttle", "THROTTLE (%)", "--map", "MAP (kPa):kPa"]
+roundtrip("intercooled, g/s", {"tempin": 77, "sucvac": 1.0, "icdrop": 1.5, "eff": 72, "cooled": 127,
+                              "baro": None, "maf": lambda w: w * G_LB / 60},
+          COMMON + ["--iat", "IAT (C):C", "--maf", "MAF:g/s", "--litres", "2.0", "--tempin", "77",
+                    "--sucvac", "1.0", "--icdrop", "1.5", "--compreff", "72"])
+roundtrip("no intercooler, kg/h", {"tempin": 68, "sucvac": 0.5, "icdrop": 0, "eff": 70,
+                                   "cooled": None, "baro": None, "maf": lambda w: w * G_LB * 60 / 1000},
+          COMMON + ["--iat", "IAT (C):c", "--maf", "MAF:kg/h", "--cid", "122.0474", "--tempin", "68",
+                    "--sucvac", "0.5", "--no-intercooler"])
+roundtrip("at a site, lb/min", {"tempin": 59, "sucvac": 1.2, "icdrop": 0, "eff": 70, "cooled": 100,
+                                "baro": 84.0, "maf": lambda w: w},
+          COMMON + ["--iat", "IAT (C):C", "--maf", "MAF:lb/min", "--litres", "2.0",
+                    "--ambient", "Ambient (C):C", "--baro", "Baro (hPa):hpa", "--sucvac", "1.2"])
+
+# The command line: each case's status, and which streams have something.
+GOOD = COMMON + ["--iat", "IAT (C):C", "--maf", "MAF:g/s", "--litres", "2", "--tempin", "77"]
+log, _ = make_log({"tempin": 77, "sucvac": 1.0, "icdrop": 0, "eff": 70, "cooled": 127,
+                   "baro": None, "maf": lambda w: w * G_LB / 60})
+fd, logfile = tempfile.mkstemp(suffix=".csv")
+with os.fdopen(fd, "w", newline="") as f:
+    f.write(log)
+folder = tempfile.mkdtemp()
+CASES = [
+    # args, stdin, status, stdout?, stderr starts
+    (["--help"], None, 0, True, ""),
+    (["--version"], None, 0, True, ""),
+    (GOOD + [logfile], None, 0, True, ""),
+    (GOOD + ["-"], log, 0, True, ""),
+    (GOOD, log, 0, True, ""),
+    (GOOD + ["--bogus", logfile], None, 64, False, "turbocalc-log: unknown option --bogus"),
+    (GOOD + [logfile, logfile], None, 64, False, "turbocalc-log: one log at most"),
+    (GOOD + ["--map", "X:kpa", logfile], None, 64, False, "turbocalc-log: --map given twice"),
+    (GOOD + [os.path.join(folder, "none.csv")], None, 2, False, "turbocalc-log: "),
+    (GOOD + [folder], None, 2, False, "turbocalc-log: %s: cannot be read" % folder),
+    (GOOD + ["--rpm", "x"], log, 64, False, "turbocalc-log: --rpm given twice"),
+    (GOOD, "Time,RPM\n1,2\n", 1, False, 'turbocalc-log: no column "engine rpm" (--rpm)'),
+    (GOOD + ["--wot", "100.5"], log, 64, False, "turbocalc-log: --wot takes"),
+    (GOOD + ["--min-rows", "50"], log, 1, False, "turbocalc-log: no bin of 250 rpm has 50 rows"),
+]
+for args, stdin, status, out, err in CASES:
+    got = run(args, stdin=stdin)
+    what = " ".join(args[-3:])
+    check(got[0] == status, "%s: status %d, not %d (%s)" % (what, got[0], status, got[2]))
+    check(bool(got[1]) == out, "%s: stdout %r" % (what, got[1][:80]))
+    check(got[2].startswith(err) and (err == "") == (got[2] == "") and got[2].count("\n") <= 1,
+          "%s: stderr %r" % (what, got[2]))
+# --help and --version on a full output: a write failure is told, status 2.
+if os.path.exists("/dev/full"):
+    for args in (["--version"], GOOD + [logfile]):
+        with open("/dev/full", "w") as full:
+            p = subprocess.run([LOG] + args, stdout=full, stderr=subprocess.PIPE, text=True)
+        check(p.returncode == 2 and p.stderr.startswith("turbocalc-log: cannot write output"),
+              "%s to /dev/full: status %d, %r" % (args[0], p.returncode, p.stderr))
+os.unlink(logfile)
+os.rmdir(folder)
+
+# The README's example: docs/log.csv gives docs/log-table.csv, byte for byte.
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+EXAMPLE = ["--rpm", "Engine Speed (rpm)", "--throttle", "Throttle (%)", "--map", "MAP (kPa):kpa",
+           "--iat", "IAT (C):C", "--maf", "MAF (g/s):g/s", "--baro", "Baro (kPa):kpa",
+           "--litres", "2.0", "--tempin", "77", "--sucvac", "1.0", "--icdrop", "1.5", "docs/log.csv"]
+p = subprocess.run([LOG] + EXAMPLE, cwd=ROOT, capture_output=True, text=True)
+with open(os.path.join(ROOT, "docs", "log-table.csv")) as f:
+    check(p.returncode == 0 and p.stderr == "" and p.stdout == f.read(),
+          "docs/log.csv: status %d, %r; the table is not docs/log-table.csv" % (p.returncode, p.stderr))
+
+if failures:
+    print("%d failures" % len(failures))
+    sys.exit(1)
+print("all good")

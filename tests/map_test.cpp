@@ -1,0 +1,418 @@
+// The compressor map: its files, its axis, and what it says of a point.
+#include "map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A folder of map files for one test, gone after it.
+class Files : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/map_test.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override
+    {
+        for (const std::string &f : made_)
+            std::remove(f.c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string file(const std::string &name, const std::string &text)
+    {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        made_.push_back(path);
+        return path;
+    }
+    std::string dir_;
+    std::vector<std::string> made_;
+};
+
+map::Axis plain(int turbos = 1)
+{
+    map::Axis a;
+    a.unit = map::Unit::lbmin;
+    EXPECT_TRUE(map::reference("545R,13.949psia", a.ref));
+    a.turbos = turbos;
+    return a;
+}
+
+// A made-up map whose answers are known exactly, on lb/min at the calculator's own reference:
+// surge from (10, 1.5) to (20, 2.5); flat speed lines of 100k, 150k and 200k rpm at ratios 1.5,
+// 2.0 and 2.5 (no choke dataset: the choke line runs through their ends at 40, 45 and 50 lb/min);
+// a 70% island from 20 to 40 lb/min and 1.6 to 2.4, and a 75% island shaped like a C, open to
+// the right, whose notch is 27 to 35 lb/min at ratios 1.9 to 2.1.
+const char *const kLongMap = "# map-unit: lb/min\n"
+                             "# map-ref: 545R,13.949psia\n"
+                             "kind,label,flow,ratio\n"
+                             "surge,,20,2.5\n" // digitised from high ratio to low
+                             "surge,,15,2.0\n"
+                             "surge,,10,1.5\n"
+                             "speed,200000,50,2.5\n"
+                             "speed,200000,20,2.5\n"
+                             "speed,100k,10,1.5\n"
+                             "speed,100k,40,1.5\n"
+                             "speed,150000 rpm,15,2.0\n"
+                             "speed,150000 rpm,45,2.0\n"
+                             "island,70,20,1.6\n"
+                             "island,70,40,1.6\n"
+                             "island,70,40,2.4\n"
+                             "island,70,20,2.4\n"
+                             "island,75%,25,1.8\n"
+                             "island,75%,35,1.8\n"
+                             "island,75%,35,1.9\n"
+                             "island,75%,27,1.9\n"
+                             "island,75%,27,2.1\n"
+                             "island,75%,35,2.1\n"
+                             "island,75%,35,2.2\n"
+                             "island,75%,25,2.2\n";
+
+class Known : public Files {
+  protected:
+    void SetUp() override
+    {
+        Files::SetUp();
+        map::Error e;
+        ASSERT_TRUE(map::read(file("made-up.csv", kLongMap), m_, e)) << e.message;
+        ASSERT_TRUE(map::finish(m_, e)) << e.message;
+    }
+    map::Map m_;
+};
+
+TEST_F(Known, EachFigureWhereItIsKnownExactly)
+{
+    struct Case {
+        double w, ratio;
+        const char *surge, *choke, *speed, *eff, *island, *verdict;
+    } cases[] = {
+        // On the surge line: margin 0, on the 150k line, outside the islands.
+        {15, 2.0, "0.0", "66.7", "150000", "", "<70", "ok"},
+        {18, 2.0, "16.7", "60.0", "150000", "", "<70", "ok"},
+        // Between two speed lines, inside the 70% island and 0.1 of the ratio span from its
+        // edge and from the 75% one's.
+        {30, 1.7, "60.0", "28.6", "120000", "72.5", "70-75", "ok"},
+        // In the C's notch: inside the 70% island, outside the 75% one (a convex hull would
+        // put it inside), 0.25 of the flow span from the one and 0.075 from the other.
+        {30, 2.0, "50.0", "33.3", "150000", "73.8", "70-75", "ok"},
+        // In the C's spine: inside the highest island.
+        {26, 2.0, "42.3", "42.2", "150000", "75.0", ">=75", "ok"},
+        // Left of surge, and below the only speed line that reaches its flow.
+        {12, 2.0, "-25.0", "73.3", "", "", "<70", "surge"},
+        {8, 1.6, "-37.5", "80.5", "", "", "<70", "surge"},
+        // Right of the choke line built from the speed lines' ends.
+        {48, 2.25, "63.5", "-1.1", "", "", "<70", "choke"},
+        // Above the top speed line where it reaches the point's flow (and above the surge
+        // line's range of ratios: overspeed comes first).
+        {30, 2.6, "", "", "", "", "<70", "overspeed"},
+        // Below the surge line's range of ratios.
+        {30, 1.2, "", "", "", "", "<70", "off-map"},
+    };
+    for (const Case &c : cases) {
+        const map::Figures f = map::place(m_, c.w, c.ratio);
+        SCOPED_TRACE(std::to_string(c.w) + ", " + std::to_string(c.ratio));
+        EXPECT_EQ(f.surge_margin, c.surge);
+        EXPECT_EQ(f.choke_margin, c.choke);
+        EXPECT_EQ(f.speed, c.speed);
+        EXPECT_EQ(f.mapeff, c.eff);
+        EXPECT_EQ(f.island, c.island);
+        EXPECT_EQ(f.verdict, c.verdict);
+    }
+}
+
+TEST_F(Known, OffMapWhereNoSpeedLineReaches)
+{
+    // Within the surge line's ratios but at a flow past every speed line's end.
+    map::Map m;
+    map::Error e;
+    ASSERT_TRUE(map::read(file("m.csv", "kind,label,flow,ratio\nsurge,,10,1.5\nsurge,,20,2.5\n"
+                                        "speed,100k,10,1.5\nspeed,100k,20,1.6\n"
+                                        "choke,,60,1.2\nchoke,,60,3\n"),
+                          m, e));
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    EXPECT_EQ(map::place(m, 30, 2.0).verdict, "off-map");
+    EXPECT_EQ(map::place(m, 15, 1.55).verdict, "ok");
+}
+
+TEST_F(Known, TheSurgeLineOrderedByRatioAndTheChokeFromTheEnds)
+{
+    ASSERT_EQ(m_.surge.pts.size(), 3u);
+    EXPECT_EQ(m_.surge.pts.front().ratio, 1.5);
+    EXPECT_EQ(m_.surge.pts.back().ratio, 2.5);
+    EXPECT_FALSE(m_.chokegiven);
+    ASSERT_EQ(m_.choke.pts.size(), 3u);
+    EXPECT_EQ(m_.choke.pts[0].flow, 40);
+    EXPECT_EQ(m_.choke.pts[1].flow, 45);
+    EXPECT_EQ(m_.choke.pts[2].flow, 50);
+    ASSERT_EQ(m_.speeds.size(), 3u);
+    EXPECT_EQ(m_.speeds[0].value, 100000);
+    EXPECT_EQ(m_.speeds[2].value, 200000);
+    EXPECT_EQ(m_.unit, map::Unit::lbmin);
+    EXPECT_EQ(m_.ref.rankine, 545);
+}
+
+TEST_F(Known, FromTheCsvCellsAndTwoTurbosHalveTheFlow)
+{
+    const map::Figures one = map::place(m_, plain(1), "40.0", "2.00");
+    const map::Figures two = map::place(m_, plain(2), "40.0", "2.00");
+    EXPECT_EQ(one.mapflow, "40.000");
+    EXPECT_EQ(two.mapflow, "20.000");
+    EXPECT_EQ(two.surge_margin, "25.0");
+    // Cells that are not numbers say nothing.
+    EXPECT_EQ(map::place(m_, plain(), "", "2.00").verdict, "");
+}
+
+// The calculator's corrected flow of 10 lb/min (545 R, 13.949 psia) on other axes, with what a
+// peer's mistake would give instead.
+TEST(Axis, ConversionTable)
+{
+    struct Case {
+        const char *unit, *ref;
+        double want, wrong; // wrong: what the mistake named gives
+        const char *mistake;
+    } cases[] = {
+        {"lb/min", "545R,13.949psia", 10, 10, "none"},
+        {"lb/min", "545R,27.898psia", 20, 5, "pressure correction inverted"},
+        {"lb/min", "2180R,13.949psia", 5, 20, "temperature correction inverted"},
+        {"kg/min", "545R,13.949psia", 4.5359237, 22.046226, "kg/min factor inverted"},
+        {"kg/s", "545R,13.949psia", 0.07559872833, 4.5359237, "kg/s taken as kg/min"},
+        {"cfm", "545R,13.949psia", 144.5623342, 10, "cfm taken as lb/min"},
+        {"m3/min", "545R,13.949psia", 4.093549442, 0.06822582404, "m3/min taken as m3/s"},
+        {"m3/s", "545R,13.949psia", 0.06822582404, 4.093549442, "m3/s taken as m3/min"},
+        {"kg/min", "25C,100kPa", 4.752794759, 4.5359237, "reference not applied"},
+        {"m3/s", "298K,1bar", 0.06768538807, 0.06768538807, "none"},
+        {"cfm", "60F,29.92inHg", 141.1629495, 144.5623342, "reference not applied"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " at " + c.ref);
+        map::Axis a;
+        ASSERT_TRUE(map::unit(c.unit, a.unit));
+        ASSERT_TRUE(map::reference(c.ref, a.ref));
+        const double got = map::flow(10, a);
+        EXPECT_NEAR(got, c.want, 1e-8 * c.want);
+        if (c.want != c.wrong) {
+            EXPECT_GT(std::abs(got - c.wrong), 0.01 * c.want) << c.mistake;
+        }
+    }
+}
+
+TEST(Axis, UnitsAndReferencesAsWritten)
+{
+    map::Unit u;
+    EXPECT_TRUE(map::unit(" KG/min ", u));
+    EXPECT_EQ(u, map::Unit::kgmin);
+    EXPECT_TRUE(map::unit("M3 / S", u));
+    EXPECT_EQ(u, map::Unit::m3s);
+    for (const char *bad : {"", "kg", "lbs/min", "m3/h", "kg/min2"})
+        EXPECT_FALSE(map::unit(bad, u)) << bad;
+
+    struct Case {
+        const char *text;
+        double rankine, psia;
+    } good[] = {
+        {"545R,13.949psia", 545, 13.949},
+        {"25C,100kPa", 536.67, 14.5038},
+        {"298K,1bar", 536.4, 14.5038},
+        {" 60 f , 29.92 inhg ", 519.67, 29.92 * 14.696 / 29.921},
+        {"-40C,1.01325bar", 419.67, 14.6959},
+    };
+    for (const Case &c : good) {
+        map::Ref r;
+        ASSERT_TRUE(map::reference(c.text, r)) << c.text;
+        EXPECT_NEAR(r.rankine, c.rankine, 1e-9) << c.text;
+        EXPECT_NEAR(r.psia, c.psia, 1e-4) << c.text;
+    }
+    map::Ref r;
+    ASSERT_TRUE(map::reference("25C,100kPa", r));
+    EXPECT_EQ(r.text, "25 C, 100 kPa");
+    for (const char *bad :
+         {"545,13.949psia", "545R", "545R,13.949", "545R,13.949psig", "0K,1bar", "-500R,1bar",
+          "545R,0psia", "545R,13.949psia,1", "R,psia", "1e999R,1bar", "nanR,1bar", ""})
+        EXPECT_FALSE(map::reference(bad, r)) << bad;
+
+    map::Map m; // declares nothing
+    map::Axis a;
+    map::Error e;
+    EXPECT_FALSE(map::axis(m, map::Unit::none, r, 1, a, e));
+    EXPECT_EQ(e.status, 64);
+    EXPECT_FALSE(map::axis(m, map::Unit::kgs, map::Ref(), 1, a, e));
+    EXPECT_EQ(e.status, 64);
+    EXPECT_TRUE(map::axis(m, map::Unit::kgs, r, 1, a, e));
+    EXPECT_EQ(map::axisname(a), "Corrected flow, kg/s at 25 C, 100 kPa");
+}
+
+TEST(Dataset, Names)
+{
+    struct Case {
+        const char *name;
+        bool ok;
+        map::Kind kind;
+        double value;
+    } cases[] = {
+        {"surge", true, map::Kind::surge, 0},
+        {" Surge ", true, map::Kind::surge, 0},
+        {"CHOKE", true, map::Kind::choke, 0},
+        {"speed 120000", true, map::Kind::speed, 120000},
+        {"120000 rpm", true, map::Kind::speed, 120000},
+        {"120k", true, map::Kind::speed, 120000},
+        {"120 krpm", true, map::Kind::speed, 120000},
+        {"Speed 97.5K", true, map::Kind::speed, 97500},
+        {"eff 76", true, map::Kind::island, 76},
+        {"76%", true, map::Kind::island, 76},
+        {"island 76", true, map::Kind::island, 76},
+        {"Eff 72.5 %", true, map::Kind::island, 72.5},
+        {"120000", false, map::Kind::surge, 0},
+        {"speed", false, map::Kind::surge, 0},
+        {"eff", false, map::Kind::surge, 0},
+        {"eff 0", false, map::Kind::surge, 0},
+        {"101%", false, map::Kind::surge, 0},
+        {"-5k", false, map::Kind::surge, 0},
+        {"speed fast", false, map::Kind::surge, 0},
+        {"surge line", false, map::Kind::surge, 0},
+        {"Dataset 1", false, map::Kind::surge, 0},
+    };
+    for (const Case &c : cases) {
+        map::Kind k = map::Kind::surge;
+        double v = 0;
+        EXPECT_EQ(map::dataset(c.name, k, v), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(k, c.kind) << c.name;
+            EXPECT_EQ(v, c.value) << c.name;
+        }
+    }
+}
+
+TEST_F(Files, EachFormRead)
+{
+    map::Map m;
+    map::Error e;
+    // WebPlotDigitizer's Export All: names each followed by an empty cell, X,Y, and datasets
+    // of different lengths.
+    ASSERT_TRUE(map::read(file("wpd_datasets.csv", "\xEF\xBB\xBFsurge,,120k,,76%,\r\n"
+                                                   "X,Y,X,Y,X,Y\r\n"
+                                                   "10,1.5,10,1.5,20,1.6\r\n"
+                                                   "20,2.5,40,1.6,30,1.6\r\n"
+                                                   ",,,,25,2.0\r\n"),
+                          m, e))
+        << e.message;
+    // One dataset as WebPlotDigitizer exports it, named by its file; once with decimal commas.
+    ASSERT_TRUE(map::read(file("150 krpm.csv", "15, 2.0\n45, 2.1\n"), m, e)) << e.message;
+    ASSERT_TRUE(map::read(file("choke.txt", "50,5; 1,2\n52,25; 2,8\n"), m, e)) << e.message;
+    ASSERT_TRUE(map::read(file("long.csv", "# made up\n# map-unit: kg/min\n"
+                                           "# map-ref: 25C, 100kPa\n"
+                                           "Kind,Label,Flow,Ratio\n"
+                                           "island,80,22,1.7\nisland,80,26,1.7\n"
+                                           "island,80,24,1.9\n"),
+                          m, e))
+        << e.message;
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    ASSERT_EQ(m.lines.size(), 6u);
+    EXPECT_EQ(m.lines[0].name, "surge");
+    EXPECT_EQ(m.lines[0].pts.size(), 2u);
+    EXPECT_EQ(m.lines[1].value, 120000);
+    EXPECT_EQ(m.lines[1].pts.size(), 2u);
+    EXPECT_EQ(m.lines[2].kind, map::Kind::island);
+    EXPECT_EQ(m.lines[2].pts.size(), 3u);
+    EXPECT_EQ(m.lines[3].value, 150000);
+    EXPECT_EQ(m.lines[4].kind, map::Kind::choke);
+    EXPECT_EQ(m.lines[4].pts[0].flow, 50.5);
+    EXPECT_EQ(m.lines[4].pts[1].ratio, 2.8);
+    EXPECT_EQ(m.lines[5].value, 80);
+    EXPECT_EQ(m.unit, map::Unit::kgmin);
+    EXPECT_EQ(m.ref.text, "25 C, 100 kPa");
+    EXPECT_TRUE(m.chokegiven);
+    EXPECT_EQ(m.speeds.size(), 2u);
+    EXPECT_EQ(m.islands.size(), 2u);
+}
+
+TEST_F(Files, BadFilesAndTheirMessages)
+{
+    const std::string head = "kind,label,flow,ratio\n";
+    const std::string surge = "surge,,10,1.5\nsurge,,20,2.5\n";
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string message; // after the file's path
+    } cases[] = {
+        {"a.csv", head + "speed,100k,10,1.5\nspeed,100k,20,1.6\n", ": no surge line"},
+        {"a.csv", head + surge + "speed,fast,10,1.5\n",
+         ", line 4: dataset \"speed fast\" is not understood"},
+        {"a.csv", head + surge + "wall,,10,1.5\n", ", line 4: kind \"wall\" is not understood"},
+        {"a.csv", head + surge + "speed,100k,10,1.5\nisland,70,1,1\n",
+         ", line 4, dataset \"speed 100k\": 1 point; a line needs 2 at least"},
+        {"a.csv", head + surge + "island,70,10,1.5\nisland,70,20,1.6\n",
+         ", line 4, dataset \"island 70\": 2 points; an island needs 3 at least"},
+        {"a.csv", head + "surge,,10,1.5\nsurge,,2O,2.5\n",
+         ", line 3, column flow: \"2O\" is no number"},
+        {"a.csv",
+         head + surge +
+             "speed,100k,10,1.5\nspeed,100k,20,1.6\nspeed,100000 rpm,10,1.6\n"
+             "speed,100000 rpm,20,1.7\n",
+         ", line 6, dataset \"speed 100000 rpm\": a second line of 100000 rpm"},
+        {"a.csv", head + surge + "surge,x,1,1\nsurge,x,2,2\n",
+         ", line 4, dataset \"surge\": a second surge line"},
+        {"a.csv", "# map-unit: furlongs\n" + head + surge,
+         ", line 1: map-unit \"furlongs\" is not understood"},
+        {"a.csv", "# map-ref: 545,14\n" + head + surge,
+         ", line 1: map-ref \"545,14\" is not understood"},
+        {"a.csv", head + surge + "surge,,1,2,3\n", ", line 4: 5 cells, the header has 4"},
+        {"wpd.csv", "surge,x,choke,\nX,Y,X,Y\n1,1,2,2\n3,3,4,4\n",
+         ", line 1: the columns do not pair: dataset \"surge\" is followed by \"x\""},
+        {"wpd.csv", "surge,,choke,\nX,Y,X\n1,1,2,2\n3,3,4,4\n",
+         ", line 2: the columns do not pair: 2 datasets want 4 cells X,Y,X,Y,... here"},
+        {"wpd.csv", "surge,,choke,\nX,Y,X,Y\n1,1,2,2,5\n3,3,4,4\n",
+         ", line 3: 5 cells, 2 datasets take 4"},
+        {"wpd.csv", "surge,,choke,\nX,Y,X,Y\n1,1,2,2\n3,3,4,\n",
+         ", line 4, dataset \"choke\": \"\" is no number"},
+        {"wpd.csv", "surge,,Dataset 2,\nX,Y,X,Y\n1,1,2,2\n3,3,4,4\n",
+         ", line 1: dataset \"Dataset 2\" is not understood"},
+        {"speed 9k.csv", "1,1\n", ", dataset \"speed 9k\": 1 point; a line needs 2 at least"},
+        {"surge.csv", "1,1\n2,x\n", ", line 2: \"x\" is no number"},
+        {"surge.csv", "", ": no datasets in it"},
+    };
+    for (const Case &c : cases) {
+        const std::string path = file(c.name, c.text);
+        map::Map m;
+        map::Error e;
+        const bool ok = map::read(path, m, e) && map::finish(m, e);
+        EXPECT_FALSE(ok) << c.text;
+        EXPECT_EQ(e.status, 1) << c.text;
+        EXPECT_EQ(e.message.substr(0, path.size()), path) << e.message;
+        EXPECT_NE(e.message.find(c.message), std::string::npos)
+            << "want " << c.message << "\ngot  " << e.message;
+    }
+}
+
+TEST_F(Files, ThatCannotBeRead)
+{
+    map::Map m;
+    map::Error e;
+    EXPECT_FALSE(map::read(dir_ + "/none.csv", m, e));
+    EXPECT_EQ(e.status, 2);
+    EXPECT_EQ(e.message.rfind(dir_ + "/none.csv: cannot be read", 0), 0u) << e.message;
+    EXPECT_FALSE(map::read(dir_, m, e));
+    EXPECT_EQ(e.status, 2);
+}
+
+TEST_F(Files, DeclarationsThatDisagree)
+{
+    map::Map m;
+    map::Error e;
+    const std::string body = "kind,label,flow,ratio\nsurge,,10,1.5\nsurge,,20,2.5\n";
+    ASSERT_TRUE(map::read(file("a.csv", "# map-unit: kg/min\n" + body), m, e));
+    EXPECT_FALSE(map::read(file("b.csv", "# map-unit: lb/min\n" + body), m, e));
+    EXPECT_EQ(e.status, 1);
+    EXPECT_NE(e.message.find("b.csv, line 1: map-unit lb/min, but "), std::string::npos)
+        << e.message;
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// The sweep's table reader, a table of CSV forms and what each reads as; and the arithmetic of
+// the site columns.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "site.h"
+#include "table.h"
+
+namespace {
+
+struct Read {
+    std::vector<std::vector<std::string>> records;
+    std::vector<long> lines;
+    int toolong = -1; // of the last record
+    bool open = false;
+    char separator = 0;
+};
+
+Read readall(const std::string &text)
+{
+    Read out;
+    FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "rb");
+    if (f == nullptr) {
+        ADD_FAILURE() << "fmemopen failed";
+        return out;
+    }
+    table::Reader reader(f);
+    table::Record r;
+    while (reader.next(r)) {
+        out.records.push_back(r.cells);
+        out.lines.push_back(r.line);
+        out.toolong = r.toolong;
+        out.open = r.open;
+    }
+    out.separator = reader.separator();
+    fclose(f);
+    return out;
+}
+
+using Cells = std::vector<std::vector<std::string>>;
+
+struct Case {
+    const char *what;
+    std::string text;
+    Cells records;
+    std::vector<long> lines;
+    char separator;
+};
+
+TEST(TableReader, FormsSpreadsheetsWrite)
+{
+    const std::string bom = "\xef\xbb\xbf";
+    const Case cases[] = {
+        {"plain", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}, {1, 2}, ','},
+        {"CR LF", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}, {1, 2}, ','},
+        {"lone CR", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}, {1, 2}, ','},
+        {"no line end at the end", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}, {1, 2}, ','},
+        {"byte-order mark", bom + "rpm,b\n1,2\n", {{"rpm", "b"}, {"1", "2"}}, {1, 2}, ','},
+        {"a mark's first byte alone stays",
+         "\xef"
+         "a,b\n",
+         {{"\xef"
+           "a",
+           "b"}},
+         {1},
+         ','},
+        {"blanks around cells", "  a ,\tb\t\n 1 , 2 \n", {{"a", "b"}, {"1", "2"}}, {1, 2}, ','},
+        {"quoted cells", "\"a\",\"b\"\n\"1\", \"2\" \n", {{"a", "b"}, {"1", "2"}}, {1, 2}, ','},
+        {"a comma and a doubled quote inside quotes",
+         "a,b\n\"1,5\",\"say \"\"x\"\"\"\n",
+         {{"a", "b"}, {"1,5", "say \"x\""}},
+         {1, 2},
+         ','},
+        {"a line end inside quotes",
+         "a,b\n\"x\r\ny\",2\n3,4\n",
+         {{"a", "b"}, {"x\ny", "2"}, {"3", "4"}},
+         {1, 2, 4},
+         ','},
+        {"comments and blank lines",
+         "# head\n\na,b\n  # note\n\r\n1,2\n",
+         {{"a", "b"}, {"1", "2"}},
+         {3, 6},
+         ','},
+        {"empty cells",
+         "a,b,c\n,,\n1,,\n",
+         {{"a", "b", "c"}, {"", "", ""}, {"1", "", ""}},
+         {1, 2, 3},
+         ','},
+        {"semicolons in the header", "a;b\n1,5;2\n", {{"a", "b"}, {"1,5", "2"}}, {1, 2}, ';'},
+        {"a semicolon quoted in a comma header",
+         "\"a;x\",b\n1;2,3\n",
+         {{"a;x", "b"}, {"1;2", "3"}},
+         {1, 2},
+         ','},
+        {"case kept as written", "RPM,TempIn\n", {{"RPM", "TempIn"}}, {1}, ','},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = readall(c.text);
+        EXPECT_EQ(r.records, c.records);
+        EXPECT_EQ(r.lines, c.lines);
+        EXPECT_EQ(r.separator, c.separator);
+        EXPECT_FALSE(r.open);
+        EXPECT_EQ(r.toolong, -1);
+    }
+}
+
+TEST(TableReader, LongCellsAndOpenQuotes)
+{
+    const std::string justunder(table::kLongest - 1, '7'), atlimit(table::kLongest, '7');
+    Read r = readall("a,b\n1," + justunder + "\n");
+    EXPECT_EQ(r.toolong, -1);
+    EXPECT_EQ(r.records.back()[1], justunder);
+    r = readall("a,b\n1," + atlimit + "\n");
+    EXPECT_EQ(r.toolong, 1);
+    r = readall("a,b\n\"" + atlimit + "\",2\n");
+    EXPECT_EQ(r.toolong, 0);
+    r = readall("a,b\n1,\"2\n3,4\n");
+    EXPECT_TRUE(r.open);
+    EXPECT_EQ(r.records.back(), (std::vector<std::string>{"1", "2\n3,4\n"}));
+}
+
+TEST(TableReader, HeaderNames)
+{
+    EXPECT_EQ(table::name("  TempIn_C\t"), "tempin_c");
+    EXPECT_EQ(table::name("RPM"), "rpm");
+}
+
+TEST(TableReader, Numbers)
+{
+    struct N {
+        const char *cell;
+        char decimal;
+        bool ok;
+        double value;
+    };
+    const N cases[] = {
+        {"15", '.', true, 15},   {"-0.5", '.', true, -0.5}, {"+.5", '.', true, 0.5},
+        {"7.", '.', true, 7},    {"1e3", '.', true, 1000},  {"2.5E-1", '.', true, 0.25},
+        {"1,5", ',', true, 1.5}, {"1,5", '.', false, 0},    {"1.5", ',', false, 0},
+        {"", '.', false, 0},     {".", '.', false, 0},      {"1e", '.', false, 0},
+        {"inf", '.', false, 0},  {"nan", '.', false, 0},    {"0x10", '.', false, 0},
+        {"1 2", '.', false, 0},  {"--1", '.', false, 0},    {"1e+", '.', false, 0},
+    };
+    for (const N &c : cases) {
+        SCOPED_TRACE(c.cell);
+        double v = -1;
+        EXPECT_EQ(table::number(c.cell, c.decimal, v), c.ok);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value);
+        }
+    }
+    EXPECT_EQ(table::reply("1,5", ','), "1.5");
+}
+
+TEST(Site, StandardAtmosphere)
+{
+    EXPECT_NEAR(site::standard(0), 14.696, 0.005);
+    EXPECT_NEAR(site::standard(5000), 12.230, 0.005);
+    EXPECT_NEAR(site::standard(10000), 10.108, 0.005);
+}
+
+TEST(Site, FrameKeepsAbsolutePressures)
+{
+    const double baro = 12.0;
+    const site::Gauges local{2.0, 15.0, 13.0};
+    const site::Gauges g = site::frame(baro, local);
+    const double k = 14.696 / 29.921;
+    EXPECT_NEAR(14.7 - g.sucvac * k, baro - 2.0 * k, 1e-12);
+    EXPECT_NEAR(14.7 + g.presout, baro + 15.0, 1e-12);
+    EXPECT_NEAR(14.7 + g.presman, baro + 13.0, 1e-12);
+    const site::Gauges same = site::frame(14.7, local);
+    EXPECT_NEAR(same.sucvac, 2.0, 1e-12);
+    EXPECT_NEAR(same.presout, 15.0, 1e-12);
+}
+
+TEST(Site, DigitsOfTheNearestFloat)
+{
+    const double values[] = {77, 7.2519, 122.0474, 0.1, -0.5, 1e-7, 3.0e38, 14.7 - 14.696};
+    for (const double v : values) {
+        SCOPED_TRACE(v);
+        const std::string s = site::digits(v);
+        EXPECT_EQ(strtof(s.c_str(), nullptr), static_cast<float>(v));
+        EXPECT_EQ(s.find('e'), std::string::npos);
+    }
+    EXPECT_EQ(site::digits(77), "77");
+    EXPECT_EQ(site::digits(25.0 * 9 / 5 + 32), "77");
+    EXPECT_EQ(site::digits(0.5 * 14.5038), "7.2519");
+}
+
+} // namespace
