@@ -98,7 +98,7 @@ Dialogue &Dialogue::text(const std::string &s)
 Dialogue &Dialogue::line(const std::string &prompt, const std::string &reply)
 {
     screen += prompt;
-    steps.push_back({screen.size(), Line, reply});
+    steps.push_back({screen.size(), Line, reply, ""});
     screen += reply + "\n";
     return *this;
 }

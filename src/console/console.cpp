@@ -24,10 +24,13 @@ template <typename Span, typename Take> void asknumber(const char *prompt, Span 
         if (!replies::have(0))
             replies::inputended();
         replies::show();
-        const char c = replies::ahead()[0];
-        if (isspc(c)) {
-            replies::take(1);
-            fresh = fresh || c == '\n';
+        if (isspc(replies::ahead()[0])) {        // white space: as far as the buffer holds it, and
+            const size_t held = replies::held(); // to the end of its line, which shows then
+            size_t n = 0;
+            while (n < held && isspc(replies::ahead()[n]) && replies::ahead()[n++] != '\n') {
+            }
+            fresh = fresh || replies::ahead()[n - 1] == '\n';
+            replies::take(n);
             continue;
         }
         size_t n = 0;

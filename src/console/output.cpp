@@ -130,7 +130,11 @@ void start(bool screen)
     atexit(finish);
 }
 
-void plain() { out.screen = false; }
+void plain()
+{
+    out.screen = false;
+    out.column0 = true; // a fresh run
+}
 
 void echo(const char *s, size_t n, bool caret)
 {

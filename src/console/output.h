@@ -11,7 +11,7 @@ namespace output {
 // Once, before the first output: buffering, and the exit hook that writes what is left.
 // screen: the clear blanks a screen.
 void start(bool screen);
-void plain(); // no screen to clear (replies from memory)
+void plain(); // a fresh run with no screen to clear (replies from memory)
 void write(const char *s, size_t n); // output, with whether it leaves a line open noted
 void write(const char *s);
 // A reply's bytes as the terminal would show them: with caret, control characters but tab and

@@ -45,7 +45,7 @@ struct State {
     size_t aheadfrom = 0, raw = 0, aheadto = 0;
     size_t cutend = kNowhere; // at a terminal: the line end of a line the terminal cut short
     bool showahead = false;   // at a terminal: the output goes to it, so typed-ahead bytes show
-    bool caret = false; // from a file to a terminal: control characters are echoed as ^X
+    bool caret = false;       // from a file to a terminal: control characters are echoed as ^X
     const char *waiting = nullptr; // the prompt of the wait now, for the message at its end
 };
 
@@ -263,8 +263,7 @@ size_t scriptkey(unsigned char *b)
     // have() may move the buffer's bytes, so the key is looked at afresh after each call.
     auto key = [k] { return reinterpret_cast<const unsigned char *>(con.buf + con.pos + k); };
     size_t n = 1;
-    while (key()[0] != '\n' && n < kKeyMost && keymore(key(), n) && have(k + n) &&
-           key()[n] != '\n')
+    while (key()[0] != '\n' && n < kKeyMost && keymore(key(), n) && have(k + n) && key()[n] != '\n')
         ++n;
     if (key()[0] == '\n')
         b[0] = '\r';
@@ -366,9 +365,15 @@ bool have(size_t k)
 
 const char *ahead() { return con.buf + con.pos; }
 
+size_t held()
+{
+    const size_t end = con.raw < con.aheadto ? con.raw : con.len; // typed-ahead bytes: edited
+    return end > con.pos ? end - con.pos : 0;
+}
+
 void take(size_t n)
 {
-    for (size_t i = 0; i < n; ++i) { // a line end closes the line, anything else but white
+    for (size_t i = 0; i < n; ++i) {         // a line end closes the line, anything else but white
         const char c = con.buf[con.pos + i]; // space opens it
         if (c == '\n')
             con.lineopen = false;
@@ -402,9 +407,11 @@ void show()
         return;
     }
     for (;;) {
-        size_t end = 0;
-        const bool whole = lineend(con.pos, end);
+        // Shown so far is part of the line at the read point, and only its last byte can be
+        // its line end: the search goes on from there.
         const size_t from = con.echoed > con.pos ? con.echoed : con.pos;
+        size_t end = from;
+        const bool whole = (from > con.pos && con.buf[from - 1] == '\n') || lineend(from, end);
         if (end > from) {
             output::echo(con.buf + from, end - from, con.caret);
             con.echoed = end;

@@ -27,14 +27,16 @@ void waiting(const char *prompt); // the prompt of the wait now, or nullptr afte
 // The number reads. The read point is the first byte not yet taken.
 bool have(size_t k); // whether byte k past the read point is there, waiting and reading for it
 const char *ahead(); // the bytes from the read point on; valid until the next have()
+// How many bytes past the read point are there without reading (at least one after have(0)).
+size_t held();
 void take(size_t n); // the n bytes at the read point are read
 // At a terminal, whether byte k past the read point is the end of a line that filled the
 // terminal's line (kLongest - 1 characters): what was typed beyond is lost, so a number that
 // runs to there is no number.
 bool cutshort(size_t k);
-bool lineopen();     // a number read ended inside the line at the read point
-void dropline();     // passes over the rest of the line at the read point and its line end
-void show();         // from a file: shows the line at the read point, as far as not shown
+bool lineopen(); // a number read ended inside the line at the read point
+void dropline(); // passes over the rest of the line at the read point and its line end
+void show();     // from a file: shows the line at the read point, as far as not shown
 
 // The key reads: the next keystroke after the line a number read is in, its bytes into b (at
 // most kKeyMost) and out of the buffer. From a file it is the first keystroke of its own line
