@@ -103,6 +103,44 @@ TEST(Output, PipeClosedWithSigpipeAtItsDefaultEndsByIt)
     EXPECT_EQ(WTERMSIG(r.status), SIGPIPE);
 }
 
+// A standard output that does not wait for its reader (O_NONBLOCK) and a reader that pauses
+// until the program is held up by the full pipe: the program waits until the pipe takes more,
+// and nothing is lost.
+TEST(Output, NonBlockingPipeIsWaitedFor)
+{
+    std::string input = kSession.substr(0, kSession.size() - 2);
+    for (int k = 0; k < 20; ++k)
+        input += "e\n0\n";
+    input += "q\n";
+    Ran fromfile;
+    const std::string want = runscript(input, fromfile);
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+#ifdef F_SETPIPE_SZ
+    fcntl(p[1], F_SETPIPE_SZ, 4096);
+#endif
+    fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+    const int in = textfile(input);
+    Program program([&] {
+        dup2(in, STDIN_FILENO);
+        dup2(p[1], STDOUT_FILENO);
+        close(p[0]);
+    });
+    close(in);
+    close(p[1]);
+    // Its replies come from a file: it sleeps only while it waits for the pipe (or has ended).
+    char state = '?';
+    while ((state = procstate(program.pid())) != 'S' && state != 'Z')
+        poll(nullptr, 0, 1);
+    EXPECT_EQ(state, 'S');
+    const std::string got = readall(p[0]);
+    close(p[0]);
+    const Ran r = program.wait();
+    expectexit(r, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(got, want);
+}
+
 TEST(Input, FailedReadsEndWithStatusTwo)
 {
     struct Case {
@@ -217,66 +255,84 @@ TEST(Input, EarlyEndNamesThePrompt)
 }
 
 // Driven through pipes by a program that waits for each prompt before it answers: every prompt
-// must be written out before the wait.
+// must be written out before the wait, whatever ends its reply lines (a lone carriage return
+// ends one as soon as it comes, with nothing behind it yet).
 TEST(Input, CoProcessSeesEachPromptBeforeItAnswers)
 {
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        close(in[1]);
-        close(out[0]);
-        execl(TURBOCALC_BIN, TURBOCALC_BIN, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    std::string seen;
-    auto waitfor = [&](const std::string &text) {
-        while (seen.find(text) == std::string::npos) {
-            struct pollfd p = {out[0], POLLIN, 0};
-            if (poll(&p, 1, 10000) <= 0)
-                return false;
-            char buf[4096];
-            const ssize_t n = read(out[0], buf, sizeof buf);
-            if (n <= 0)
-                return false;
-            seen.append(buf, static_cast<size_t>(n));
+    for (const std::string eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(eol == "\r" ? "CR" : eol == "\n" ? "LF" : "CR LF");
+        int in[2], out[2];
+        ASSERT_EQ(pipe(in), 0);
+        ASSERT_EQ(pipe(out), 0);
+        Program program([&] {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            close(in[1]);
+            close(out[0]);
+        });
+        close(in[0]);
+        close(out[1]);
+        std::string seen;
+        auto waitfor = [&](const std::string &text) {
+            while (seen.find(text) == std::string::npos) {
+                struct pollfd p = {out[0], POLLIN, 0};
+                if (poll(&p, 1, 10000) <= 0)
+                    return false;
+                char buf[4096];
+                const ssize_t n = read(out[0], buf, sizeof buf);
+                if (n <= 0)
+                    return false;
+                seen.append(buf, static_cast<size_t>(n));
+            }
+            return true;
+        };
+        std::string replies;
+        auto answer = [&](const std::string &reply) {
+            replies += reply;
+            EXPECT_EQ(write(in[1], reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+        };
+        for (size_t k = 0; k < kExample.size(); ++k) {
+            ASSERT_TRUE(waitfor(kPrompt[k])) << seen;
+            answer(kExample[k] + eol);
         }
-        return true;
-    };
-    auto answer = [&](const std::string &reply) {
-        EXPECT_EQ(write(in[1], reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
-    };
-    for (size_t k = 0; k < kExample.size(); ++k) {
-        ASSERT_TRUE(waitfor(kPrompt[k])) << seen;
-        answer(kExample[k] + "\n");
+        ASSERT_TRUE(waitfor("9. Is car intercooled?")) << seen;
+        answer("n" + eol);
+        ASSERT_TRUE(waitfor(kQuestion)) << seen;
+        answer("q" + eol);
+        close(in[1]);
+        const Ran r = program.wait();
+        waitfor("never");
+        close(out[0]);
+        expectexit(r, 0);
+        // As the same replies read from a file.
+        Ran fromfile;
+        EXPECT_EQ(seen, runscript(replies, fromfile));
     }
-    ASSERT_TRUE(waitfor("9. Is car intercooled?")) << seen;
-    answer("n\n");
-    ASSERT_TRUE(waitfor(kQuestion)) << seen;
-    answer("q\n");
-    close(in[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    waitfor("never");
-    close(out[0]);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(seen, Dialogue().firstpass(kExample, "n").report(kReportNo, "q").scripted());
 }
 
-// Replies with CR LF line ends, and input over 4 KiB whose last line has no line end.
+// Replies with CR LF or lone CR line ends, or mixed, and input over 4 KiB whose last line has
+// no line end.
 TEST(Input, LineEndsOfOtherKinds)
 {
+    const std::string edit = "e\n3\n20\nq\n";
+    auto ends = [](std::string s, const std::string &eol) {
+        std::string r;
+        for (const char c : s)
+            r += c == '\n' ? eol : std::string(1, c);
+        return r;
+    };
+    const std::string session = kSession.substr(0, kSession.size() - 2) + edit;
+    for (const std::string &input :
+         {ends(session, "\r\n"), ends(session, "\r"),
+          std::string("80\r1.0\r\n15\n12\r5000\r\r350\n85\r70\rn\r\ne\r3\n20\r\nq\r")}) {
+        SCOPED_TRACE(input);
+        Ran ran;
+        const std::string out = runscript(input, ran);
+        EXPECT_EQ(ran.exitcode(), 0);
+        EXPECT_NE(out.find(std::string(kReport20No) + kQuestion + "q\n"), std::string::npos) << out;
+    }
     Ran ran;
-    std::string out =
-        runscript("80\r\n1.0\r\n15\r\n12\r\n5000\r\n350\r\n85\r\n70\r\nn\r\nq\r\n", ran);
-    EXPECT_EQ(ran.exitcode(), 0);
-    EXPECT_NE(out.find(kReportNo), std::string::npos) << out;
-    out = runscript(
+    const std::string out = runscript(
         kSession.substr(0, kSession.size() - 2) + "e\n3\n" + std::string(5000, ' ') + "20", ran);
     EXPECT_EQ(ran.exitcode(), 1); // the input ended at the quit-or-edit question
     EXPECT_NE(out.find(std::string(kReport20No) + kQuestion + "\n"), std::string::npos);

@@ -1,6 +1,8 @@
 #include "process.h"
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -85,4 +87,12 @@ std::string runscript(const std::string &input, Ran &ran)
     close(in);
     close(out);
     return r;
+}
+
+char procstate(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t at = text.rfind(") ");
+    return at == std::string::npos || at + 2 >= text.size() ? '?' : text[at + 2];
 }

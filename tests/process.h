@@ -47,4 +47,7 @@ std::string runscript(const std::string &input, Ran &ran);
 int textfile(const std::string &text);
 std::string readall(int fd); // from its start
 
+// The state letter of a process in /proc (R running, S sleeping, T stopped, Z ended), or '?'.
+char procstate(pid_t pid);
+
 #endif

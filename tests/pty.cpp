@@ -35,14 +35,6 @@ long long now()
         .count();
 }
 
-// The state letter of a process in /proc (R running, S sleeping, T stopped, Z ended), or '?'.
-char procstate(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t at = text.rfind(") ");
-    return at == std::string::npos || at + 2 >= text.size() ? '?' : text[at + 2];
-}
 } // namespace
 
 Pty::Pty(const PtyStart &start)

@@ -39,6 +39,7 @@ struct State {
     bool lineopen = false; // a number read ended inside the line at pos
     size_t echoed = 0;     // buf[pos, echoed) is shown already (a file: all; a terminal: ahead)
     bool echoopen = false; // from a file: what was echoed last did not end its line
+    bool crlast = false;   // from a file: the last byte read was a carriage return, made a line end
     // At a terminal: buf[aheadfrom, aheadto) are keys typed while a key was awaited; of them,
     // buf[aheadfrom, raw) are edited into lines, buf[raw, aheadto) are still as typed (raw
     // always stands at the start of a line).
@@ -101,9 +102,7 @@ bool closelast()
 {
     con.ended = true;
     const bool open = con.len > con.pos && con.buf[con.len - 1] != '\n';
-    if (open && !terminal() && con.buf[con.len - 1] == '\r')
-        con.buf[con.len - 1] = '\n'; // a lone carriage return ends a line
-    else if (open)
+    if (open)
         con.buf[con.len++] = '\n';
     else if (con.echoopen)
         output::write("\n");
@@ -111,13 +110,19 @@ bool closelast()
     return open;
 }
 
-// From a file or memory, a carriage return that no line feed follows ends its line as one does:
-// the bytes from..len are looked at, but one at the very end waits for the byte behind it.
+// From a file or memory, a carriage return that no line feed follows ends its line as one does.
+// One that ends what was read ends its line at once, so that a reply that ends in it is not
+// kept waiting for the byte behind it; a line feed that comes first in the next read is its pair.
 void lonereturns(size_t from)
 {
-    for (size_t i = from; i + 1 < con.len; ++i)
-        if (con.buf[i] == '\r' && con.buf[i + 1] != '\n')
+    if (con.crlast && from < con.len && con.buf[from] == '\n')
+        cut(from, 1);
+    con.crlast = false;
+    for (size_t i = from; i < con.len; ++i)
+        if (con.buf[i] == '\r' && (i + 1 == con.len || con.buf[i + 1] != '\n')) {
             con.buf[i] = '\n';
+            con.crlast = i + 1 == con.len;
+        }
 }
 
 // Bytes the terminal handed over at the end of the buffer, n of them from `at`.
@@ -165,7 +170,7 @@ bool more(bool wait = true)
         return closelast();
     con.len += static_cast<size_t>(n);
     if (!terminal()) {
-        lonereturns(at > con.pos ? at - 1 : at);
+        lonereturns(at);
     } else {
         const bool whole = con.buf[con.len - 1] == '\n';
         fromterminal(at, static_cast<size_t>(n), typedahead);
