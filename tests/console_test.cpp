@@ -179,6 +179,15 @@ TEST_F(Console, KeyIsTheFirstCharacterOfItsOwnLine)
         {"\xe0\xb8x\n", 0, ""},                         // a broken character shows nothing
         {"\x80\n", 0, ""},
         {"\xff\n", 0, ""},
+        {"\xc0\n", 0, ""}, // the lead of an overlong pair, alone
+        {"\xf8\n", 0, ""}, // no lead byte at all
+        {"\xfe\n", 0, ""},
+        {"\xc3"
+         "e\n",
+         0, ""},              // a broken pair: the key is its lead byte
+        {"\x1b[2@\n", 0, ""}, // a sequence's final byte at the bottom of their range
+        {"\x1b[1111111111111111111111111111111111111m\n", 0, ""}, // 40 bytes
+        {"\x04\n", 4, ""}, // Ctrl-D in a file is a byte like any other
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);

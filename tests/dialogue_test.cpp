@@ -246,9 +246,27 @@ TEST(Terminal, PastedSessionIsUsedInOrder)
 // Keys typed ahead, or right behind a key that sends a sequence, answer the next question.
 TEST(Terminal, KeysTypedAheadAnswerTheNextQuestion)
 {
-    for (const char *burst : {"ne", "\x1b[Ae", "\x1b[15~e", "\x1bOAe", "\x1bxe",
-                              "\xe0\xb8\x81"
-                              "e"}) {
+    const std::string csi40 = "\x1b[" + std::string(37, '1') + "m"; // longer than a key is kept
+    const std::vector<std::string> bursts = {"ne",
+                                             "\x1b[Ae",
+                                             "\x1b[15~e",
+                                             "\x1bOAe",
+                                             "\x1bxe",
+                                             "\xe0\xb8\x81"
+                                             "e",
+                                             "\x1b[2@e",
+                                             "\xc3"
+                                             "e", // a broken pair: the e is a key of its own
+                                             "\xc0"
+                                             "e",
+                                             "\xf8"
+                                             "e",
+                                             "\xfe"
+                                             "e",
+                                             "\xff"
+                                             "e",
+                                             csi40 + "e"};
+    for (const std::string &burst : bursts) {
         SCOPED_TRACE(burst);
         Pty pty;
         typefirst(pty);
@@ -431,7 +449,7 @@ namespace {
 TEST(Terminal, LinesTypedAheadAcrossAKeyWait)
 {
     struct Row {
-        const char *question; // where the first piece is typed
+        const char *question;                                    // where the first piece is typed
         std::vector<std::pair<std::string, std::string>> pieces; // (text awaited, bytes)
         Dialogue shows;
     };
@@ -442,6 +460,24 @@ TEST(Terminal, LinesTypedAheadAcrossAKeyWait)
                                 .report(kReport20No, "q");
     const Dialogue cooled = Dialogue().firstpass(kExample, "y", "120").report(kReportYes, "q");
     const std::string line10 = "\n10. Intercooler outlet temperature, deg F:";
+    const Dialogue nine = toedit()
+                              .line("Line number to edit? ", "9")
+                              .key("9. Is car intercooled?", "y")
+                              .line(line10, "120")
+                              .clear()
+                              .report(kReportYes, "q");
+    // A key of several bytes typed ahead of the edit: the arrow and the letter are a no.
+    auto severalbytes = [&](const char *k) {
+        return Dialogue()
+            .firstpass(kExample, k)
+            .report(kReportNo, "e")
+            .clear()
+            .text(editlist("244.9"))
+            .line("Line number to edit? ", "3")
+            .line(kPrompt[2], "20")
+            .clear()
+            .report(kReport20No, "q");
+    };
     const Row rows[] = {
         {kQuestion, {{"", "e3\r20\r"}}, edited},
         {kQuestion, {{"", "e3\r2"}, {"psig:2", "0\r"}}, edited},
@@ -452,6 +488,21 @@ TEST(Terminal, LinesTypedAheadAcrossAKeyWait)
         {"9. Is car intercooled?", {{"", "y120\r"}}, cooled},
         {"9. Is car intercooled?", {{"", "y1"}, {line10 + "1", "20\r"}}, cooled},
         {"9. Is car intercooled?", {{"", "y12"}, {line10 + "12", "0\r"}}, cooled},
+        // Edited as the terminal would have: the erase and kill characters typed ahead.
+        {kQuestion, {{"", "e33\x7f\r20\r"}}, edited},
+        {kQuestion,
+         {{"", "e9\x15"
+               "3\r2"},
+          {"psig:2", "0\r"}},
+         edited},
+        {kQuestion, {{"", "e9\ry120\r"}}, nine}, // a key typed ahead behind a line
+        {kQuestion, {{"", "e9\ry1"}, {line10 + "1", "20\r"}}, nine},
+        {"9. Is car intercooled?", {{"", "\x1b[Ae3\r20\r"}}, severalbytes("\x1b[A")},
+        {"9. Is car intercooled?",
+         {{"", "\xc3\xa9"
+               "e3\r2"},
+          {"psig:2", "0\r"}},
+         severalbytes("\xc3\xa9")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.pieces[0].second);
@@ -515,12 +566,14 @@ TEST(Terminal, CtrlDTypedAhead)
         const char *typed; // at the intercooled question
         Dialogue shows;
     };
+    Dialogue eight = seven;
+    eight.line(kPrompt[7], "70").text("9. Is car intercooled?\n");
     const Row keys[] = {
+        {"\x04y", eight}, // at the wait itself, with a key behind it
         {"ne\x04", toedit().text("Line number to edit? \n")},
         {"n\x04", firstno().text(kReportNo).text(kQuestion + std::string("\n"))},
         {"ne3\r\x04", toedit().text("Line number to edit? 3\n").text(kPrompt[2]).text("\n")},
-        {"ne3\x04\x04",
-         toedit().text("Line number to edit? 3\n").text(kPrompt[2]).text("\n")},
+        {"ne3\x04\x04", toedit().text("Line number to edit? 3\n").text(kPrompt[2]).text("\n")},
     };
     {
         SCOPED_TRACE("70, Enter and Ctrl-D at line 8");
@@ -546,10 +599,10 @@ TEST(Terminal, NumberTheTerminalCutShortIsAskedAgain)
         bool taken;
     };
     const Row rows[] = {
-        {std::string(4092, '0') + "80", true},           // 4,094 characters
-        {std::string(4094, '0') + "80", false},          // 4,096: the terminal keeps 4,095
-        {std::string(4093, '0') + "80", false},          // 4,095: it might have been longer
-        {"80" + std::string(4093, ' '), true},           // the cut is in the blanks
+        {std::string(4092, '0') + "80", true},  // 4,094 characters
+        {std::string(4094, '0') + "80", false}, // 4,096: the terminal keeps 4,095
+        {std::string(4093, '0') + "80", false}, // 4,095: it might have been longer
+        {"80" + std::string(4093, ' '), true},  // the cut is in the blanks
         {"80" + std::string(5000, ' ') + "x", true},
     };
     for (const Row &row : rows) {
@@ -587,7 +640,7 @@ TEST(Terminal, StoppedNonBlockingTerminalIsWaitedFor)
     ASSERT_TRUE(pty.waitidle());
     pty.type("n");
     ASSERT_TRUE(pty.waitidle()); // waiting to write the report
-    pty.type("\x11"); // Ctrl-Q
+    pty.type("\x11");            // Ctrl-Q
     ASSERT_TRUE(pty.waitkey(kQuestion)) << pty.transcript();
     pty.type("q");
     EXPECT_EQ(pty.finish(), 0);

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 
-bool sysinteractive(); // standard input is a terminal (a console)
-bool sysoutterm();     // standard output is a terminal
-bool sysscreen();      // standard output is a screen that sysclear can blank
-void sysstart();       // once, before the first output or read: stream and terminal set-up
+bool sysinteractive();     // standard input is a terminal (a console)
+bool sysoutterm();         // standard output is a terminal
+bool sysscreen();          // standard output is a screen that sysclear can blank
+void sysstart();           // once, before the first output or read: stream and terminal set-up
 constexpr long kNone = -3; // sysread without waiting: nothing is there
 
 // Reads bytes of standard input into buf (at most size), waiting until some come, or with wait

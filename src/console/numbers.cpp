@@ -127,3 +127,13 @@ bool keymore(const unsigned char *b, size_t n)
     }
     return n < utf8len(b[0]);
 }
+
+size_t keylen(const unsigned char *b, size_t n)
+{
+    if (n == 0 || b[0] == 0x1b)
+        return n;
+    size_t k = 1;
+    while (k < n && k < utf8len(b[0]) && (b[k] & 0xc0) == 0x80)
+        ++k;
+    return k;
+}

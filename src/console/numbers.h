@@ -22,6 +22,11 @@ bool isspc(char c);
 // byte, a UTF-8 character up to its length. An Escape alone may go on; time decides.
 bool keymore(const unsigned char *b, size_t n);
 
+// How many of the n bytes at b the keystroke they start with takes, once keymore has read them:
+// a character beyond ASCII only as far as its bytes continue it (a broken one leaves the byte
+// that broke it for the next key).
+size_t keylen(const unsigned char *b, size_t n);
+
 // The length of the UTF-8 character that starts with c (1 for a byte that starts none).
 size_t utf8len(unsigned char c);
 

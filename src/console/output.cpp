@@ -22,7 +22,7 @@ struct State {
     // Output to memory (the companions and the tests): each piece written goes to sink.
     void (*sink)(const char *s, size_t n, void *ctx) = nullptr;
     void *sinkctx = nullptr;
-    bool captured = false;        // standard output is the face's capture, drained into sink
+    bool captured = false; // standard output is the face's capture, drained into sink
     // Without a sink: standard output does not wait for its reader, so it is captured, and
     // drained into it here, waiting whenever it cannot take more.
     bool guarded = false;

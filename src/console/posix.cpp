@@ -239,8 +239,10 @@ LineChar syslinechar(unsigned char c)
         return LineChar::Plain;
     const cc_t *cc = term.modes[LineMode].c_cc;
     auto is = [&](int which) { return cc[which] != _POSIX_VDISABLE && cc[which] == c; };
-    return is(VEOF) ? LineChar::Eof : is(VERASE) ? LineChar::Erase : is(VKILL) ? LineChar::Kill
-                                                                                 : LineChar::Plain;
+    return is(VEOF)     ? LineChar::Eof
+           : is(VERASE) ? LineChar::Erase
+           : is(VKILL)  ? LineChar::Kill
+                        : LineChar::Plain;
 }
 
 void sysclear() { fputs("\x1b[H\x1b[2J", stdout); }
@@ -259,6 +261,9 @@ long syskey(unsigned char *b, size_t size)
     // Escape on its own is followed by nothing.
     while (n > 0 && n < size && keymore(b, n) && readbyte(b[n], 100) == 1)
         ++n;
+    // A sequence longer than size: the rest of it is read and dropped, over the last byte kept.
+    while (n == size && keymore(b, n) && readbyte(b[n - 1], 100) == 1) {
+    }
     const int saved = errno;
     setmode(LineMode);
     term.pushed = ready(0) == 1;

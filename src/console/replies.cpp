@@ -144,6 +144,18 @@ void fromterminal(size_t at, size_t n, bool typedahead)
         con.cutend = con.len - 1;
 }
 
+// Bytes typed while a key was awaited, read by the key read itself: they go behind what the
+// buffer holds, as the terminal would hand them over.
+void pushahead(const char *s, size_t n)
+{
+    compact();
+    if (con.len + n > kCap - 1)
+        return; // cannot be: the buffer held no more than a line's leftover
+    memcpy(con.buf + con.len, s, n);
+    fromterminal(con.len, n, true);
+    con.len += n;
+}
+
 // Reads more input behind what the buffer holds; false at the end of the input. wait: false
 // reads only what is there already (a terminal: lines typed ahead), and is false when none is.
 bool more(bool wait = true)
@@ -270,6 +282,7 @@ size_t scriptkey(unsigned char *b)
     size_t n = 1;
     while (key()[0] != '\n' && n < kKeyMost && keymore(key(), n) && have(k + n) && key()[n] != '\n')
         ++n;
+    n = keylen(key(), n);
     if (key()[0] == '\n')
         b[0] = '\r';
     else
@@ -300,22 +313,31 @@ size_t terminalkey(unsigned char *b)
         const bool astyped = at >= con.raw && at < con.aheadto;
         if (astyped && syslinechar(p[0]) == LineChar::Eof)
             return 0; // Ctrl-D typed ahead ends the input here too
-        size_t n = 1;
-        while (n < kKeyMost && keymore(p, n) && at + n < con.len)
+        size_t n = 1; // the whole keystroke; of one longer than kKeyMost, the rest is dropped
+        while (keymore(p, n) && at + n < con.len)
             ++n;
-        memcpy(b, p, n);
+        n = keylen(p, n);
+        const size_t kept = n < kKeyMost ? n : kKeyMost;
+        memcpy(b, p, kept);
         if (!astyped && b[0] == '\n')
             b[0] = '\r'; // a line's Enter, as the terminal turned it into a line end
         cut(at, n);
-        return n;
+        return kept;
     }
     if (con.ended)
         return 0;
     output::flush();
-    const long n = syskey(b, kKeyMost);
-    if (n == -2)
+    const long got = syskey(b, kKeyMost);
+    if (got == -2)
         output::fail("cannot read input", errno);
-    return n < 0 ? 0 : static_cast<size_t>(n);
+    if (got < 0)
+        return 0;
+    // A byte read behind the key that is no part of it (one that broke a character) is the
+    // first key typed ahead.
+    const size_t n = keylen(b, static_cast<size_t>(got));
+    if (n < static_cast<size_t>(got))
+        pushahead(reinterpret_cast<const char *>(b + n), static_cast<size_t>(got) - n);
+    return n;
 }
 
 } // namespace
