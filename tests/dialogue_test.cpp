@@ -420,12 +420,13 @@ TEST(Terminal, CtrlDAfterAPartialLine)
 }
 
 // Replies from a file, shown on a terminal: a control character shows as the terminal's own
-// echo shows it, and never reaches the terminal raw.
+// echo shows it, and never reaches the terminal raw; line ends of each kind end the line shown.
+// With the output to a file, every byte of a reply is written as it is.
 TEST(Terminal, ScriptedEchoShowsControlCharacters)
 {
     char path[] = "/tmp/turbocalc-inXXXXXX";
     const int fd = mkstemp(path);
-    const std::string replies = "80\x1b[?25l\x07\n1.0\n15\n12\n5000\n350\n85\n70\nn\nq\n";
+    const std::string replies = "80\x1b[?25l\x07\r\n1.0\r15\n12 5000\n350\n85\n70\x7f\nn\nq\n";
     ASSERT_EQ(write(fd, replies.data(), replies.size()), static_cast<ssize_t>(replies.size()));
     close(fd);
     PtyStart start;
@@ -434,9 +435,19 @@ TEST(Terminal, ScriptedEchoShowsControlCharacters)
     EXPECT_EQ(pty.finish(), 0);
     unlink(path);
     const std::string &got = pty.transcript();
-    EXPECT_NE(got.find("80^[[?25l^G\r\n"), std::string::npos) << got;
+    for (const std::string &shown :
+         {std::string("80^[[?25l^G\r\r\n"), std::string(":1.0\r\n"),
+          std::string(":12 5000\r\n") + kPrompt[4] + kPrompt[5], std::string(":70^?\r\n")})
+        EXPECT_NE(got.find(shown), std::string::npos) << shown << "\n" << got;
     EXPECT_EQ(got.find("\x1b[?"), std::string::npos);
     EXPECT_EQ(got.find('\x07'), std::string::npos);
+    EXPECT_EQ(got.find('\x7f'), std::string::npos);
+    Ran ran;
+    const std::string tofile = runscript(replies, ran);
+    EXPECT_EQ(ran.exitcode(), 0);
+    for (const std::string &shown :
+         {std::string(":80\x1b[?25l\x07\r\n"), std::string(":1.0\n"), std::string(":70\x7f\n")})
+        EXPECT_NE(tofile.find(shown), std::string::npos) << shown << "\n" << tofile;
 }
 
 } // namespace

@@ -239,6 +239,15 @@ TEST(Input, EarlyEndNamesThePrompt)
         {"80\n1.0\n15\n12\n5000\n350\n85\n70\nn\n",
          "Would you like to quit (Q) or Edit (E) the inputs?"},
         {"80\n1.0\n15\n12\n5000\n350\n85\n70\nn\ne\n", "Line number to edit? "},
+        {"80\n\n", "2. Vacuum at turbo suction, in Hg:"}, // an empty last line at a number
+        // A last key line with no line end is the key; the next prompt waits.
+        {"80\n1.0\n15\n12\n5000\n350\n85\n70\nn",
+         "Would you like to quit (Q) or Edit (E) the inputs?"},
+        // Bytes left over on the last number's line are no key.
+        {"80\n1.0\n15\n12\n5000\n350\n85\n70 x\n", "9. Is car intercooled?"},
+        {"80\n1.0\n15\n12\n5000\n350\n85\n70 x", "9. Is car intercooled?"},
+        {"80\n1.0\n15\n12\n5000\n350\n85\n70\nn\ne\n3 7",
+         "Would you like to quit (Q) or Edit (E) the inputs?"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.replies);
@@ -331,11 +340,16 @@ TEST(Input, LineEndsOfOtherKinds)
         EXPECT_EQ(ran.exitcode(), 0);
         EXPECT_NE(out.find(std::string(kReport20No) + kQuestion + "q\n"), std::string::npos) << out;
     }
-    Ran ran;
-    const std::string out = runscript(
-        kSession.substr(0, kSession.size() - 2) + "e\n3\n" + std::string(5000, ' ') + "20", ran);
-    EXPECT_EQ(ran.exitcode(), 1); // the input ended at the quit-or-edit question
-    EXPECT_NE(out.find(std::string(kReport20No) + kQuestion + "\n"), std::string::npos);
+    for (const size_t blanks : {5000, 20000, 40000}) { // a last reply with no line end
+        SCOPED_TRACE(blanks);
+        Ran ran;
+        const std::string out = runscript(kSession.substr(0, kSession.size() - 2) + "e\n3\n" +
+                                              std::string(blanks, ' ') + "20",
+                                          ran);
+        EXPECT_EQ(ran.exitcode(), 1); // the input ended at the quit-or-edit question
+        EXPECT_NE(out.find(std::string(blanks, ' ') + "20\n" + kReport20No + kQuestion + "\n"),
+                  std::string::npos);
+    }
 }
 
 } // namespace

@@ -105,16 +105,15 @@ TEST(Script, ReplyLengthsAroundTheLimits)
                  .firstpass({blanks(n - 3) + "80", "1.0", "15", "12", "5000", "350", "85", "70"},
                             "n")
                  .report(kReportNo, "q")},
-            {"a leftover before a key",
-             Dialogue()
-                 .firstpass(kExample, "y", "120" + blanks(n - 4))
-                 .report(kReportYes, "e")
-                 .clear()
-                 .text(editlist("120.0"))
-                 .line("Line number to edit? ", "3")
-                 .line(kPrompt[2], "20")
-                 .clear()
-                 .report(kReport20Yes, "q")},
+            {"a leftover before a key", Dialogue()
+                                            .firstpass(kExample, "y", "120" + blanks(n - 4))
+                                            .report(kReportYes, "e")
+                                            .clear()
+                                            .text(editlist("120.0"))
+                                            .line("Line number to edit? ", "3")
+                                            .line(kPrompt[2], "20")
+                                            .clear()
+                                            .report(kReport20Yes, "q")},
             {"a leftover with the next number at its end",
              Dialogue()
                  .clear()
@@ -129,16 +128,29 @@ TEST(Script, ReplyLengthsAroundTheLimits)
                  .key("9. Is car intercooled?", "n")
                  .clear()
                  .report(kReportNo, "q")},
-            {"a long key line",
-             Dialogue()
-                 .firstpass(kExample, "n")
-                 .report(kReportNo, "e", "e" + std::string(n - 2, 'x') + "\n")
-                 .clear()
-                 .text(editlist("244.9"))
-                 .line("Line number to edit? ", blanks(n - 2) + "3")
-                 .line(kPrompt[2], "20")
-                 .clear()
-                 .report(kReport20No, "q")},
+            // Kept beside the keys for the next number read, where it is no number: its
+            // blanks make no difference, however many.
+            {"a leftover before two keys", Dialogue()
+                                               .firstpass({"80", "1.0", "15", "12", "5000", "350",
+                                                           "85", "70" + blanks(n - 4) + "x"},
+                                                          "n")
+                                               .report(kReportNo, "e")
+                                               .clear()
+                                               .text(editlist("244.9"))
+                                               .text("Line number to edit? \n")
+                                               .line("Line number to edit? ", "9")
+                                               .key("9. Is car intercooled?", "n")
+                                               .clear()
+                                               .report(kReportNo, "q")},
+            {"a long key line", Dialogue()
+                                    .firstpass(kExample, "n")
+                                    .report(kReportNo, "e", "e" + std::string(n - 2, 'x') + "\n")
+                                    .clear()
+                                    .text(editlist("244.9"))
+                                    .line("Line number to edit? ", blanks(n - 2) + "3")
+                                    .line(kPrompt[2], "20")
+                                    .clear()
+                                    .report(kReport20No, "q")},
         };
         for (const auto &run : runs) {
             SCOPED_TRACE(run.first);

@@ -253,21 +253,33 @@ bool lineend(size_t from, size_t &to)
     return nl != nullptr;
 }
 
-// Where the key's bytes begin, counted from pos: past the line a number read is in. A
-// leftover too long to keep beside a key is dropped.
+// Where the key's bytes begin, counted from pos: past the line a number read is in, which stays
+// for the next number read. When that leftover is too long to keep beside a key, its white
+// space at the read point goes first (once shown: the next number read would pass over it),
+// so that the outcome does not hang on the blanks' count; what is still too long is dropped.
 size_t keystart()
 {
     if (!con.lineopen)
         return 0;
-    size_t to = 0;
-    bool found = lineend(con.pos, to);
-    while (!found && scripted() && !full() && more())
-        found = lineend(con.pos, to);
-    if (!found || to - con.pos > kCap - 1 - kKeyMost) {
-        dropline();
-        return 0;
+    for (;;) {
+        size_t to = 0;
+        const bool found = lineend(con.pos, to);
+        if (found && to - con.pos <= kCap - 1 - kKeyMost)
+            return to - con.pos;
+        if (!found && scripted() && !full() && more())
+            continue;
+        if (scripted())
+            show();
+        const size_t shown = scripted() ? con.echoed : con.len;
+        size_t k = con.pos;
+        while (k < shown && con.buf[k] != '\n' && isspc(con.buf[k]))
+            ++k;
+        if (k == con.pos) {
+            dropline();
+            return 0;
+        }
+        con.pos = k;
     }
-    return to - con.pos;
 }
 
 // The key from a file or pipe: the first keystroke of its line; the rest of the line is
