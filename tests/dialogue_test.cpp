@@ -186,9 +186,15 @@ TEST(Terminal, SignalsRestoreTheTerminal)
         int sig;
         const char *keys; // typed, or nothing to send the signal with kill
     };
-    for (const Case &c : {Case{SIGINT, "\x03"}, Case{SIGQUIT, "\x1c"}, Case{SIGTERM, nullptr},
-                          Case{SIGHUP, nullptr}, Case{SIGUSR1, nullptr}, Case{SIGUSR2, nullptr},
-                          Case{SIGALRM, nullptr}, Case{SIGPIPE, nullptr}}) {
+    std::vector<Case> cases = {{SIGINT, "\x03"}, {SIGQUIT, "\x1c"}};
+    for (const int sig : {SIGTERM, SIGHUP,    SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,  SIGILL,
+                          SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGSEGV, SIGXCPU,  SIGXFSZ,
+                          SIGSYS,  SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT})
+        cases.push_back({sig, nullptr});
+    cases.push_back({SIGRTMIN, nullptr});
+    cases.push_back({SIGRTMIN + 1, nullptr});
+    cases.push_back({SIGRTMAX, nullptr});
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.sig);
         Pty pty;
         const struct termios before = pty.found();
@@ -301,21 +307,59 @@ TEST(Terminal, KeysAtAPersonsPace)
 
 // Stopped from outside while a key is awaited, with the terminal set back to line mode by
 // someone else meanwhile: continued, it awaits the key in one-key mode again.
+// The same when it was started with SIGCONT ignored.
 TEST(Terminal, StopAndContinueComeBackInOneKeyMode)
 {
-    Pty pty;
-    const struct termios before = pty.found();
-    typefirst(pty);
-    ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
-    kill(pty.pid(), SIGSTOP);
-    usleep(100000);
-    pty.setmodes(before);
-    kill(pty.pid(), SIGCONT);
-    ASSERT_TRUE(pty.waitkey(""));
-    pty.type("y");
-    ASSERT_TRUE(pty.waitline("10. Intercooler outlet temperature, deg F:"));
-    pty.type("\x04");
-    EXPECT_EQ(exitcode(pty.finish()), 1);
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGCONT ignored" : "SIGCONT at its default");
+        PtyStart start;
+        if (ignored)
+            start.setup = [] { signal(SIGCONT, SIG_IGN); };
+        Pty pty(start);
+        const struct termios before = pty.found();
+        typefirst(pty);
+        ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+        kill(pty.pid(), SIGSTOP);
+        int st = 0;
+        ASSERT_EQ(waitpid(pty.pid(), &st, WUNTRACED), pty.pid());
+        ASSERT_TRUE(WIFSTOPPED(st));
+        pty.setmodes(before);
+        kill(pty.pid(), SIGCONT);
+        ASSERT_TRUE(pty.waitkey(""));
+        pty.type("y");
+        ASSERT_TRUE(pty.waitline("10. Intercooler outlet temperature, deg F:"));
+        pty.type("\x04");
+        EXPECT_EQ(exitcode(pty.finish()), 1);
+    }
+}
+
+// A terminal found without echo, with carriage returns ignored or made line feeds, or without
+// its output's CR LF: the program sets the line mode it needs, and the whole pass reads right.
+TEST(Terminal, OddModesAsFoundStillReadRight)
+{
+    struct Row {
+        const char *name;
+        void (*adjust)(struct termios &);
+    };
+    const Row rows[] = {
+        {"-echo", [](struct termios &t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHO); }},
+        {"igncr", [](struct termios &t) { t.c_iflag |= IGNCR; }},
+        {"inlcr", [](struct termios &t) { t.c_iflag |= INLCR; }},
+        {"-onlcr", [](struct termios &t) { t.c_oflag &= ~static_cast<tcflag_t>(ONLCR); }},
+    };
+    const Dialogue d = toedit()
+                           .line("Line number to edit? ", "3")
+                           .line(kPrompt[2], "20")
+                           .clear()
+                           .report(kReport20No, "q");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        PtyStart start;
+        start.adjust = row.adjust;
+        int status = -1;
+        EXPECT_EQ(d.run(status, start), d.terminal());
+        EXPECT_EQ(status, 0);
+    }
 }
 
 // A SIGHUP the caller ignored (nohup) stays ignored.

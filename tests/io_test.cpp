@@ -185,6 +185,7 @@ TEST(Input, NonBlockingInputIsWaitedFor)
     close(p[0]);
     waitpid(w, nullptr, 0);
     expectexit(r, 0);
+    EXPECT_LT(r.cpu, 0.5); // it slept through the writer's pause, and did not spin
     lseek(out, 0, SEEK_SET);
     std::string got(100000, '\0');
     got.resize(static_cast<size_t>(read(out, &got[0], got.size())));

@@ -106,11 +106,13 @@ const int kEnding[] = {
 #endif
 };
 
-void catchsignal(int sig, void (*handler)(int))
+// evenignored: caught when ignored too (a stop's end comes whatever SIGCONT's handling).
+void catchsignal(int sig, void (*handler)(int), bool evenignored = false)
 {
     struct sigaction old = {};
     sigaction(sig, nullptr, &old);
-    if (old.sa_handler != SIG_DFL) // left ignored (nohup), or the runtime's own handler
+    const bool mine = old.sa_handler == SIG_DFL || (evenignored && old.sa_handler == SIG_IGN);
+    if (!mine) // left ignored (nohup), or the runtime's own handler
         return;
     struct sigaction sa = {};
     sa.sa_handler = handler;
@@ -127,7 +129,7 @@ void hook()
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
         catchsignal(sig, onsignal);
 #endif
-    catchsignal(SIGCONT, oncont);
+    catchsignal(SIGCONT, oncont, true);
 }
 
 // The modes of a number read and of a key read, from the modes as found.
