@@ -377,6 +377,34 @@ TEST(Terminal, IgnoredHangupStaysIgnored)
     EXPECT_EQ(pty.finish(), 0);
 }
 
+// The terminal hung up while a key or a number is awaited, with SIGHUP ignored: no input
+// comes any more, and the run ends there, with the message on stderr.
+TEST(Terminal, HangupWithSighupIgnored)
+{
+    for (const bool atkey : {true, false}) {
+        SCOPED_TRACE(atkey ? "at a key" : "at a number");
+        char errpath[] = "/tmp/turbocalc-errXXXXXX";
+        const int err = mkstemp(errpath);
+        PtyStart start;
+        start.nohup = true;
+        start.setup = [&] { dup2(err, STDERR_FILENO); };
+        Pty pty(start);
+        if (atkey) {
+            typefirst(pty);
+            ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+        } else {
+            ASSERT_TRUE(pty.waitline(kPrompt[0]));
+        }
+        pty.hangup();
+        const int status = pty.finish();
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(exitcode(status), 2);
+        EXPECT_EQ(readall(err), "turbocalc: cannot read input: Input/output error\n");
+        close(err);
+        unlink(errpath);
+    }
+}
+
 // On a dumb terminal, or with no TERM, no escape sequence is written: where the screen would be
 // cleared, the text goes on at a fresh line.
 TEST(Terminal, DumbTerminalGetsNoEscapes)

@@ -203,6 +203,12 @@ void Pty::type(const std::string &bytes)
     }
 }
 
+void Pty::hangup()
+{
+    close(master_);
+    master_ = -1;
+}
+
 int Pty::finish()
 {
     const long long end = now() + timeoutms;

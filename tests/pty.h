@@ -13,10 +13,10 @@
 struct PtyStart {
     const char *term = "xterm"; // TERM, or nullptr for none
     enum Modes { Line, NoCanon, Raw };
-    Modes modes = Line;          // the terminal as found: line mode, -icanon, or raw (stty raw)
-    std::string in;              // a file for its standard input, or "" for the terminal
-    std::string out;             // a file for its standard output, or "" for the terminal
-    bool nohup = false;          // started with SIGHUP ignored
+    Modes modes = Line; // the terminal as found: line mode, -icanon, or raw (stty raw)
+    std::string in;     // a file for its standard input, or "" for the terminal
+    std::string out;    // a file for its standard output, or "" for the terminal
+    bool nohup = false; // started with SIGHUP ignored
     std::function<void(struct termios &)> adjust; // changes the modes as found further
     std::function<void()> setup; // run in the child last, before the program starts
 };
@@ -40,12 +40,13 @@ class Pty {
     bool waitidle();
 
     void type(const std::string &bytes);
+    void hangup(); // closes the terminal's other end, as a closed terminal window does
 
     // Waits for the program to end and returns its wait status; -1 after the timeout.
     int finish();
 
     const std::string &transcript() const { return out_; }
-    struct termios modes() const; // the terminal's modes now
+    struct termios modes() const;                          // the terminal's modes now
     const struct termios &found() const { return found_; } // as the program found them
     void setmodes(const struct termios &t);
     size_t unread() const; // bytes typed that nobody has read

@@ -166,8 +166,9 @@ int ready(int ms)
     }
 }
 
-// One byte, waiting at most ms milliseconds (forever when ms < 0): 1 when it came, 0 when none
-// came in time, -1 at the end of the input, -2 on an error.
+// One byte in the one-key mode, waiting at most ms milliseconds (forever when ms < 0): 1 when
+// it came, 0 when none came in time, -2 on an error. The mode waits for a byte, so a read that
+// hands over none is a terminal that has hung up: an error too (EIO).
 int readbyte(unsigned char &c, int ms)
 {
     for (;;) {
@@ -175,8 +176,10 @@ int readbyte(unsigned char &c, int ms)
         if (r <= 0)
             return r < 0 ? -2 : 0;
         const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n == 0)
+            errno = EIO;
         if (n >= 0)
-            return n == 1 ? 1 : -1;
+            return n == 1 ? 1 : -2;
         if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
             return -2;
     }
