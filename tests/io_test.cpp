@@ -19,19 +19,18 @@ namespace {
 
 const std::string kSession = "80\n1.0\n15\n12\n5000\n350\n85\n70\nn\nq\n";
 
-// A child that writes the pieces to fd, each count times (after a pause of ms), then ends;
-// the caller closes fd. The test itself stays small, so that the program's peak memory, which
+// A child that writes the pieces to fd, each count times, then ends; the caller closes fd.
+// The test itself stays small, so that the program's peak memory, which
 // counts what it had before it started as a copy of the test, is its own.
 struct Piece {
     std::string text;
     size_t count;
 };
-pid_t writer(int fd, const std::vector<Piece> &pieces, int ms = 0)
+pid_t writer(int fd, const std::vector<Piece> &pieces)
 {
     const pid_t pid = fork();
     if (pid == 0) {
         signal(SIGPIPE, SIG_DFL);
-        usleep(static_cast<useconds_t>(ms) * 1000);
         for (const Piece &p : pieces)
             for (size_t k = 0; k < p.count; ++k)
                 for (size_t done = 0; done < p.text.size();) {
@@ -84,6 +83,45 @@ TEST(Output, FailedWritesEndWithStatusTwo)
         expectexit(r, 2);
         EXPECT_EQ(r.err, std::string("turbocalc: cannot write output: ") + c.reason + "\n");
     }
+}
+
+// A write that fails ends the run at once, before any wait for a reply: stdin here is a pipe
+// that stays open with nothing in it.
+TEST(Output, FailedWriteEndsBeforeTheWait)
+{
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    const Ran r = runprogram([&] {
+        dup2(p[0], STDIN_FILENO);
+        const int fd = open("/dev/full", O_WRONLY);
+        dup2(fd, STDOUT_FILENO);
+    });
+    close(p[0]);
+    close(p[1]);
+    expectexit(r, 2);
+    EXPECT_EQ(r.err, "turbocalc: cannot write output: No space left on device\n");
+}
+
+// With stderr where stdout goes (2>&1), the message comes after the last line written.
+TEST(Output, MessageFollowsTheLastLine)
+{
+    const int in = textfile("80\n1.0\n");
+    const int out = textfile("");
+    const Ran r = runprogram([&] {
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+    });
+    close(in);
+    expectexit(r, 1);
+    EXPECT_EQ(readall(out), Dialogue()
+                                    .clear()
+                                    .line(kPrompt[0], "80")
+                                    .line(kPrompt[1], "1.0")
+                                    .eof(kPrompt[2])
+                                    .scripted() +
+                                "turbocalc: input ended at \"" + kPrompt[2] + "\"\n");
+    close(out);
 }
 
 TEST(Output, PipeClosedWithSigpipeAtItsDefaultEndsByIt)
@@ -175,22 +213,25 @@ TEST(Input, NonBlockingInputIsWaitedFor)
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
-    const pid_t w = writer(p[1], {{kSession, 1}}, 1000);
-    close(p[1]);
     const int out = textfile("");
-    const Ran r = runprogram([&] {
+    Program program([&] {
         dup2(p[0], STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
+        close(p[1]);
     });
     close(p[0]);
-    waitpid(w, nullptr, 0);
+    // The replies go in once it sleeps waiting for them: a program that spun on the empty
+    // pipe would never be seen asleep.
+    char state = '?';
+    for (int k = 0; k < 10000 && (state = procstate(program.pid())) != 'S' && state != 'Z'; ++k)
+        poll(nullptr, 0, 1);
+    EXPECT_EQ(state, 'S');
+    EXPECT_EQ(write(p[1], kSession.data(), kSession.size()), static_cast<ssize_t>(kSession.size()));
+    close(p[1]);
+    const Ran r = program.wait();
     expectexit(r, 0);
-    EXPECT_LT(r.cpu, 0.5); // it slept through the writer's pause, and did not spin
-    lseek(out, 0, SEEK_SET);
-    std::string got(100000, '\0');
-    got.resize(static_cast<size_t>(read(out, &got[0], got.size())));
+    EXPECT_EQ(readall(out), Dialogue().firstpass(kExample, "n").report(kReportNo, "q").scripted());
     close(out);
-    EXPECT_EQ(got, Dialogue().firstpass(kExample, "n").report(kReportNo, "q").scripted());
 }
 
 // 200 MB of white space at a number prompt, and a 200 MB line at a key, through a pipe.
