@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +123,55 @@ TEST(Output, MessageFollowsTheLastLine)
                                     .scripted() +
                                 "turbocalc: input ended at \"" + kPrompt[2] + "\"\n");
     close(out);
+}
+
+// Each wait's output goes out in one write: stdout is a socket that keeps each write apart as
+// one packet, and each prompt must come in a packet of its own, with all shown since the last
+// reply before it.
+TEST(Output, OneWriteEachWait)
+{
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, out), 0);
+    Program program([&] {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        close(in[1]);
+        close(out[0]);
+    });
+    close(in[0]);
+    close(out[1]);
+    // The packets up to the one that holds text (all of them when text is empty).
+    auto packets = [&](const std::string &text, std::string &seen) {
+        int count = 0;
+        seen.clear();
+        while (text.empty() || seen.find(text) == std::string::npos) {
+            std::vector<char> buf(1 << 17);
+            const ssize_t n = recv(out[0], buf.data(), buf.size(), 0);
+            if (n <= 0)
+                break;
+            seen.append(buf.data(), static_cast<size_t>(n));
+            ++count;
+        }
+        return count;
+    };
+    auto answer = [&](const std::string &reply) {
+        EXPECT_EQ(write(in[1], reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    };
+    std::string seen;
+    for (size_t k = 0; k < kExample.size(); ++k) {
+        EXPECT_EQ(packets(kPrompt[k], seen), 1) << seen;
+        answer(kExample[k] + "\n");
+    }
+    EXPECT_EQ(packets("9. Is car intercooled?", seen), 1) << seen;
+    answer("n\n");
+    EXPECT_EQ(packets(kQuestion, seen), 1) << seen;
+    answer("q\n");
+    close(in[1]);
+    EXPECT_EQ(packets("", seen), 1) << seen; // the key's echo, at exit
+    EXPECT_EQ(seen, "q\n");
+    close(out[0]);
+    expectexit(program.wait(), 0);
 }
 
 TEST(Output, PipeClosedWithSigpipeAtItsDefaultEndsByIt)
