@@ -187,10 +187,13 @@ TEST(Terminal, SignalsRestoreTheTerminal)
         const char *keys; // typed, or nothing to send the signal with kill
     };
     std::vector<Case> cases = {{SIGINT, "\x03"}, {SIGQUIT, "\x1c"}};
-    for (const int sig : {SIGTERM, SIGHUP,    SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,  SIGILL,
-                          SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGSEGV, SIGXCPU,  SIGXFSZ,
-                          SIGSYS,  SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT})
+    for (const int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGTRAP, SIGABRT,
+                          SIGXCPU, SIGXFSZ, SIGSYS, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT})
         cases.push_back({sig, nullptr});
+#ifndef TURBOCALC_SANITIZED // the sanitizers' runtime keeps these for its own reports
+    for (const int sig : {SIGILL, SIGBUS, SIGFPE, SIGSEGV})
+        cases.push_back({sig, nullptr});
+#endif
     cases.push_back({SIGRTMIN, nullptr});
     cases.push_back({SIGRTMIN + 1, nullptr});
     cases.push_back({SIGRTMAX, nullptr});
