@@ -432,6 +432,14 @@ TEST(Input, LineEndsOfOtherKinds)
         EXPECT_EQ(ran.exitcode(), 0);
         EXPECT_NE(out.find(std::string(kReport20No) + kQuestion + "q\n"), std::string::npos) << out;
     }
+    { // a CR LF pair whose CR is the buffer's last byte stays one line end, echoed as read
+        const std::string first = "80" + std::string(16380, ' ') + "\r\n";
+        Ran ran;
+        const std::string out = runscript(first + ends(session.substr(3), "\r\n"), ran);
+        EXPECT_EQ(ran.exitcode(), 0);
+        EXPECT_NE(out.find(first + kPrompt[1]), std::string::npos);
+        EXPECT_NE(out.find(std::string(kReport20No) + kQuestion + "q\n"), std::string::npos);
+    }
     for (const size_t blanks : {5000, 20000, 40000}) { // a last reply with no line end
         SCOPED_TRACE(blanks);
         Ran ran;

@@ -18,6 +18,9 @@ constexpr long kNone = -3; // sysread without waiting: nothing is there
 // shown (a line ends in "\r"). Returns their count, 0 at the end of the input, -1 on an
 // error (errno tells which).
 long sysread(char *buf, size_t size, bool wait, bool *typedahead);
+// Whether standard input has bytes that a read would hand over now without waiting (or its
+// end); true where that cannot be told.
+bool syspending();
 // What byte c does in the terminal's line editing (its erase, kill and end-of-file characters).
 enum class LineChar { Plain, Eof, Erase, Kill };
 LineChar syslinechar(unsigned char c);

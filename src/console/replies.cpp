@@ -102,7 +102,9 @@ bool closelast()
 {
     con.ended = true;
     const bool open = con.len > con.pos && con.buf[con.len - 1] != '\n';
-    if (open)
+    if (open && !terminal() && con.buf[con.len - 1] == '\r')
+        con.buf[con.len - 1] = '\n'; // a carriage return left waiting ends the last line
+    else if (open)
         con.buf[con.len++] = '\n';
     else if (con.echoopen)
         output::write("\n");
@@ -110,19 +112,24 @@ bool closelast()
     return open;
 }
 
-// From a file or memory, a carriage return that no line feed follows ends its line as one does.
-// One that ends what was read ends its line at once, so that a reply that ends in it is not
-// kept waiting for the byte behind it; a line feed that comes first in the next read is its pair.
+// From a file or memory, a carriage return that no line feed follows ends its line as one does;
+// the bytes read from `from` on are looked at. One that ends what was read waits for the byte
+// behind it while more is there to read (a file), but with nothing more there yet (a co-process
+// that waits for the next prompt) it ends its line at once, and a line feed that comes first in the
+// next read is its pair.
 void lonereturns(size_t from)
 {
     if (con.crlast && from < con.len && con.buf[from] == '\n')
         cut(from, 1);
     con.crlast = false;
-    for (size_t i = from; i < con.len; ++i)
-        if (con.buf[i] == '\r' && (i + 1 == con.len || con.buf[i + 1] != '\n')) {
+    for (size_t i = from > con.pos ? from - 1 : from; i + 1 < con.len; ++i) // and one left waiting
+        if (con.buf[i] == '\r' && con.buf[i + 1] != '\n')
             con.buf[i] = '\n';
-            con.crlast = i + 1 == con.len;
-        }
+    if (con.len > from && con.buf[con.len - 1] == '\r' &&
+        (con.source == Source::Memory || !syspending())) {
+        con.buf[con.len - 1] = '\n';
+        con.crlast = true;
+    }
 }
 
 // Bytes the terminal handed over at the end of the buffer, n of them from `at`.
