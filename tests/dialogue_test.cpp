@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -406,6 +407,60 @@ TEST(Terminal, HangupWithSighupIgnored)
         close(err);
         unlink(errpath);
     }
+}
+
+// Moved to the background while a key is awaited, with SIGTTIN ignored: the key read fails
+// (EIO), and the run ends with status 2 and the message. Another process group of its session
+// takes the terminal when told to.
+TEST(Terminal, ReadFailsAtAKeyInTheBackground)
+{
+    char errpath[] = "/tmp/turbocalc-errXXXXXX";
+    const int err = mkstemp(errpath);
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    PtyStart start;
+    start.setup = [&] {
+        dup2(err, STDERR_FILENO);
+        signal(SIGTTIN, SIG_IGN);
+        signal(SIGTTOU, SIG_IGN);
+        sigset_t usr1;
+        sigemptyset(&usr1);
+        sigaddset(&usr1, SIGUSR1);
+        sigprocmask(SIG_BLOCK, &usr1, nullptr);
+        const pid_t helper = fork();
+        if (helper == 0) {
+            setpgid(0, 0);
+            int sig = 0;
+            sigwait(&usr1, &sig);
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            for (;;)
+                pause(); // until the terminal's hangup at the program's end
+        }
+        sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+        setpgid(helper, helper);
+        if (write(told[1], &helper, sizeof helper) != static_cast<ssize_t>(sizeof helper))
+            _exit(126);
+        close(told[0]);
+        close(told[1]);
+    };
+    Pty pty(start);
+    close(told[1]);
+    pid_t helper = -1;
+    ASSERT_EQ(read(told[0], &helper, sizeof helper), static_cast<ssize_t>(sizeof helper));
+    close(told[0]);
+    typefirst(pty);
+    ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+    kill(helper, SIGUSR1);
+    for (int k = 0; k < 10000 && pty.foreground() != helper; ++k)
+        poll(nullptr, 0, 1);
+    ASSERT_EQ(pty.foreground(), helper);
+    pty.type("n");
+    const int status = pty.finish();
+    kill(helper, SIGKILL);
+    EXPECT_EQ(exitcode(status), 2) << status;
+    EXPECT_EQ(readall(err), "turbocalc: cannot read input: Input/output error\n");
+    close(err);
+    unlink(errpath);
 }
 
 // On a dumb terminal, or with no TERM, no escape sequence is written: where the screen would be

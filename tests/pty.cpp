@@ -203,6 +203,8 @@ void Pty::type(const std::string &bytes)
     }
 }
 
+pid_t Pty::foreground() const { return tcgetpgrp(master_); }
+
 void Pty::hangup()
 {
     close(master_);

@@ -51,6 +51,7 @@ class Pty {
     void setmodes(const struct termios &t);
     size_t unread() const; // bytes typed that nobody has read
     pid_t pid() const { return pid_; }
+    pid_t foreground() const; // the terminal's foreground process group
 
   private:
     bool wait(const std::string &text, int canonical);
