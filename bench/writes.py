@@ -8,6 +8,7 @@ import os
 import pty
 import select
 import sys
+import termios
 import time
 
 STEPS = ((b"Ambient Temperature, deg F:", b"80\r"), (b"in Hg:", b"1.0\r"),
@@ -32,7 +33,12 @@ def main():
         if prompt not in seen:
             sys.exit("no %r on the screen" % prompt)
         seen = seen[seen.index(prompt) + len(prompt):]
-        time.sleep(0.2)  # the program is waiting by now
+        # A key is typed once the terminal is in one-key mode, a line once it is in line mode.
+        onekey = not reply.endswith(b"\r")
+        while (termios.tcgetattr(fd)[3] & termios.ICANON == 0) != onekey:
+            if time.time() > end:
+                sys.exit("the terminal never came to the mode of %r" % prompt)
+            time.sleep(0.01)
         os.write(fd, reply)
     os.waitpid(pid, 0)
 

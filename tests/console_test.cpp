@@ -1,5 +1,6 @@
 // How replies are read from a file or pipe, in-process: the number rules, the re-asking, the
 // one-key answers and the end of input.
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,12 @@ TEST_F(Console, RealsFollowScanfRules)
         {"8e+1 +80\n", 80, 80, "A:8e+1 +80\nB:", -1},
         {"1e999 -1e-999\n", HUGE_VALF, -0.0f, "A:1e999 -1e-999\nB:", -1},
         {"INF -infinity\n", HUGE_VALF, -HUGE_VALF, "A:INF -infinity\nB:", -1},
+        // Exactly halfway between the largest float and 2^128: to even, which is infinity; one
+        // below it is the largest float.
+        {"-340282356779733661637539395458142568448 340282356779733661637539395458142568447\n",
+         -HUGE_VALF, FLT_MAX,
+         "A:-340282356779733661637539395458142568448 340282356779733661637539395458142568447\nB:",
+         -1},
         // Just below the midpoint between two floats: read through a double, it would round
         // to the midpoint and then to the even float above.
         {"1.0000001788139343261718749 123456789012345678901234567\n", 0x1.000002p0f,
@@ -86,8 +93,8 @@ TEST_F(Console, RealsFollowScanfRules)
 
 TEST_F(Console, NanIsANumberToo)
 {
-    feed("nan NAN nan(1) nan(0x1f)\n");
-    float v[4] = {0, 0, 0, 0};
+    feed("nan NAN nan(1) nan(0x1f) nan(Z) nan(z)\n");
+    float v[6] = {0, 0, 0, 0, 0, 0};
     run([&] {
         for (float &x : v)
             askreal("", x);
@@ -179,6 +186,15 @@ TEST_F(Console, KeyIsTheFirstCharacterOfItsOwnLine)
         {"\xe0\xb8x\n", 0, ""},                         // a broken character shows nothing
         {"\x80\n", 0, ""},
         {"\xff\n", 0, ""},
+        {"\xc0\n", 0, ""}, // the lead of an overlong pair, alone
+        {"\xf8\n", 0, ""}, // no lead byte at all
+        {"\xfe\n", 0, ""},
+        {"\xc3"
+         "e\n",
+         0, ""},              // a broken pair: the key is its lead byte
+        {"\x1b[2@\n", 0, ""}, // a sequence's final byte at the bottom of their range
+        {"\x1b[1111111111111111111111111111111111111m\n", 0, ""}, // 40 bytes
+        {"\x04\n", 4, ""}, // Ctrl-D in a file is a byte like any other
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);

@@ -1,11 +1,6 @@
 #include "dialogue.h"
 
-#include <cstdio>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "process.h"
 
 const char *const kPrompt[8] = {
     "1. Ambient Temperature, deg F:",
@@ -103,23 +98,32 @@ Dialogue &Dialogue::text(const std::string &s)
 Dialogue &Dialogue::line(const std::string &prompt, const std::string &reply)
 {
     screen += prompt;
-    steps.push_back({screen.size(), Line, reply});
+    steps.push_back({screen.size(), Line, reply, ""});
     screen += reply + "\n";
     return *this;
 }
 
-Dialogue &Dialogue::key(const std::string &prompt, const std::string &k)
+Dialogue &Dialogue::key(const std::string &prompt, const std::string &k, const std::string &line)
 {
     screen += prompt;
-    steps.push_back({screen.size(), Key, k});
+    steps.push_back({screen.size(), Key, k, line});
     screen += echo(k);
+    return *this;
+}
+
+Dialogue &Dialogue::typed(const std::string &prompt, const std::string &bytes,
+                          const std::string &shown, Kind mode)
+{
+    screen += prompt;
+    steps.push_back({screen.size(), mode == Key ? Key : Raw, bytes, mode == Key ? "" : bytes});
+    screen += shown;
     return *this;
 }
 
 Dialogue &Dialogue::eof(const std::string &prompt)
 {
     screen += prompt;
-    steps.push_back({screen.size(), Raw, "\x04"});
+    steps.push_back({screen.size(), Raw, "\x04", ""});
     screen += "\n";
     status = 1;
     return *this;
@@ -145,9 +149,9 @@ Dialogue &Dialogue::firstpass(const std::vector<std::string> &values, const std:
     return clear();
 }
 
-Dialogue &Dialogue::report(const char *r, const std::string &quitkey)
+Dialogue &Dialogue::report(const char *r, const std::string &quitkey, const std::string &line)
 {
-    text(r).key(kQuestion, quitkey);
+    text(r).key(kQuestion, quitkey, line);
     if (quitkey != "e" && quitkey != "E")
         text("\n");
     return *this;
@@ -187,14 +191,17 @@ std::string Dialogue::script() const
     for (const Step &s : steps) {
         if (s.reply == "\x04")
             break; // Ctrl-D: the file ends here
-        r += (s.kind == Key && s.reply == "\r" ? "" : s.reply) + "\n";
+        if (!s.scriptline.empty())
+            r += s.scriptline;
+        else
+            r += (s.kind == Key && s.reply == "\r" ? "" : s.reply) + "\n";
     }
     return r;
 }
 
-std::string Dialogue::run(int &st) const
+std::string Dialogue::run(int &st, const PtyStart &start) const
 {
-    Pty pty(TURBOCALC_BIN);
+    Pty pty(start);
     size_t shown = 0;
     for (const Step &s : steps) {
         const std::string wait = terminalbytes(screen.substr(shown, s.upto - shown));
@@ -208,36 +215,10 @@ std::string Dialogue::run(int &st) const
     return pty.transcript();
 }
 
-std::string Dialogue::runscript(int &st) const { return ::runscript(script(), st); }
-
-std::string runscript(const std::string &input, int &status)
+std::string Dialogue::runscript(int &st) const
 {
-    char in[] = "/tmp/turbocalc-inXXXXXX";
-    char out[] = "/tmp/turbocalc-outXXXXXX";
-    const int fi = mkstemp(in);
-    const int fo = mkstemp(out);
-    if (write(fi, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-        perror("write");
-    lseek(fi, 0, SEEK_SET);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fi, 0);
-        dup2(fo, 1);
-        execl(TURBOCALC_BIN, TURBOCALC_BIN, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    status = st;
-    std::string r;
-    lseek(fo, 0, SEEK_SET);
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(fo, buf, sizeof buf)) > 0)
-        r.append(buf, static_cast<size_t>(n));
-    close(fi);
-    close(fo);
-    unlink(in);
-    unlink(out);
-    return r;
+    Ran ran;
+    const std::string out = ::runscript(script(), ran);
+    st = ran.status;
+    return out;
 }

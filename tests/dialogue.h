@@ -23,6 +23,7 @@ struct Dialogue {
         size_t upto; // the screen text up to here is shown before the reply is typed
         Kind kind;
         std::string reply;
+        std::string scriptline; // for a key: its line in a file, if not the key alone
     };
     std::vector<Step> steps;
     std::string screen;
@@ -31,25 +32,29 @@ struct Dialogue {
     Dialogue &clear();
     Dialogue &text(const std::string &s);
     Dialogue &line(const std::string &prompt, const std::string &reply);
-    Dialogue &key(const std::string &prompt, const std::string &key);
+    // A key; from a file its line is line (the key alone when empty).
+    Dialogue &key(const std::string &prompt, const std::string &key, const std::string &line = "");
+    // Bytes typed as they are once prompt shows (in line mode, or in one-key mode with kind
+    // Key), which make the terminal show shown; a file gets them as they are too.
+    Dialogue &typed(const std::string &prompt, const std::string &bytes, const std::string &shown,
+                    Kind mode = Line);
     Dialogue &eof(const std::string &prompt);    // Ctrl-D at a number, or the end of the file
     Dialogue &eofkey(const std::string &prompt); // the same where a key is awaited
     // The first pass with the eight replies and the intercooled answer (and line 10 after a
     // yes), up to the clearing before the report.
     Dialogue &firstpass(const std::vector<std::string> &values, const std::string &cooled,
                         const std::string &line10 = "");
-    Dialogue &report(const char *report, const std::string &quitkey);
+    Dialogue &report(const char *report, const std::string &quitkey, const std::string &line = "");
 
-    std::string terminal() const;             // the bytes a terminal shows
-    std::string scripted() const;             // the bytes of a scripted run
-    std::string script() const;               // the replies as a file
-    std::string run(int &status) const;       // at a terminal: the transcript
-    std::string runscript(int &status) const; // from a file: the output
+    std::string terminal() const; // the bytes a terminal shows
+    std::string scripted() const; // the bytes of a scripted run
+    std::string script() const;   // the replies as a file
+    std::string run(int &status,
+                    const PtyStart &start = PtyStart()) const; // at a terminal: the transcript
+    std::string runscript(int &status) const;                  // from a file: the output
 };
 
 std::string terminalbytes(const std::string &screen);
-// Runs the program with input as its standard input; returns what it wrote, and its wait status.
-std::string runscript(const std::string &input, int &status);
 extern const std::vector<std::string> kExample; // the first worked example's eight replies
 
 #endif

@@ -4,11 +4,14 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "dialogue.h"
+#include "process.h"
 #include "pty.h"
 
 namespace {
@@ -184,12 +187,21 @@ TEST(Terminal, SignalsRestoreTheTerminal)
         int sig;
         const char *keys; // typed, or nothing to send the signal with kill
     };
-    for (const Case &c : {Case{SIGINT, "\x03"}, Case{SIGQUIT, "\x1c"}, Case{SIGTERM, nullptr},
-                          Case{SIGHUP, nullptr}, Case{SIGUSR1, nullptr}, Case{SIGUSR2, nullptr},
-                          Case{SIGALRM, nullptr}, Case{SIGPIPE, nullptr}}) {
+    std::vector<Case> cases = {{SIGINT, "\x03"}, {SIGQUIT, "\x1c"}};
+    for (const int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGTRAP, SIGABRT,
+                          SIGXCPU, SIGXFSZ, SIGSYS, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT})
+        cases.push_back({sig, nullptr});
+#ifndef TURBOCALC_SANITIZED // the sanitizers' runtime keeps these for its own reports
+    for (const int sig : {SIGILL, SIGBUS, SIGFPE, SIGSEGV})
+        cases.push_back({sig, nullptr});
+#endif
+    cases.push_back({SIGRTMIN, nullptr});
+    cases.push_back({SIGRTMIN + 1, nullptr});
+    cases.push_back({SIGRTMAX, nullptr});
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.sig);
-        Pty pty(TURBOCALC_BIN);
-        const struct termios before = pty.modes();
+        Pty pty;
+        const struct termios before = pty.found();
         typefirst(pty);
         ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
         EXPECT_FALSE(samemodes(pty.modes(), before)); // waiting for the key
@@ -206,8 +218,8 @@ TEST(Terminal, SignalsRestoreTheTerminal)
 
 TEST(Terminal, QuitLeavesTheTerminalAsFound)
 {
-    Pty pty(TURBOCALC_BIN);
-    const struct termios before = pty.modes();
+    Pty pty;
+    const struct termios before = pty.found();
     typefirst(pty);
     ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
     pty.type("n");
@@ -226,7 +238,7 @@ TEST(Terminal, PastedSessionIsUsedInOrder)
         SCOPED_TRACE(modes);
         PtyStart start;
         start.modes = modes;
-        Pty pty(TURBOCALC_BIN, start);
+        Pty pty(start);
         ASSERT_TRUE(pty.waitline(kPrompt[0]));
         pty.type("80\r1.0\r15\r12\r5000\r350\r85\r70\ry120\re3\r20\rq");
         EXPECT_EQ(pty.finish(), 0);
@@ -244,18 +256,36 @@ TEST(Terminal, PastedSessionIsUsedInOrder)
 // Keys typed ahead, or right behind a key that sends a sequence, answer the next question.
 TEST(Terminal, KeysTypedAheadAnswerTheNextQuestion)
 {
-    for (const char *burst : {"ne", "\x1b[Ae", "\x1b[15~e", "\x1bOAe", "\x1bxe",
-                              "\xe0\xb8\x81"
-                              "e"}) {
+    const std::string csi40 = "\x1b[" + std::string(37, '1') + "m"; // longer than a key is kept
+    const std::vector<std::string> bursts = {"ne",
+                                             "\x1b[Ae",
+                                             "\x1b[15~e",
+                                             "\x1bOAe",
+                                             "\x1bxe",
+                                             "\xe0\xb8\x81"
+                                             "e",
+                                             "\x1b[2@e",
+                                             "\xc3"
+                                             "e", // a broken pair: the e is a key of its own
+                                             "\xc0"
+                                             "e",
+                                             "\xf8"
+                                             "e",
+                                             "\xfe"
+                                             "e",
+                                             "\xff"
+                                             "e",
+                                             csi40 + "e"};
+    for (const std::string &burst : bursts) {
         SCOPED_TRACE(burst);
-        Pty pty(TURBOCALC_BIN);
+        Pty pty;
         typefirst(pty);
         ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
         pty.type(burst);
         ASSERT_TRUE(pty.waitline(terminalbytes(editlist("244.9") + "Line number to edit? ")))
             << pty.transcript();
         pty.type("\x04");
-        EXPECT_EQ(pty.finish(), 1 << 8);
+        EXPECT_EQ(exitcode(pty.finish()), 1);
     }
 }
 
@@ -263,7 +293,7 @@ TEST(Terminal, KeysTypedAheadAnswerTheNextQuestion)
 // Escape on its own, which answers with no further byte.
 TEST(Terminal, KeysAtAPersonsPace)
 {
-    Pty pty(TURBOCALC_BIN);
+    Pty pty;
     typefirst(pty);
     ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
     usleep(500000);
@@ -281,21 +311,59 @@ TEST(Terminal, KeysAtAPersonsPace)
 
 // Stopped from outside while a key is awaited, with the terminal set back to line mode by
 // someone else meanwhile: continued, it awaits the key in one-key mode again.
+// The same when it was started with SIGCONT ignored.
 TEST(Terminal, StopAndContinueComeBackInOneKeyMode)
 {
-    Pty pty(TURBOCALC_BIN);
-    const struct termios before = pty.modes();
-    typefirst(pty);
-    ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
-    kill(pty.pid(), SIGSTOP);
-    usleep(100000);
-    pty.setmodes(before);
-    kill(pty.pid(), SIGCONT);
-    ASSERT_TRUE(pty.waitkey(""));
-    pty.type("y");
-    ASSERT_TRUE(pty.waitline("10. Intercooler outlet temperature, deg F:"));
-    pty.type("\x04");
-    EXPECT_EQ(pty.finish(), 1 << 8);
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGCONT ignored" : "SIGCONT at its default");
+        PtyStart start;
+        if (ignored)
+            start.setup = [] { signal(SIGCONT, SIG_IGN); };
+        Pty pty(start);
+        const struct termios before = pty.found();
+        typefirst(pty);
+        ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+        kill(pty.pid(), SIGSTOP);
+        int st = 0;
+        ASSERT_EQ(waitpid(pty.pid(), &st, WUNTRACED), pty.pid());
+        ASSERT_TRUE(WIFSTOPPED(st));
+        pty.setmodes(before);
+        kill(pty.pid(), SIGCONT);
+        ASSERT_TRUE(pty.waitkey(""));
+        pty.type("y");
+        ASSERT_TRUE(pty.waitline("10. Intercooler outlet temperature, deg F:"));
+        pty.type("\x04");
+        EXPECT_EQ(exitcode(pty.finish()), 1);
+    }
+}
+
+// A terminal found without echo, with carriage returns ignored or made line feeds, or without
+// its output's CR LF: the program sets the line mode it needs, and the whole pass reads right.
+TEST(Terminal, OddModesAsFoundStillReadRight)
+{
+    struct Row {
+        const char *name;
+        void (*adjust)(struct termios &);
+    };
+    const Row rows[] = {
+        {"-echo", [](struct termios &t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHO); }},
+        {"igncr", [](struct termios &t) { t.c_iflag |= IGNCR; }},
+        {"inlcr", [](struct termios &t) { t.c_iflag |= INLCR; }},
+        {"-onlcr", [](struct termios &t) { t.c_oflag &= ~static_cast<tcflag_t>(ONLCR); }},
+    };
+    const Dialogue d = toedit()
+                           .line("Line number to edit? ", "3")
+                           .line(kPrompt[2], "20")
+                           .clear()
+                           .report(kReport20No, "q");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        PtyStart start;
+        start.adjust = row.adjust;
+        int status = -1;
+        EXPECT_EQ(d.run(status, start), d.terminal());
+        EXPECT_EQ(status, 0);
+    }
 }
 
 // A SIGHUP the caller ignored (nohup) stays ignored.
@@ -303,7 +371,7 @@ TEST(Terminal, IgnoredHangupStaysIgnored)
 {
     PtyStart start;
     start.nohup = true;
-    Pty pty(TURBOCALC_BIN, start);
+    Pty pty(start);
     typefirst(pty);
     ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
     kill(pty.pid(), SIGHUP);
@@ -311,6 +379,88 @@ TEST(Terminal, IgnoredHangupStaysIgnored)
     ASSERT_TRUE(pty.waitkey(kQuestion));
     pty.type("q");
     EXPECT_EQ(pty.finish(), 0);
+}
+
+// The terminal hung up while a key or a number is awaited, with SIGHUP ignored: no input
+// comes any more, and the run ends there, with the message on stderr.
+TEST(Terminal, HangupWithSighupIgnored)
+{
+    for (const bool atkey : {true, false}) {
+        SCOPED_TRACE(atkey ? "at a key" : "at a number");
+        char errpath[] = "/tmp/turbocalc-errXXXXXX";
+        const int err = mkstemp(errpath);
+        PtyStart start;
+        start.nohup = true;
+        start.setup = [&] { dup2(err, STDERR_FILENO); };
+        Pty pty(start);
+        if (atkey) {
+            typefirst(pty);
+            ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+        } else {
+            ASSERT_TRUE(pty.waitline(kPrompt[0]));
+        }
+        pty.hangup();
+        const int status = pty.finish();
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(exitcode(status), 2);
+        EXPECT_EQ(readall(err), "turbocalc: cannot read input: Input/output error\n");
+        close(err);
+        unlink(errpath);
+    }
+}
+
+// Moved to the background while a key is awaited, with SIGTTIN ignored: the key read fails
+// (EIO), and the run ends with status 2 and the message. Another process group of its session
+// takes the terminal when told to.
+TEST(Terminal, ReadFailsAtAKeyInTheBackground)
+{
+    char errpath[] = "/tmp/turbocalc-errXXXXXX";
+    const int err = mkstemp(errpath);
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    PtyStart start;
+    start.setup = [&] {
+        dup2(err, STDERR_FILENO);
+        signal(SIGTTIN, SIG_IGN);
+        signal(SIGTTOU, SIG_IGN);
+        sigset_t usr1;
+        sigemptyset(&usr1);
+        sigaddset(&usr1, SIGUSR1);
+        sigprocmask(SIG_BLOCK, &usr1, nullptr);
+        const pid_t helper = fork();
+        if (helper == 0) {
+            setpgid(0, 0);
+            int sig = 0;
+            sigwait(&usr1, &sig);
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            for (;;)
+                pause(); // until the terminal's hangup at the program's end
+        }
+        sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+        setpgid(helper, helper);
+        if (write(told[1], &helper, sizeof helper) != static_cast<ssize_t>(sizeof helper))
+            _exit(126);
+        close(told[0]);
+        close(told[1]);
+    };
+    Pty pty(start);
+    close(told[1]);
+    pid_t helper = -1;
+    ASSERT_EQ(read(told[0], &helper, sizeof helper), static_cast<ssize_t>(sizeof helper));
+    close(told[0]);
+    typefirst(pty);
+    ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+    kill(helper, SIGUSR1);
+    for (int k = 0; k < 10000 && pty.foreground() != helper; ++k)
+        poll(nullptr, 0, 1);
+    ASSERT_EQ(pty.foreground(), helper);
+    pty.type("n");
+    const int status = pty.finish();
+    kill(helper, SIGKILL);
+    EXPECT_EQ(exitcode(status), 2) << status;
+    EXPECT_EQ(readall(err), "turbocalc: cannot read input: Input/output error\n");
+    close(err);
+    unlink(errpath);
 }
 
 // On a dumb terminal, or with no TERM, no escape sequence is written: where the screen would be
@@ -321,7 +471,7 @@ TEST(Terminal, DumbTerminalGetsNoEscapes)
         SCOPED_TRACE(term ? term : "(none)");
         PtyStart start;
         start.term = term;
-        Pty pty(TURBOCALC_BIN, start);
+        Pty pty(start);
         typefirst(pty);
         ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
         pty.type("n");
@@ -340,7 +490,7 @@ TEST(Terminal, ReportToAFile)
     close(mkstemp(path));
     PtyStart start;
     start.out = path;
-    Pty pty(TURBOCALC_BIN, start);
+    Pty pty(start);
     auto shown = [&](const std::string &text) {
         for (int k = 0; k < 2000; ++k) {
             std::ifstream f(path);
@@ -377,7 +527,7 @@ TEST(Terminal, ReportToAFile)
 // Ctrl-D after a part of a line hands over that part, and nothing of an earlier reply.
 TEST(Terminal, CtrlDAfterAPartialLine)
 {
-    Pty pty(TURBOCALC_BIN);
+    Pty pty;
     ASSERT_TRUE(pty.waitline(kPrompt[0]));
     pty.type("80.25\r");
     ASSERT_TRUE(pty.waitline(kPrompt[1]));
@@ -396,27 +546,294 @@ TEST(Terminal, CtrlDAfterAPartialLine)
     ASSERT_TRUE(pty.waitline("1. Ambient Temperature, deg F: 80.2\r\n"
                              "2. Vacuum at turbo suction, in Hg: 5.0\r\n"));
     pty.type("\x04");
-    EXPECT_EQ(pty.finish(), 1 << 8);
+    EXPECT_EQ(exitcode(pty.finish()), 1);
 }
 
 // Replies from a file, shown on a terminal: a control character shows as the terminal's own
-// echo shows it, and never reaches the terminal raw.
+// echo shows it, and never reaches the terminal raw; line ends of each kind end the line shown.
+// With the output to a file, every byte of a reply is written as it is.
 TEST(Terminal, ScriptedEchoShowsControlCharacters)
 {
     char path[] = "/tmp/turbocalc-inXXXXXX";
     const int fd = mkstemp(path);
-    const std::string replies = "80\x1b[?25l\x07\n1.0\n15\n12\n5000\n350\n85\n70\nn\nq\n";
+    const std::string replies = "80\x1b[?25l\x07\r\n1.0\r15\n12 5000\n350\n85\n70\x7f\nn\nq\n";
     ASSERT_EQ(write(fd, replies.data(), replies.size()), static_cast<ssize_t>(replies.size()));
     close(fd);
     PtyStart start;
     start.in = path;
-    Pty pty(TURBOCALC_BIN, start);
+    Pty pty(start);
     EXPECT_EQ(pty.finish(), 0);
     unlink(path);
     const std::string &got = pty.transcript();
-    EXPECT_NE(got.find("80^[[?25l^G\r\n"), std::string::npos) << got;
+    for (const std::string &shown :
+         {std::string("80^[[?25l^G\r\r\n"), std::string(":1.0\r\n"),
+          std::string(":12 5000\r\n") + kPrompt[4] + kPrompt[5], std::string(":70^?\r\n")})
+        EXPECT_NE(got.find(shown), std::string::npos) << shown << "\n" << got;
     EXPECT_EQ(got.find("\x1b[?"), std::string::npos);
     EXPECT_EQ(got.find('\x07'), std::string::npos);
+    EXPECT_EQ(got.find('\x7f'), std::string::npos);
+    Ran ran;
+    const std::string tofile = runscript(replies, ran);
+    EXPECT_EQ(ran.exitcode(), 0);
+    for (const std::string &shown :
+         {std::string(":80\x1b[?25l\x07\r\n"), std::string(":1.0\n"), std::string(":70\x7f\n")})
+        EXPECT_NE(tofile.find(shown), std::string::npos) << shown << "\n" << tofile;
+}
+
+} // namespace
+
+namespace {
+
+// What is typed while a key is awaited is used once, in order, with its own line ends, and a
+// number typed ahead is never cut in two, wherever the typing pauses: each row types its first
+// piece at the question, and each further piece once the screen shows the text before it.
+TEST(Terminal, LinesTypedAheadAcrossAKeyWait)
+{
+    struct Row {
+        const char *question;                                    // where the first piece is typed
+        std::vector<std::pair<std::string, std::string>> pieces; // (text awaited, bytes)
+        Dialogue shows;
+    };
+    const Dialogue edited = toedit()
+                                .line("Line number to edit? ", "3")
+                                .line(kPrompt[2], "20")
+                                .clear()
+                                .report(kReport20No, "q");
+    const Dialogue cooled = Dialogue().firstpass(kExample, "y", "120").report(kReportYes, "q");
+    const std::string line10 = "\n10. Intercooler outlet temperature, deg F:";
+    const Dialogue nine = toedit()
+                              .line("Line number to edit? ", "9")
+                              .key("9. Is car intercooled?", "y")
+                              .line(line10, "120")
+                              .clear()
+                              .report(kReportYes, "q");
+    // A key of several bytes typed ahead of the edit: the arrow and the letter are a no.
+    auto severalbytes = [&](const char *k) {
+        return Dialogue()
+            .firstpass(kExample, k)
+            .report(kReportNo, "e")
+            .clear()
+            .text(editlist("244.9"))
+            .line("Line number to edit? ", "3")
+            .line(kPrompt[2], "20")
+            .clear()
+            .report(kReport20No, "q");
+    };
+    const Row rows[] = {
+        {kQuestion, {{"", "e3\r20\r"}}, edited},
+        {kQuestion, {{"", "e3\r2"}, {"psig:2", "0\r"}}, edited},
+        {kQuestion, {{"", "e3\r20"}, {"psig:20", "\r"}}, edited},
+        {kQuestion, {{"", "e3\r"}, {kPrompt[2], "20\r"}}, edited},
+        {kQuestion, {{"", "e3"}, {"edit? 3", "\r"}, {kPrompt[2], "20\r"}}, edited},
+        {kQuestion, {{"", "e"}, {"edit? ", "3\r"}, {kPrompt[2], "20\r"}}, edited},
+        {"9. Is car intercooled?", {{"", "y120\r"}}, cooled},
+        {"9. Is car intercooled?", {{"", "y1"}, {line10 + "1", "20\r"}}, cooled},
+        {"9. Is car intercooled?", {{"", "y12"}, {line10 + "12", "0\r"}}, cooled},
+        // Edited as the terminal would have: the erase and kill characters typed ahead.
+        {kQuestion, {{"", "e33\x7f\r20\r"}}, edited},
+        {kQuestion,
+         {{"", "e9\x15"
+               "3\r2"},
+          {"psig:2", "0\r"}},
+         edited},
+        {kQuestion, {{"", "e9\ry120\r"}}, nine}, // a key typed ahead behind a line
+        {kQuestion, {{"", "e9\ry1"}, {line10 + "1", "20\r"}}, nine},
+        {"9. Is car intercooled?", {{"", "\x1b[Ae3\r20\r"}}, severalbytes("\x1b[A")},
+        {"9. Is car intercooled?",
+         {{"", "\xc3\xa9"
+               "e3\r2"},
+          {"psig:2", "0\r"}},
+         severalbytes("\xc3\xa9")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pieces[0].second);
+        Pty pty;
+        typefirst(pty);
+        if (std::string(row.question) == kQuestion) {
+            ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+            pty.type("n");
+        }
+        ASSERT_TRUE(pty.waitkey(row.question));
+        for (const auto &piece : row.pieces) {
+            ASSERT_TRUE(piece.first.empty() || pty.waitline(piece.first)) << pty.transcript();
+            pty.type(piece.second);
+        }
+        ASSERT_TRUE(pty.waitkey(kQuestion)) << pty.transcript();
+        pty.type("q");
+        EXPECT_EQ(pty.finish(), 0);
+        EXPECT_EQ(pty.transcript(), row.shows.terminal());
+    }
+}
+
+// A long paste that arrives in pieces, each once the program has taken the one before.
+TEST(Terminal, PasteInPieces)
+{
+    std::string paste = "80\r1.0\r15\r12\r5000\r350\r85\r70\ry120\r";
+    for (int k = 0; k < 12; ++k)
+        paste += "e5\r6000\re5\r5000\r";
+    paste += "e3\r20\rq";
+    for (const size_t size : {size_t{7}, size_t{100}}) {
+        SCOPED_TRACE(size);
+        Pty pty;
+        ASSERT_TRUE(pty.waitline(kPrompt[0]));
+        for (size_t at = 0; at < paste.size(); at += size) {
+            pty.type(paste.substr(at, size));
+            ASSERT_TRUE(at + size >= paste.size() || pty.waitidle()) << pty.transcript();
+        }
+        EXPECT_EQ(pty.finish(), 0);
+        const std::string last = terminalbytes(std::string(kReport20Yes) + kQuestion + "q\n");
+        const std::string &got = pty.transcript();
+        ASSERT_GE(got.size(), last.size());
+        EXPECT_EQ(got.substr(got.size() - last.size()), last);
+        EXPECT_EQ(pty.unread(), 0u);
+    }
+}
+
+// A Ctrl-D typed ahead at an empty line ends the input as one typed at the wait does.
+TEST(Terminal, CtrlDTypedAhead)
+{
+    const Dialogue seven = Dialogue()
+                               .clear()
+                               .line(kPrompt[0], "80")
+                               .line(kPrompt[1], "1.0")
+                               .line(kPrompt[2], "15")
+                               .line(kPrompt[3], "12")
+                               .line(kPrompt[4], "5000")
+                               .line(kPrompt[5], "350")
+                               .line(kPrompt[6], "85");
+    Dialogue atkey = seven;
+    atkey.typed(kPrompt[7], "70\r\x04", "70\n").text("9. Is car intercooled?\n").status = 1;
+    struct Row {
+        const char *typed; // at the intercooled question
+        Dialogue shows;
+    };
+    Dialogue eight = seven;
+    eight.line(kPrompt[7], "70").text("9. Is car intercooled?\n");
+    const Row keys[] = {
+        {"\x04y", eight}, // at the wait itself, with a key behind it
+        {"ne\x04", toedit().text("Line number to edit? \n")},
+        {"n\x04", firstno().text(kReportNo).text(kQuestion + std::string("\n"))},
+        {"ne3\r\x04", toedit().text("Line number to edit? 3\n").text(kPrompt[2]).text("\n")},
+        {"ne3\x04\x04", toedit().text("Line number to edit? 3\n").text(kPrompt[2]).text("\n")},
+    };
+    {
+        SCOPED_TRACE("70, Enter and Ctrl-D at line 8");
+        expectrun(atkey);
+    }
+    for (const Row &row : keys) {
+        SCOPED_TRACE(row.typed);
+        Pty pty;
+        typefirst(pty);
+        ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+        pty.type(row.typed);
+        EXPECT_EQ(exitcode(pty.finish()), 1);
+        EXPECT_EQ(pty.transcript(), row.shows.terminal());
+    }
+}
+
+// The terminal keeps 4,095 characters of a line: a number that runs to there may have lost
+// its end, so it is no number, and the prompt asks again.
+TEST(Terminal, NumberTheTerminalCutShortIsAskedAgain)
+{
+    struct Row {
+        std::string typed;
+        bool taken;
+    };
+    const Row rows[] = {
+        {std::string(4092, '0') + "80", true},  // 4,094 characters
+        {std::string(4094, '0') + "80", false}, // 4,096: the terminal keeps 4,095
+        {std::string(4093, '0') + "80", false}, // 4,095: it might have been longer
+        {"80" + std::string(4093, ' '), true},  // the cut is in the blanks
+        {"80" + std::string(5000, ' ') + "x", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed.size());
+        Pty pty;
+        ASSERT_TRUE(pty.waitline(kPrompt[0]));
+        pty.type(row.typed + "\r");
+        if (!row.taken) {
+            ASSERT_TRUE(pty.waitline("\r\n" + std::string(kPrompt[0]))) << pty.transcript();
+            pty.type("80\r");
+        }
+        for (size_t k = 1; k < kExample.size(); ++k) {
+            ASSERT_TRUE(pty.waitline(kPrompt[k])) << pty.transcript().substr(4000);
+            pty.type(kExample[k] + "\r");
+        }
+        ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+        pty.type("n");
+        ASSERT_TRUE(pty.waitkey(kQuestion));
+        pty.type("q");
+        EXPECT_EQ(pty.finish(), 0);
+        EXPECT_NE(pty.transcript().find(terminalbytes(kReportNo)), std::string::npos);
+    }
+}
+
+// A non-blocking terminal (its open file shared by stdin and stdout) that is stopped with
+// Ctrl-S: the report waits for Ctrl-Q, and nothing of it is lost.
+TEST(Terminal, StoppedNonBlockingTerminalIsWaitedFor)
+{
+    PtyStart start;
+    start.setup = [] { fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK); };
+    Pty pty(start);
+    typefirst(pty);
+    ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
+    pty.type("\x13"); // Ctrl-S: the terminal takes no output
+    ASSERT_TRUE(pty.waitidle());
+    pty.type("n");
+    ASSERT_TRUE(pty.waitidle()); // waiting to write the report
+    pty.type("\x11");            // Ctrl-Q
+    ASSERT_TRUE(pty.waitkey(kQuestion)) << pty.transcript();
+    pty.type("q");
+    EXPECT_EQ(pty.finish(), 0);
+    EXPECT_EQ(pty.transcript(), firstno().report(kReportNo, "q").terminal());
+}
+
+// The last write fails at exit (stdout a pipe closed before the quit key, SIGPIPE ignored) with
+// the terminal found raw: status 2, the message, and the terminal as found.
+TEST(Terminal, FailedLastWritePutsTheTerminalBack)
+{
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    char errpath[] = "/tmp/turbocalc-errXXXXXX";
+    const int err = mkstemp(errpath);
+    PtyStart start;
+    start.modes = PtyStart::Raw;
+    start.setup = [&] {
+        dup2(p[1], STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        close(p[0]);
+        signal(SIGPIPE, SIG_IGN);
+    };
+    Pty pty(start);
+    close(p[1]);
+    const struct termios before = pty.found();
+    std::string seen;
+    auto shown = [&](const std::string &text) { // what the pipe got
+        while (seen.find(text) == std::string::npos) {
+            char buf[4096];
+            const ssize_t n = read(p[0], buf, sizeof buf);
+            if (n <= 0)
+                return false;
+            seen.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    };
+    for (size_t k = 0; k < kExample.size(); ++k) {
+        ASSERT_TRUE(shown(kPrompt[k]));
+        pty.type(kExample[k] + "\r");
+    }
+    ASSERT_TRUE(shown("9. Is car intercooled?"));
+    ASSERT_TRUE(pty.waitkey(""));
+    pty.type("n");
+    ASSERT_TRUE(shown(kQuestion));
+    ASSERT_TRUE(pty.waitkey(""));
+    close(p[0]);
+    pty.type("q");
+    EXPECT_EQ(exitcode(pty.finish()), 2);
+    EXPECT_TRUE(samemodes(pty.modes(), before));
+    EXPECT_EQ(readall(err), "turbocalc: cannot write output: Broken pipe\n");
+    close(err);
+    unlink(errpath);
 }
 
 } // namespace

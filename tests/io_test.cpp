@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,31 +20,18 @@ namespace {
 
 const std::string kSession = "80\n1.0\n15\n12\n5000\n350\n85\n70\nn\nq\n";
 
-// A file holding text, open for reading at its start.
-int textfile(const std::string &text)
-{
-    FILE *f = tmpfile();
-    fwrite(text.data(), 1, text.size(), f);
-    fflush(f);
-    const int fd = dup(fileno(f));
-    fclose(f);
-    lseek(fd, 0, SEEK_SET);
-    return fd;
-}
-
-// A child that writes the pieces to fd, each count times (after a pause of ms), then ends;
-// the caller closes fd. The test itself stays small, so that the program's peak memory, which
+// A child that writes the pieces to fd, each count times, then ends; the caller closes fd.
+// The test itself stays small, so that the program's peak memory, which
 // counts what it had before it started as a copy of the test, is its own.
 struct Piece {
     std::string text;
     size_t count;
 };
-pid_t writer(int fd, const std::vector<Piece> &pieces, int ms = 0)
+pid_t writer(int fd, const std::vector<Piece> &pieces)
 {
     const pid_t pid = fork();
     if (pid == 0) {
         signal(SIGPIPE, SIG_DFL);
-        usleep(static_cast<useconds_t>(ms) * 1000);
         for (const Piece &p : pieces)
             for (size_t k = 0; k < p.count; ++k)
                 for (size_t done = 0; done < p.text.size();) {
@@ -57,11 +45,7 @@ pid_t writer(int fd, const std::vector<Piece> &pieces, int ms = 0)
     return pid;
 }
 
-void expectexit(const Ran &r, int status)
-{
-    ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
-    EXPECT_EQ(WEXITSTATUS(r.status), status);
-}
+void expectexit(const Ran &r, int status) { EXPECT_EQ(r.exitcode(), status) << r.status; }
 
 TEST(Output, FailedWritesEndWithStatusTwo)
 {
@@ -102,6 +86,94 @@ TEST(Output, FailedWritesEndWithStatusTwo)
     }
 }
 
+// A write that fails ends the run at once, before any wait for a reply: stdin here is a pipe
+// that stays open with nothing in it.
+TEST(Output, FailedWriteEndsBeforeTheWait)
+{
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    const Ran r = runprogram([&] {
+        dup2(p[0], STDIN_FILENO);
+        const int fd = open("/dev/full", O_WRONLY);
+        dup2(fd, STDOUT_FILENO);
+    });
+    close(p[0]);
+    close(p[1]);
+    expectexit(r, 2);
+    EXPECT_EQ(r.err, "turbocalc: cannot write output: No space left on device\n");
+}
+
+// With stderr where stdout goes (2>&1), the message comes after the last line written.
+TEST(Output, MessageFollowsTheLastLine)
+{
+    const int in = textfile("80\n1.0\n");
+    const int out = textfile("");
+    const Ran r = runprogram([&] {
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+    });
+    close(in);
+    expectexit(r, 1);
+    EXPECT_EQ(readall(out), Dialogue()
+                                    .clear()
+                                    .line(kPrompt[0], "80")
+                                    .line(kPrompt[1], "1.0")
+                                    .eof(kPrompt[2])
+                                    .scripted() +
+                                "turbocalc: input ended at \"" + kPrompt[2] + "\"\n");
+    close(out);
+}
+
+// Each wait's output goes out in one write: stdout is a socket that keeps each write apart as
+// one packet, and each prompt must come in a packet of its own, with all shown since the last
+// reply before it.
+TEST(Output, OneWriteEachWait)
+{
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, out), 0);
+    Program program([&] {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        close(in[1]);
+        close(out[0]);
+    });
+    close(in[0]);
+    close(out[1]);
+    // The packets up to the one that holds text (all of them when text is empty).
+    auto packets = [&](const std::string &text, std::string &seen) {
+        int count = 0;
+        seen.clear();
+        while (text.empty() || seen.find(text) == std::string::npos) {
+            std::vector<char> buf(1 << 17);
+            const ssize_t n = recv(out[0], buf.data(), buf.size(), 0);
+            if (n <= 0)
+                break;
+            seen.append(buf.data(), static_cast<size_t>(n));
+            ++count;
+        }
+        return count;
+    };
+    auto answer = [&](const std::string &reply) {
+        EXPECT_EQ(write(in[1], reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    };
+    std::string seen;
+    for (size_t k = 0; k < kExample.size(); ++k) {
+        EXPECT_EQ(packets(kPrompt[k], seen), 1) << seen;
+        answer(kExample[k] + "\n");
+    }
+    EXPECT_EQ(packets("9. Is car intercooled?", seen), 1) << seen;
+    answer("n\n");
+    EXPECT_EQ(packets(kQuestion, seen), 1) << seen;
+    answer("q\n");
+    close(in[1]);
+    EXPECT_EQ(packets("", seen), 1) << seen; // the key's echo, at exit
+    EXPECT_EQ(seen, "q\n");
+    close(out[0]);
+    expectexit(program.wait(), 0);
+}
+
 TEST(Output, PipeClosedWithSigpipeAtItsDefaultEndsByIt)
 {
     const int in = textfile(kSession);
@@ -117,6 +189,44 @@ TEST(Output, PipeClosedWithSigpipeAtItsDefaultEndsByIt)
     close(in);
     ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status;
     EXPECT_EQ(WTERMSIG(r.status), SIGPIPE);
+}
+
+// A standard output that does not wait for its reader (O_NONBLOCK) and a reader that pauses
+// until the program is held up by the full pipe: the program waits until the pipe takes more,
+// and nothing is lost.
+TEST(Output, NonBlockingPipeIsWaitedFor)
+{
+    std::string input = kSession.substr(0, kSession.size() - 2);
+    for (int k = 0; k < 20; ++k)
+        input += "e\n0\n";
+    input += "q\n";
+    Ran fromfile;
+    const std::string want = runscript(input, fromfile);
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+#ifdef F_SETPIPE_SZ
+    fcntl(p[1], F_SETPIPE_SZ, 4096);
+#endif
+    fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+    const int in = textfile(input);
+    Program program([&] {
+        dup2(in, STDIN_FILENO);
+        dup2(p[1], STDOUT_FILENO);
+        close(p[0]);
+    });
+    close(in);
+    close(p[1]);
+    // Its replies come from a file: it sleeps only while it waits for the pipe (or has ended).
+    char state = '?';
+    while ((state = procstate(program.pid())) != 'S' && state != 'Z')
+        poll(nullptr, 0, 1);
+    EXPECT_EQ(state, 'S');
+    const std::string got = readall(p[0]);
+    close(p[0]);
+    const Ran r = program.wait();
+    expectexit(r, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(got, want);
 }
 
 TEST(Input, FailedReadsEndWithStatusTwo)
@@ -153,21 +263,25 @@ TEST(Input, NonBlockingInputIsWaitedFor)
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
-    const pid_t w = writer(p[1], {{kSession, 1}}, 1000);
-    close(p[1]);
     const int out = textfile("");
-    const Ran r = runprogram([&] {
+    Program program([&] {
         dup2(p[0], STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
+        close(p[1]);
     });
     close(p[0]);
-    waitpid(w, nullptr, 0);
+    // The replies go in once it sleeps waiting for them: a program that spun on the empty
+    // pipe would never be seen asleep.
+    char state = '?';
+    for (int k = 0; k < 10000 && (state = procstate(program.pid())) != 'S' && state != 'Z'; ++k)
+        poll(nullptr, 0, 1);
+    EXPECT_EQ(state, 'S');
+    EXPECT_EQ(write(p[1], kSession.data(), kSession.size()), static_cast<ssize_t>(kSession.size()));
+    close(p[1]);
+    const Ran r = program.wait();
     expectexit(r, 0);
-    lseek(out, 0, SEEK_SET);
-    std::string got(100000, '\0');
-    got.resize(static_cast<size_t>(read(out, &got[0], got.size())));
+    EXPECT_EQ(readall(out), Dialogue().firstpass(kExample, "n").report(kReportNo, "q").scripted());
     close(out);
-    EXPECT_EQ(got, Dialogue().firstpass(kExample, "n").report(kReportNo, "q").scripted());
 }
 
 // 200 MB of white space at a number prompt, and a 200 MB line at a key, through a pipe.
@@ -217,6 +331,15 @@ TEST(Input, EarlyEndNamesThePrompt)
         {"80\n1.0\n15\n12\n5000\n350\n85\n70\nn\n",
          "Would you like to quit (Q) or Edit (E) the inputs?"},
         {"80\n1.0\n15\n12\n5000\n350\n85\n70\nn\ne\n", "Line number to edit? "},
+        {"80\n\n", "2. Vacuum at turbo suction, in Hg:"}, // an empty last line at a number
+        // A last key line with no line end is the key; the next prompt waits.
+        {"80\n1.0\n15\n12\n5000\n350\n85\n70\nn",
+         "Would you like to quit (Q) or Edit (E) the inputs?"},
+        // Bytes left over on the last number's line are no key.
+        {"80\n1.0\n15\n12\n5000\n350\n85\n70 x\n", "9. Is car intercooled?"},
+        {"80\n1.0\n15\n12\n5000\n350\n85\n70 x", "9. Is car intercooled?"},
+        {"80\n1.0\n15\n12\n5000\n350\n85\n70\nn\ne\n3 7",
+         "Would you like to quit (Q) or Edit (E) the inputs?"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.replies);
@@ -233,69 +356,100 @@ TEST(Input, EarlyEndNamesThePrompt)
 }
 
 // Driven through pipes by a program that waits for each prompt before it answers: every prompt
-// must be written out before the wait.
+// must be written out before the wait, whatever ends its reply lines (a lone carriage return
+// ends one as soon as it comes, with nothing behind it yet).
 TEST(Input, CoProcessSeesEachPromptBeforeItAnswers)
 {
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        close(in[1]);
-        close(out[0]);
-        execl(TURBOCALC_BIN, TURBOCALC_BIN, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    std::string seen;
-    auto waitfor = [&](const std::string &text) {
-        while (seen.find(text) == std::string::npos) {
-            struct pollfd p = {out[0], POLLIN, 0};
-            if (poll(&p, 1, 10000) <= 0)
-                return false;
-            char buf[4096];
-            const ssize_t n = read(out[0], buf, sizeof buf);
-            if (n <= 0)
-                return false;
-            seen.append(buf, static_cast<size_t>(n));
+    for (const std::string eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(eol == "\r" ? "CR" : eol == "\n" ? "LF" : "CR LF");
+        int in[2], out[2];
+        ASSERT_EQ(pipe(in), 0);
+        ASSERT_EQ(pipe(out), 0);
+        Program program([&] {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            close(in[1]);
+            close(out[0]);
+        });
+        close(in[0]);
+        close(out[1]);
+        std::string seen;
+        auto waitfor = [&](const std::string &text) {
+            while (seen.find(text) == std::string::npos) {
+                struct pollfd p = {out[0], POLLIN, 0};
+                if (poll(&p, 1, 10000) <= 0)
+                    return false;
+                char buf[4096];
+                const ssize_t n = read(out[0], buf, sizeof buf);
+                if (n <= 0)
+                    return false;
+                seen.append(buf, static_cast<size_t>(n));
+            }
+            return true;
+        };
+        std::string replies;
+        auto answer = [&](const std::string &reply) {
+            replies += reply;
+            EXPECT_EQ(write(in[1], reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+        };
+        for (size_t k = 0; k < kExample.size(); ++k) {
+            ASSERT_TRUE(waitfor(kPrompt[k])) << seen;
+            answer(kExample[k] + eol);
         }
-        return true;
-    };
-    auto answer = [&](const std::string &reply) {
-        EXPECT_EQ(write(in[1], reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
-    };
-    for (size_t k = 0; k < kExample.size(); ++k) {
-        ASSERT_TRUE(waitfor(kPrompt[k])) << seen;
-        answer(kExample[k] + "\n");
+        ASSERT_TRUE(waitfor("9. Is car intercooled?")) << seen;
+        answer("n" + eol);
+        ASSERT_TRUE(waitfor(kQuestion)) << seen;
+        answer("q" + eol);
+        close(in[1]);
+        const Ran r = program.wait();
+        waitfor("never");
+        close(out[0]);
+        expectexit(r, 0);
+        // As the same replies read from a file.
+        Ran fromfile;
+        EXPECT_EQ(seen, runscript(replies, fromfile));
     }
-    ASSERT_TRUE(waitfor("9. Is car intercooled?")) << seen;
-    answer("n\n");
-    ASSERT_TRUE(waitfor(kQuestion)) << seen;
-    answer("q\n");
-    close(in[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    waitfor("never");
-    close(out[0]);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(seen, Dialogue().firstpass(kExample, "n").report(kReportNo, "q").scripted());
 }
 
-// Replies with CR LF line ends, and input over 4 KiB whose last line has no line end.
+// Replies with CR LF or lone CR line ends, or mixed, and input over 4 KiB whose last line has
+// no line end.
 TEST(Input, LineEndsOfOtherKinds)
 {
-    int status = -1;
-    std::string out =
-        runscript("80\r\n1.0\r\n15\r\n12\r\n5000\r\n350\r\n85\r\n70\r\nn\r\nq\r\n", status);
-    EXPECT_EQ(status, 0);
-    EXPECT_NE(out.find(kReportNo), std::string::npos) << out;
-    out = runscript(
-        kSession.substr(0, kSession.size() - 2) + "e\n3\n" + std::string(5000, ' ') + "20", status);
-    EXPECT_EQ(status, 1 << 8); // the input ended at the quit-or-edit question
-    EXPECT_NE(out.find(std::string(kReport20No) + kQuestion + "\n"), std::string::npos);
+    const std::string edit = "e\n3\n20\nq\n";
+    auto ends = [](std::string s, const std::string &eol) {
+        std::string r;
+        for (const char c : s)
+            r += c == '\n' ? eol : std::string(1, c);
+        return r;
+    };
+    const std::string session = kSession.substr(0, kSession.size() - 2) + edit;
+    for (const std::string &input :
+         {ends(session, "\r\n"), ends(session, "\r"),
+          std::string("80\r1.0\r\n15\n12\r5000\r\r350\n85\r70\rn\r\ne\r3\n20\r\nq\r")}) {
+        SCOPED_TRACE(input);
+        Ran ran;
+        const std::string out = runscript(input, ran);
+        EXPECT_EQ(ran.exitcode(), 0);
+        EXPECT_NE(out.find(std::string(kReport20No) + kQuestion + "q\n"), std::string::npos) << out;
+    }
+    { // a CR LF pair whose CR is the buffer's last byte stays one line end, echoed as read
+        const std::string first = "80" + std::string(16380, ' ') + "\r\n";
+        Ran ran;
+        const std::string out = runscript(first + ends(session.substr(3), "\r\n"), ran);
+        EXPECT_EQ(ran.exitcode(), 0);
+        EXPECT_NE(out.find(first + kPrompt[1]), std::string::npos);
+        EXPECT_NE(out.find(std::string(kReport20No) + kQuestion + "q\n"), std::string::npos);
+    }
+    for (const size_t blanks : {5000, 20000, 40000}) { // a last reply with no line end
+        SCOPED_TRACE(blanks);
+        Ran ran;
+        const std::string out = runscript(kSession.substr(0, kSession.size() - 2) + "e\n3\n" +
+                                              std::string(blanks, ' ') + "20",
+                                          ran);
+        EXPECT_EQ(ran.exitcode(), 1); // the input ended at the quit-or-edit question
+        EXPECT_NE(out.find(std::string(blanks, ' ') + "20\n" + kReport20No + kQuestion + "\n"),
+                  std::string::npos);
+    }
 }
 
 } // namespace

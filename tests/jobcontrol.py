@@ -9,12 +9,13 @@ slow machine makes the test slower, never wrong.
 
     jobcontrol.py PATH-TO-TURBOCALC
 """
+import os
 import shutil
 import subprocess
 import sys
 import time
 
-SOCKET = "turbocalc-jobs"
+SOCKET = "turbocalc-jobs-%d" % os.getpid()  # its own server: two runs cannot stop each other
 
 
 def tmux(*args):

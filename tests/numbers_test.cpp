@@ -40,6 +40,8 @@ TEST(Grammar, RealSpans)
         {"info", 3, true},
         {"NAN", 3, true},
         {"nan(1)", 6, true},
+        {"nan(Z)", 6, true},
+        {"nan(z)", 6, true},
         {"nan(0x1f_a)", 11, true},
         {"nan(", 4, false},
         {"nan(1", 5, false},

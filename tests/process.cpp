@@ -1,31 +1,98 @@
 #include "process.h"
 
-#include <cstdio>
+#include <csignal>
+#include <fstream>
+#include <iterator>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-Ran runprogram(const std::function<void()> &setup)
+void execprogram()
 {
-    FILE *err = tmpfile();
+    execl(TURBOCALC_BIN, TURBOCALC_BIN, static_cast<char *>(nullptr));
+    _exit(127);
+}
+
+int Ran::exitcode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+Program::Program(const std::function<void()> &setup)
+{
+    err_ = tmpfile();
     fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fileno(err), STDERR_FILENO);
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(fileno(err_), STDERR_FILENO);
         setup();
-        execl(TURBOCALC_BIN, TURBOCALC_BIN, static_cast<char *>(nullptr));
-        _exit(127);
+        execprogram();
     }
+}
+
+Program::~Program()
+{
+    if (!done_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (err_)
+        fclose(err_);
+}
+
+Ran Program::wait()
+{
     Ran r;
     struct rusage use = {};
-    wait4(pid, &r.status, 0, &use);
+    wait4(pid_, &r.status, 0, &use);
+    done_ = true;
     r.maxrsskb = use.ru_maxrss;
-    rewind(err);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, err)) > 0)
-        r.err.append(buf, n);
-    fclose(err);
+    r.cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+            static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    r.err = readall(fileno(err_));
     return r;
+}
+
+Ran runprogram(const std::function<void()> &setup) { return Program(setup).wait(); }
+
+int textfile(const std::string &text)
+{
+    FILE *f = tmpfile();
+    fwrite(text.data(), 1, text.size(), f);
+    fflush(f);
+    const int fd = dup(fileno(f));
+    fclose(f);
+    lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+std::string readall(int fd)
+{
+    std::string r;
+    lseek(fd, 0, SEEK_SET);
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        r.append(buf, static_cast<size_t>(n));
+    return r;
+}
+
+std::string runscript(const std::string &input, Ran &ran)
+{
+    const int in = textfile(input);
+    const int out = textfile("");
+    ran = runprogram([&] {
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+    });
+    const std::string r = readall(out);
+    close(in);
+    close(out);
+    return r;
+}
+
+char procstate(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t at = text.rfind(") ");
+    return at == std::string::npos || at + 2 >= text.size() ? '?' : text[at + 2];
 }

@@ -1,5 +1,7 @@
 #include "pty.h"
 
+#include "process.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -33,38 +35,38 @@ long long now()
         .count();
 }
 
-// The state letter of a process in /proc (R running, S sleeping, T stopped, Z ended), or '?'.
-char procstate(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t at = text.rfind(") ");
-    return at == std::string::npos || at + 2 >= text.size() ? '?' : text[at + 2];
-}
 } // namespace
 
-Pty::Pty(const std::string &path, const PtyStart &start)
+Pty::Pty(const PtyStart &start)
 {
     struct winsize ws = {};
     ws.ws_row = 24;
     ws.ws_col = 80;
+    int told[2]; // the child tells the modes it leaves the terminal in for the program
+    if (pipe(told) != 0)
+        told[0] = told[1] = -1;
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
+        close(told[0]);
         const struct rlimit nocore = {0, 0}; // Ctrl-\ ends it with no core file left behind
         setrlimit(RLIMIT_CORE, &nocore);
         if (start.term)
             setenv("TERM", start.term, 1);
         else
             unsetenv("TERM");
-        if (start.modes != PtyStart::Line) {
-            struct termios t;
-            tcgetattr(STDIN_FILENO, &t);
-            if (start.modes == PtyStart::Raw)
-                cfmakeraw(&t);
-            else
-                t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-            tcsetattr(STDIN_FILENO, TCSANOW, &t);
-        }
+        struct termios t;
+        tcgetattr(STDIN_FILENO, &t);
+        if (start.modes == PtyStart::Raw)
+            cfmakeraw(&t);
+        else if (start.modes == PtyStart::NoCanon)
+            t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        if (start.adjust)
+            start.adjust(t);
+        tcsetattr(STDIN_FILENO, TCSANOW, &t);
+        tcgetattr(STDIN_FILENO, &t);
+        if (write(told[1], &t, sizeof t) != static_cast<ssize_t>(sizeof t))
+            _exit(126);
+        close(told[1]);
         if (!start.in.empty()) {
             const int fd = open(start.in.c_str(), O_RDONLY);
             dup2(fd, STDIN_FILENO);
@@ -75,9 +77,14 @@ Pty::Pty(const std::string &path, const PtyStart &start)
         }
         if (start.nohup)
             signal(SIGHUP, SIG_IGN);
-        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
+        if (start.setup)
+            start.setup();
+        execprogram();
     }
+    close(told[1]);
+    if (read(told[0], &found_, sizeof found_) != static_cast<ssize_t>(sizeof found_))
+        found_ = {};
+    close(told[0]);
     if (pid_ > 0)
         slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
     lastout_ = now();
@@ -133,6 +140,8 @@ size_t Pty::unread() const
     return static_cast<size_t>(n);
 }
 
+int exitcode(int status) { return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
 bool samemodes(const struct termios &a, const struct termios &b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -163,6 +172,24 @@ bool Pty::wait(const std::string &text, int canonical)
     }
 }
 
+bool Pty::waitidle()
+{
+    const long long end = now() + timeoutms;
+    int calm = 0; // polls in a row that found it waiting with all read and no output
+    while (calm < 20) {
+        if (now() > end || status_ != -1)
+            return false;
+        int st = 0;
+        if (waitpid(pid_, &st, WNOHANG) == pid_) {
+            status_ = st;
+            return false;
+        }
+        const bool out = pump(10);
+        calm = !out && unread() == 0 && procstate(pid_) == 'S' ? calm + 1 : 0;
+    }
+    return true;
+}
+
 void Pty::type(const std::string &bytes)
 {
     size_t done = 0;
@@ -174,6 +201,14 @@ void Pty::type(const std::string &bytes)
             return;
         done += static_cast<size_t>(n);
     }
+}
+
+pid_t Pty::foreground() const { return tcgetpgrp(master_); }
+
+void Pty::hangup()
+{
+    close(master_);
+    master_ = -1;
 }
 
 int Pty::finish()

@@ -3,6 +3,7 @@
 #ifndef TESTS_PTY_H
 #define TESTS_PTY_H
 
+#include <functional>
 #include <string>
 
 #include <sys/types.h>
@@ -16,12 +17,14 @@ struct PtyStart {
     std::string in;     // a file for its standard input, or "" for the terminal
     std::string out;    // a file for its standard output, or "" for the terminal
     bool nohup = false; // started with SIGHUP ignored
+    std::function<void(struct termios &)> adjust; // changes the modes as found further
+    std::function<void()> setup; // run in the child last, before the program starts
 };
 
 class Pty {
   public:
-    // Starts path on a new terminal of 80x24 with the kernel's default modes.
-    explicit Pty(const std::string &path, const PtyStart &start = PtyStart());
+    // Starts the program on a new terminal of 80x24 with the kernel's default modes.
+    explicit Pty(const PtyStart &start = PtyStart());
     ~Pty();
     Pty(const Pty &) = delete;
     Pty &operator=(const Pty &) = delete;
@@ -32,16 +35,23 @@ class Pty {
     bool waitline(const std::string &text) { return wait(text, 1); }
     bool waitkey(const std::string &text) { return wait(text, 0); }
 
+    // Waits until the program has read all that was typed and sits waiting, with no output
+    // for a while; false as soon as it has ended, or after the timeout.
+    bool waitidle();
+
     void type(const std::string &bytes);
+    void hangup(); // closes the terminal's other end, as a closed terminal window does
 
     // Waits for the program to end and returns its wait status; -1 after the timeout.
     int finish();
 
     const std::string &transcript() const { return out_; }
-    struct termios modes() const; // the terminal's modes now
+    struct termios modes() const;                          // the terminal's modes now
+    const struct termios &found() const { return found_; } // as the program found them
     void setmodes(const struct termios &t);
     size_t unread() const; // bytes typed that nobody has read
     pid_t pid() const { return pid_; }
+    pid_t foreground() const; // the terminal's foreground process group
 
   private:
     bool wait(const std::string &text, int canonical);
@@ -54,8 +64,12 @@ class Pty {
     int status_ = -1;
     std::string out_;
     size_t mark_ = 0;
+    struct termios found_ = {};
     long long lastout_ = 0; // when output last came
 };
+
+// The exit status in a wait status, or -1 when the process did not exit (or never ended).
+int exitcode(int status);
 
 // Whether two sets of terminal modes are the same.
 bool samemodes(const struct termios &a, const struct termios &b);

@@ -65,8 +65,11 @@ def scripted(posix, windows):
     return passed, failed
 
 
+SOCKET = "turbocalc-wine-%d" % os.getpid()  # its own tmux server: two runs cannot stop each other
+
+
 def tmux(*args):
-    return subprocess.run(["tmux", "-L", "turbocalc-wine"] + list(args), env=ENV, check=False,
+    return subprocess.run(["tmux", "-L", SOCKET] + list(args), env=ENV, check=False,
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
 
 

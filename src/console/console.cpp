@@ -1,18 +1,13 @@
-// The console services that are the same on every platform: number and key reads on the
-// reply buffer, and how a keystroke shows.
-#include <cerrno>
-#include <cstdio>
+// The console services that are the same on every platform: the number and key reads on the
+// reply buffer, how a keystroke shows, and the calls for replies and output in memory.
+#include "console.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "console.h"
-#include "consys.h"
 #include "numbers.h"
 #include "output.h"
 #include "replies.h"
-
-using namespace replies;
-using output::out;
 
 namespace {
 
@@ -21,127 +16,46 @@ namespace {
 // line: a reply typed after the prompt already ended its line, one left over from before did not.
 template <typename Span, typename Take> void asknumber(const char *prompt, Span span, Take take)
 {
-    setup();
-    con.waiting = prompt;
+    replies::setup();
+    replies::waiting(prompt);
     output::write(prompt);
-    bool fresh = !con.lineopen; // the line being read was typed after the prompt was shown
+    bool fresh = !replies::lineopen(); // the line being read was typed after the prompt showed
     for (;;) {
-        if (!have(0))
-            inputended();
-        touch();
-        const char c = con.buf[con.pos];
-        if (isspc(c)) {
-            ++con.pos;
-            if (c == '\n')
-                con.lineopen = false, fresh = true;
+        if (!replies::have(0))
+            replies::inputended();
+        replies::show();
+        if (isspc(replies::ahead()[0])) {        // white space: as far as the buffer holds it, and
+            const size_t held = replies::held(); // to the end of its line, which shows then
+            size_t n = 0;
+            while (n < held && isspc(replies::ahead()[n]) && replies::ahead()[n++] != '\n') {
+            }
+            fresh = fresh || replies::ahead()[n - 1] == '\n';
+            replies::take(n);
             continue;
         }
-        con.lineopen = true;
         size_t n = 0;
-        while (n < kLongest && have(n) && !isspc(con.buf[con.pos + n]))
+        while (n < replies::kLongest && replies::have(n) && !isspc(replies::ahead()[n]))
             ++n;
-        touch();
+        replies::show();
         bool whole = false;
-        const size_t used = span(con.buf + con.pos, n, whole);
-        if (whole && used < kLongest) {
-            take(con.buf + con.pos, used);
-            con.pos += used;
-            con.waiting = nullptr;
+        const size_t used = span(replies::ahead(), n, whole);
+        if (whole && used < replies::kLongest && !replies::cutshort(used)) {
+            take(replies::ahead(), used);
+            replies::take(used);
+            replies::show(); // the rest of a line longer than the buffer, before what follows
+            replies::waiting(nullptr);
             return;
         }
-        dropline();
+        replies::dropline();
         output::write(fresh ? "" : "\n");
         output::write(prompt);
         fresh = true;
     }
 }
 
-// Where the key's bytes begin, counted from pos: past the line a number read is in. From a
-// file, a leftover too long for the buffer is dropped.
-size_t keystart()
-{
-    if (!con.lineopen)
-        return 0;
-    size_t to = 0;
-    bool found = lineend(con.pos, to);
-    while (!found && scripted() && con.len - con.pos < kCap - 1 && more())
-        found = lineend(con.pos, to);
-    if (!found) {
-        dropline();
-        return 0;
-    }
-    return to - con.pos;
-}
-
-// The key from a file or pipe: the first keystroke of its line; the rest of the line is
-// dropped, whatever its length.
-int scriptkey()
-{
-    const size_t k = keystart();
-    if (!have(k))
-        inputended();
-    // have() may move the buffer's bytes, so the key is looked at afresh after each call.
-    auto key = [k] { return reinterpret_cast<const unsigned char *>(con.buf + con.pos + k); };
-    size_t n = 1;
-    while (key()[0] != '\n' && keymore(key(), n) && have(k + n) && key()[n] != '\n')
-        ++n;
-    static const unsigned char enter = '\r';
-    const int code = key()[0] == '\n' ? keyecho(&enter, 1) : keyecho(key(), n);
-    for (;;) { // the rest of the key's line
-        size_t to = 0;
-        const bool whole = lineend(con.pos + k, to);
-        cut(k, to - (con.pos + k));
-        if (whole || !have(k))
-            break;
-    }
-    return code;
-}
-
-// The key at a terminal: one typed ahead and already in the buffer, or the next one typed.
-int terminalkey()
-{
-    const size_t k = keystart();
-    if (con.pos + k < con.len) {
-        const unsigned char *b = reinterpret_cast<const unsigned char *>(con.buf + con.pos + k);
-        size_t n = 1;
-        while (keymore(b, n) && con.pos + k + n < con.len)
-            ++n;
-        const int code = keyecho(b, n);
-        cut(k, n);
-        return code;
-    }
-    output::flush();
-    const int code = syskey();
-    if (code == -2)
-        output::fail("cannot read input", errno);
-    if (code < 0)
-        inputended();
-    return code;
-}
-
-size_t utf8len(unsigned char c)
-{
-    return c < 0xc0 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : c < 0xf8 ? 4 : 1;
-}
-
-} // namespace
-
-bool keymore(const unsigned char *b, size_t n)
-{
-    if (n == 0)
-        return true;
-    if (b[0] == 0x1b) {
-        if (n == 1)
-            return true; // Escape alone, or the start of a sequence: time decides
-        if (b[1] == '[') // CSI: parameters up to a final byte
-            return n == 2 || b[n - 1] < 0x40 || b[n - 1] > 0x7e;
-        if (b[1] == 'O') // SS3: one byte more
-            return n < 3;
-        return false; // Alt and a key
-    }
-    return n < utf8len(b[0]);
-}
-
+// Shows the keystroke b (n bytes) as a terminal would and returns its code: Enter is 13 and
+// shows as a carriage return, a printable character shows as itself, a control key shows
+// nothing, and a key that sends a sequence or a character beyond ASCII has code 0.
 int keyecho(const unsigned char *b, size_t n)
 {
     if (n == 1) {
@@ -168,37 +82,38 @@ int keyecho(const unsigned char *b, size_t n)
     return 0;
 }
 
+} // namespace
+
 void clrscr()
 {
-    setup();
-    if (out.screen) {
-        sysclear();
-        out.column0 = true;
-    } else if (!out.column0) {
-        output::write("\n");
-    }
+    replies::setup();
+    output::clear();
 }
 
 int getche()
 {
-    setup();
-    return con.source == Source::Terminal ? terminalkey() : scriptkey();
+    replies::setup();
+    unsigned char b[replies::kKeyMost];
+    const size_t n = replies::key(b);
+    if (n == 0)
+        replies::inputended();
+    return keyecho(b, n);
 }
 
 int askkey(const char *prompt)
 {
-    setup();
+    replies::setup();
     output::write(prompt);
-    con.waiting = prompt;
+    replies::waiting(prompt);
     const int code = getche();
-    con.waiting = nullptr;
+    replies::waiting(nullptr);
     return code;
 }
 
 void askreal(const char *prompt, float &value)
 {
     asknumber(prompt, realspan, [&](const char *s, size_t n) {
-        char text[kLongest + 1];
+        char text[replies::kLongest + 1];
         memcpy(text, s, n);
         text[n] = '\0';
         value = strtof(text, nullptr);
@@ -238,11 +153,8 @@ size_t pullblock(char *buf, size_t room, void *ctx)
 
 void conreplies(size_t (*pull)(char *buf, size_t room, void *ctx), void *ctx)
 {
-    con = State();
-    con.source = Source::Memory;
-    con.pull = pull;
-    con.pullctx = ctx;
-    out.screen = out.caret = false; // no screen to clear, and replies echoed as they are
+    replies::frommemory(pull, ctx);
+    output::plain();
 }
 
 void coninput(const char *data, size_t size)
@@ -253,21 +165,7 @@ void coninput(const char *data, size_t size)
 
 bool conoutput(void (*sink)(const char *s, size_t n, void *ctx), void *ctx)
 {
-    if (out.captured) {
-        output::flush(); // what the old sink is owed
-        sysrelease();
-        out.captured = false;
-    }
-    out.sink = sink;
-    out.sinkctx = ctx;
-    out.column0 = true;
-    if (sink) {
-        fflush(stdout);
-        if (!syscapture())
-            return false;
-        out.captured = true;
-    }
-    return true;
+    return output::capture(sink, ctx);
 }
 
-void conend(void (*end)(int status)) { out.endfn = end; }
+void conend(void (*end)(int status)) { output::onend(end); }

@@ -11,7 +11,8 @@
 // Exit statuses: 1 when the input ends at a wait (a line end is printed, and from a file or
 // pipe stderr names the prompt that was waiting); 2 when standard input cannot be read or
 // standard output cannot be written (stderr says why). A quit returns 0 from main. The
-// terminal is left as it was found on every way out.
+// terminal is put back as it was found before the process ends: at exit, at either failure,
+// and at every signal that ends or stops it and can be caught (SIGKILL cannot).
 #ifndef CONSOLE_H
 #define CONSOLE_H
 
@@ -35,7 +36,7 @@ int askkey(const char *prompt);
 
 // Prints prompt and reads a real with scanf's rules for "%f": white space and empty lines are
 // skipped, the number ends where no number can go on, the rest of the line stays for the next
-// read. A reply that is no number, or a number longer than 4096 bytes, drops the rest of its
+// read. A reply that is no number, or a number of 4096 bytes or more, drops the rest of its
 // line and asks the prompt again on a fresh line, until a number comes.
 void askreal(const char *prompt, float &value);
 
@@ -50,9 +51,10 @@ void conreplies(size_t (*pull)(char *buf, size_t room, void *ctx), void *ctx);
 // The same for a fixed block of replies.
 void coninput(const char *data, size_t size);
 
-// Output to memory: from now on everything written to standard output, printf's text included,
-// goes to sink, at each wait and when conoutput is called again; nullptr puts standard output
-// back. False when standard output cannot be captured.
+// Output to memory: from now on everything written to standard output (fd 1), printf's text
+// included, goes to sink: it is captured through the face and drained into sink at each flush
+// (each wait, and when conoutput is called again); nullptr puts standard output back. False
+// when standard output cannot be captured.
 bool conoutput(void (*sink)(const char *s, size_t n, void *ctx), void *ctx);
 
 // Calls end(status) in place of exit(status) when the run must end (end must not return).

@@ -1,8 +1,8 @@
-// The grammar is written by hand because the C libraries at hand read these replies otherwise
-// than the C standard's scanf does, which this program follows: a reply's number is the longest
-// start that is one or could still become one, and when that start is no number the reply is
-// none. glibc's and mingw-w64's sscanf take "1e" of "1ex" and "100e" of "100ergs" as numbers
-// and "nan(" as a NaN; strtof backs up to "1", "100" and "nan".
+// The number grammar is written by hand because the C libraries at hand read these replies
+// otherwise than the C standard's scanf does, which this program follows: a reply's number is the
+// longest start that is one or could still become one, and when that start is no number the reply
+// is none. glibc's and mingw-w64's sscanf take "1e" of "1ex" and "100e" of "100ergs" as numbers and
+// "nan(" as a NaN; strtof backs up to "1", "100" and "nan".
 #include "numbers.h"
 
 namespace {
@@ -105,4 +105,35 @@ size_t shortspan(const char *s, size_t n, bool &whole, unsigned &value)
     if (minus)
         value = (0x10000u - value) & 0xffffu;
     return i;
+}
+
+size_t utf8len(unsigned char c)
+{
+    return c < 0xc0 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : c < 0xf8 ? 4 : 1;
+}
+
+bool keymore(const unsigned char *b, size_t n)
+{
+    if (n == 0)
+        return true;
+    if (b[0] == 0x1b) {
+        if (n == 1)
+            return true; // Escape alone, or the start of a sequence: time decides
+        if (b[1] == '[') // CSI: parameters up to a final byte
+            return n == 2 || b[n - 1] < 0x40 || b[n - 1] > 0x7e;
+        if (b[1] == 'O') // SS3: one byte more
+            return n < 3;
+        return false; // Alt and a key
+    }
+    return n < utf8len(b[0]);
+}
+
+size_t keylen(const unsigned char *b, size_t n)
+{
+    if (n == 0 || b[0] == 0x1b)
+        return n;
+    size_t k = 1;
+    while (k < n && k < utf8len(b[0]) && (b[k] & 0xc0) == 0x80)
+        ++k;
+    return k;
 }

@@ -1,5 +1,6 @@
-// The grammar of a number reply: how far the start of a reply holds a real as scanf's "%f"
-// reads one, or an unsigned decimal as "%u" does. Pure functions of the bytes given.
+// The grammar of a reply: how far the start of a reply holds a real as scanf's "%f" reads one,
+// or an unsigned decimal as "%u" does, and how far a keystroke's bytes go. Pure functions of the
+// bytes given.
 #ifndef NUMBERS_H
 #define NUMBERS_H
 
@@ -16,5 +17,17 @@ size_t shortspan(const char *s, size_t n, bool &whole, unsigned &value);
 
 // The white space a number read skips: blank, tab, line end, vertical tab, form feed, return.
 bool isspc(char c);
+
+// Whether the keystroke whose first n bytes are b goes on: an escape sequence up to its final
+// byte, a UTF-8 character up to its length. An Escape alone may go on; time decides.
+bool keymore(const unsigned char *b, size_t n);
+
+// How many of the n bytes at b the keystroke they start with takes, once keymore has read them:
+// a character beyond ASCII only as far as its bytes continue it (a broken one leaves the byte
+// that broke it for the next key).
+size_t keylen(const unsigned char *b, size_t n);
+
+// The length of the UTF-8 character that starts with c (1 for a byte that starts none).
+size_t utf8len(unsigned char c);
 
 #endif

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "consys.h"
+#include "numbers.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ struct Term {
     bool on = false; // standard input is a terminal whose modes were read
     struct termios modes[3];
     volatile sig_atomic_t mode = AsFound; // the mode set now
+    // Keys typed while a key was awaited and not yet read: going back to line mode, the
+    // terminal hands them over as one line with no line end, unedited and not shown.
+    bool pushed = false;
 } term;
 
 void apply(int m) { tcsetattr(STDIN_FILENO, TCSANOW, &term.modes[m]); }
@@ -102,11 +106,13 @@ const int kEnding[] = {
 #endif
 };
 
-void catchsignal(int sig, void (*handler)(int))
+// evenignored: caught when ignored too (a stop's end comes whatever SIGCONT's handling).
+void catchsignal(int sig, void (*handler)(int), bool evenignored = false)
 {
     struct sigaction old = {};
     sigaction(sig, nullptr, &old);
-    if (old.sa_handler != SIG_DFL) // left ignored (nohup), or the runtime's own handler
+    const bool mine = old.sa_handler == SIG_DFL || (evenignored && old.sa_handler == SIG_IGN);
+    if (!mine) // left ignored (nohup), or the runtime's own handler
         return;
     struct sigaction sa = {};
     sa.sa_handler = handler;
@@ -117,14 +123,13 @@ void catchsignal(int sig, void (*handler)(int))
 
 void hook()
 {
-    atexit(restore);
     for (const int sig : kEnding)
         catchsignal(sig, onsignal);
 #ifdef SIGRTMIN
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
         catchsignal(sig, onsignal);
 #endif
-    catchsignal(SIGCONT, oncont);
+    catchsignal(SIGCONT, oncont, true);
 }
 
 // The modes of a number read and of a key read, from the modes as found.
@@ -161,8 +166,9 @@ int ready(int ms)
     }
 }
 
-// One byte, waiting at most ms milliseconds (forever when ms < 0): 1 when it came, 0 when none
-// came in time, -1 at the end of the input, -2 on an error.
+// One byte in the one-key mode, waiting at most ms milliseconds (forever when ms < 0): 1 when
+// it came, 0 when none came in time, -2 on an error. The mode waits for a byte, so a read that
+// hands over none is a terminal that has hung up: an error too (EIO).
 int readbyte(unsigned char &c, int ms)
 {
     for (;;) {
@@ -170,8 +176,10 @@ int readbyte(unsigned char &c, int ms)
         if (r <= 0)
             return r < 0 ? -2 : 0;
         const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n == 0)
+            errno = EIO;
         if (n >= 0)
-            return n == 1 ? 1 : -1;
+            return n == 1 ? 1 : -2;
         if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
             return -2;
     }
@@ -201,19 +209,27 @@ void sysstart()
     hook();
 }
 
-long sysread(char *buf, size_t size)
+long sysread(char *buf, size_t size, bool wait, bool *typedahead)
 {
     setmode(LineMode);
+    *typedahead = term.on && term.pushed;
     for (;;) {
+        if (!wait) {
+            const int r = ready(0);
+            if (r <= 0) {
+                term.pushed = false;
+                return r < 0 ? -1 : kNone;
+            }
+        }
         const ssize_t n = read(STDIN_FILENO, buf, size);
         if (n >= 0) {
-            // Bytes that came while a key was awaited were not turned into line ends.
-            for (ssize_t i = 0; term.on && i < n; ++i)
-                if (buf[i] == '\r')
-                    buf[i] = '\n';
+            if (static_cast<size_t>(n) < size)
+                term.pushed = false; // all of them, if they were there
             return static_cast<long>(n);
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) { // a non-blocking input: wait for it
+            if (!wait)
+                return kNone;
             if (ready(-1) < 0)
                 return -1;
         } else if (errno != EINTR) {
@@ -222,12 +238,27 @@ long sysread(char *buf, size_t size)
     }
 }
 
+bool syspending() { return ready(0) != 0; }
+
+LineChar syslinechar(unsigned char c)
+{
+    if (!term.on)
+        return LineChar::Plain;
+    const cc_t *cc = term.modes[LineMode].c_cc;
+    auto is = [&](int which) { return cc[which] != _POSIX_VDISABLE && cc[which] == c; };
+    return is(VEOF)     ? LineChar::Eof
+           : is(VERASE) ? LineChar::Erase
+           : is(VKILL)  ? LineChar::Kill
+                        : LineChar::Plain;
+}
+
 void sysclear() { fputs("\x1b[H\x1b[2J", stdout); }
 
-int syskey()
+void sysrestore() { restore(); }
+
+long syskey(unsigned char *b, size_t size)
 {
     setmode(KeyMode);
-    unsigned char b[32];
     const cc_t eof = term.modes[AsFound].c_cc[VEOF];
     int r = readbyte(b[0], -1);
     if (r == 1 && eof != _POSIX_VDISABLE && b[0] == eof) // Ctrl-D ends it here too
@@ -235,14 +266,18 @@ int syskey()
     size_t n = r == 1 ? 1 : 0;
     // The rest of an escape sequence or a character comes right behind its first byte; an
     // Escape on its own is followed by nothing.
-    while (n > 0 && n < sizeof b && keymore(b, n) && readbyte(b[n], 100) == 1)
+    while (n > 0 && n < size && keymore(b, n) && readbyte(b[n], 100) == 1)
         ++n;
+    // A sequence longer than size: the rest of it is read and dropped, over the last byte kept.
+    while (n == size && keymore(b, n) && readbyte(b[n - 1], 100) == 1) {
+    }
     const int saved = errno;
     setmode(LineMode);
+    term.pushed = ready(0) == 1;
     errno = saved;
     if (n == 0)
         return r == -2 ? -2 : -1;
-    return keyecho(b, n);
+    return static_cast<long>(n);
 }
 
 namespace {
@@ -298,4 +333,29 @@ void sysrelease()
     close(capture.saved);
     close(capture.read);
     capture = Capture();
+}
+
+bool sysnowait()
+{
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) != 0;
+}
+
+int sysput(const char *s, size_t n)
+{
+    const int fd = capture.saved >= 0 ? capture.saved : STDOUT_FILENO;
+    while (n > 0) {
+        const ssize_t w = write(fd, s, n);
+        if (w >= 0) {
+            s += w;
+            n -= static_cast<size_t>(w);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            struct pollfd p = {fd, POLLOUT, 0};
+            if (poll(&p, 1, -1) < 0 && errno != EINTR)
+                return -1;
+        } else if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return 0;
 }

@@ -1,19 +1,365 @@
 // The reply buffer and its sources: the terminal, a file descriptor, memory.
+//
+// At a terminal the buffer holds three kinds of bytes: lines the terminal has read in line
+// mode (edited and shown by it), and keys typed while a key was awaited, handed over as typed
+// ("ahead": no line editing done, nothing shown). Typed-ahead bytes that a number read reaches
+// are edited here a line at a time, as the terminal would have edited them, and shown when the
+// number read shows its line; a key read takes them as they are.
 #include "replies.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "consys.h"
+#include "numbers.h"
 #include "output.h"
 
 namespace replies {
 
+namespace {
+
+enum class Source { Unset, Terminal, Fd, Memory };
+
+constexpr size_t kNowhere = static_cast<size_t>(-1);
+
+// The whole reading state, so that a reset (frommemory) cannot miss a part of it.
+struct State {
+    Source source = Source::Unset;
+    // A source in memory: fills buf with at most room bytes, returns how many, 0 at its end.
+    size_t (*pull)(char *buf, size_t room, void *ctx) = nullptr;
+    void *pullctx = nullptr;
+    bool ended = false; // the source has ended
+
+    // Bytes read and not yet used are buf[pos, len). The number reads take them in order. A key
+    // is the first keystroke (a file: the first line) after the line a number read is in.
+    char buf[kCap];
+    size_t pos = 0, len = 0;
+    bool lineopen = false; // a number read ended inside the line at pos
+    size_t echoed = 0;     // buf[pos, echoed) is shown already (a file: all; a terminal: ahead)
+    bool echoopen = false; // from a file: what was echoed last did not end its line
+    bool crlast = false;   // from a file: the last byte read was a carriage return, made a line end
+    // At a terminal: buf[aheadfrom, aheadto) are keys typed while a key was awaited; of them,
+    // buf[aheadfrom, raw) are edited into lines, buf[raw, aheadto) are still as typed (raw
+    // always stands at the start of a line).
+    size_t aheadfrom = 0, raw = 0, aheadto = 0;
+    size_t cutend = kNowhere; // at a terminal: the line end of a line the terminal cut short
+    bool showahead = false;   // at a terminal: the output goes to it, so typed-ahead bytes show
+    bool caret = false;       // from a file to a terminal: control characters are echoed as ^X
+    const char *waiting = nullptr; // the prompt of the wait now, for the message at its end
+};
+
 State con;
 
-using output::out;
+bool terminal() { return con.source == Source::Terminal; }
+
+// The buffer holds as much as it can: one byte is kept for the line end that closes a last line.
+bool full() { return con.len - con.pos >= kCap - 1; }
+
+// An index into the buffer, after the bytes before i0 moved down by n (i0 <= i) or were taken
+// out from i0 (i inside them goes to i0).
+void shiftdown(size_t &i, size_t i0, size_t n)
+{
+    if (i == kNowhere || i < i0)
+        return;
+    i = i >= i0 + n ? i - n : i0;
+}
+
+void shiftall(size_t i0, size_t n)
+{
+    for (size_t *i : {&con.echoed, &con.aheadfrom, &con.raw, &con.aheadto})
+        shiftdown(*i, i0, n);
+    if (con.cutend != kNowhere && con.cutend >= i0 && con.cutend < i0 + n)
+        con.cutend = kNowhere; // its line end was taken out
+    shiftdown(con.cutend, i0, n);
+}
+
+// Takes bytes [i, i + n) out of the buffer.
+void cut(size_t i, size_t n)
+{
+    memmove(con.buf + i, con.buf + i + n, con.len - (i + n));
+    con.len -= n;
+    shiftall(i, n);
+}
+
+// Moves the unused bytes to the front of the buffer.
+void compact()
+{
+    if (con.pos == 0)
+        return;
+    const size_t n = con.pos;
+    memmove(con.buf, con.buf + n, con.len - n);
+    con.len -= n;
+    con.pos = 0;
+    for (size_t *i : {&con.echoed, &con.aheadfrom, &con.raw, &con.aheadto})
+        *i = *i > n ? *i - n : 0;
+    con.cutend = con.cutend != kNowhere && con.cutend >= n ? con.cutend - n : kNowhere;
+}
+
+// The source has ended: a last line without its line end gets one. Whether that made a line.
+bool closelast()
+{
+    con.ended = true;
+    const bool open = con.len > con.pos && con.buf[con.len - 1] != '\n';
+    if (open && !terminal() && con.buf[con.len - 1] == '\r')
+        con.buf[con.len - 1] = '\n'; // a carriage return left waiting ends the last line
+    else if (open)
+        con.buf[con.len++] = '\n';
+    else if (con.echoopen)
+        output::write("\n");
+    con.echoopen = false;
+    return open;
+}
+
+// From a file or memory, a carriage return that no line feed follows ends its line as one does;
+// the bytes read from `from` on are looked at. One that ends what was read waits for the byte
+// behind it while more is there to read (a file), but with nothing more there yet (a co-process
+// that waits for the next prompt) it ends its line at once, and a line feed that comes first in the
+// next read is its pair.
+void lonereturns(size_t from)
+{
+    if (con.crlast && from < con.len && con.buf[from] == '\n')
+        cut(from, 1);
+    con.crlast = false;
+    for (size_t i = from > con.pos ? from - 1 : from; i + 1 < con.len; ++i) // and one left waiting
+        if (con.buf[i] == '\r' && con.buf[i + 1] != '\n')
+            con.buf[i] = '\n';
+    if (con.len > from && con.buf[con.len - 1] == '\r' &&
+        (con.source == Source::Memory || !syspending())) {
+        con.buf[con.len - 1] = '\n';
+        con.crlast = true;
+    }
+}
+
+// Bytes the terminal handed over at the end of the buffer, n of them from `at`.
+void fromterminal(size_t at, size_t n, bool typedahead)
+{
+    if (typedahead) {
+        if (con.aheadto != at) // an earlier run of them is used up
+            con.aheadfrom = con.raw = at;
+        con.aheadto = at + n;
+        return;
+    }
+    // The terminal has shown what it read in line mode. A line without its end was cut short
+    // by Ctrl-D; one that fills the terminal's line (kLongest - 1 characters) may have lost
+    // its end there.
+    const bool whole = con.buf[con.len - 1] == '\n';
+    if (!whole)
+        con.buf[con.len++] = '\n';
+    if (n - (whole ? 1 : 0) >= kLongest - 1)
+        con.cutend = con.len - 1;
+}
+
+// Bytes typed while a key was awaited, read by the key read itself: they go behind what the
+// buffer holds, as the terminal would hand them over.
+void pushahead(const char *s, size_t n)
+{
+    compact();
+    if (con.len + n > kCap - 1)
+        return; // cannot be: the buffer held no more than a line's leftover
+    memcpy(con.buf + con.len, s, n);
+    fromterminal(con.len, n, true);
+    con.len += n;
+}
+
+// Reads more input behind what the buffer holds; false at the end of the input. wait: false
+// reads only what is there already (a terminal: lines typed ahead), and is false when none is.
+bool more(bool wait = true)
+{
+    if (con.ended)
+        return false;
+    compact();
+    output::flush(); // what is read may answer the output so far
+    const size_t at = con.len;
+    const size_t room = kCap - 1 - at;
+    if (room == 0)
+        return false;
+    bool typedahead = false;
+    long n = 0;
+    if (con.source == Source::Memory)
+        n = static_cast<long>(con.pull(con.buf + at, room, con.pullctx));
+    else
+        n = sysread(con.buf + at, room, wait, &typedahead);
+    if (n == kNone)
+        return false;
+    if (n < 0)
+        output::fail("cannot read input", errno);
+    if (n == 0)
+        return closelast();
+    con.len += static_cast<size_t>(n);
+    if (!terminal()) {
+        lonereturns(at);
+    } else {
+        const bool whole = con.buf[con.len - 1] == '\n';
+        fromterminal(at, static_cast<size_t>(n), typedahead);
+        if (!typedahead && wait && whole)
+            output::atlinestart(); // the terminal echoed the Enter
+        else if (!typedahead && wait)
+            output::write("\n"); // Ctrl-D handed the line over with no line end shown
+    }
+    return true;
+}
+
+// Edits the typed-ahead line at raw as the terminal would have in line mode: a carriage return
+// or line feed ends it, the erase character takes back a character, the kill character the
+// line, and the end-of-file character hands the line over (at the start of a line: the end
+// of the input, and the bytes behind it are dropped).
+void editahead()
+{
+    const size_t start = con.raw;
+    size_t w = start, r = start;
+    bool ended = false;
+    while (r < con.aheadto) {
+        const unsigned char c = static_cast<unsigned char>(con.buf[r++]);
+        const LineChar role = syslinechar(c);
+        if (c == '\r' || c == '\n') {
+            con.buf[w++] = '\n';
+            break;
+        }
+        if (role == LineChar::Eof) {
+            if (w == start) {
+                ended = true;
+                break;
+            }
+            con.buf[w++] = '\n';
+            break;
+        }
+        if (role == LineChar::Erase) {
+            while (w > start && (static_cast<unsigned char>(con.buf[w - 1]) & 0xc0) == 0x80)
+                --w; // a whole UTF-8 character
+            if (w > start)
+                --w;
+            continue;
+        }
+        if (role == LineChar::Kill) {
+            w = start;
+            continue;
+        }
+        con.buf[w++] = static_cast<char>(c);
+    }
+    if (ended) {
+        con.len = con.aheadto = con.raw = w;
+        con.ended = true;
+        return;
+    }
+    const size_t gone = r - w;
+    memmove(con.buf + w, con.buf + r, con.len - r);
+    con.len -= gone;
+    con.aheadto -= gone;
+    if (con.cutend != kNowhere && con.cutend >= r)
+        con.cutend -= gone;
+    con.raw = w;
+}
+
+// Whether the buffer holds a "\n" from there on; to gets the index past it, or len.
+bool lineend(size_t from, size_t &to)
+{
+    const void *nl = memchr(con.buf + from, '\n', con.len - from);
+    to = nl ? static_cast<size_t>(static_cast<const char *>(nl) - con.buf) + 1 : con.len;
+    return nl != nullptr;
+}
+
+// Where the key's bytes begin, counted from pos: past the line a number read is in, which stays
+// for the next number read. When that leftover is too long to keep beside a key, its white
+// space at the read point goes first (once shown: the next number read would pass over it),
+// so that the outcome does not hang on the blanks' count; what is still too long is dropped.
+size_t keystart()
+{
+    if (!con.lineopen)
+        return 0;
+    for (;;) {
+        size_t to = 0;
+        const bool found = lineend(con.pos, to);
+        if (found && to - con.pos <= kCap - 1 - kKeyMost)
+            return to - con.pos;
+        if (!found && scripted() && !full() && more())
+            continue;
+        if (scripted())
+            show();
+        const size_t shown = scripted() ? con.echoed : con.len;
+        size_t k = con.pos;
+        while (k < shown && con.buf[k] != '\n' && isspc(con.buf[k]))
+            ++k;
+        if (k == con.pos) {
+            dropline();
+            return 0;
+        }
+        con.pos = k;
+    }
+}
+
+// The key from a file or pipe: the first keystroke of its line; the rest of the line is
+// dropped, whatever its length.
+size_t scriptkey(unsigned char *b)
+{
+    const size_t k = keystart();
+    if (!have(k))
+        return 0;
+    // have() may move the buffer's bytes, so the key is looked at afresh after each call.
+    auto key = [k] { return reinterpret_cast<const unsigned char *>(con.buf + con.pos + k); };
+    size_t n = 1;
+    while (key()[0] != '\n' && n < kKeyMost && keymore(key(), n) && have(k + n) && key()[n] != '\n')
+        ++n;
+    n = keylen(key(), n);
+    if (key()[0] == '\n')
+        b[0] = '\r';
+    else
+        memcpy(b, key(), n);
+    for (;;) { // the rest of the key's line
+        size_t to = 0;
+        const bool whole = lineend(con.pos + k, to);
+        cut(con.pos + k, to - (con.pos + k));
+        if (whole || !have(k))
+            break;
+    }
+    return n;
+}
+
+// The key at a terminal: one typed ahead (in line mode, or while the last key was awaited),
+// or else the next one typed.
+size_t terminalkey(unsigned char *b)
+{
+    size_t k = keystart();
+    if (con.pos + k >= con.len) {
+        while (!full() && more(false)) { // lines typed ahead in line mode, or a Ctrl-D
+        }
+        k = keystart();
+    }
+    const size_t at = con.pos + k;
+    if (at < con.len) {
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(con.buf + at);
+        const bool astyped = at >= con.raw && at < con.aheadto;
+        if (astyped && syslinechar(p[0]) == LineChar::Eof)
+            return 0; // Ctrl-D typed ahead ends the input here too
+        size_t n = 1; // the whole keystroke; of one longer than kKeyMost, the rest is dropped
+        while (keymore(p, n) && at + n < con.len)
+            ++n;
+        n = keylen(p, n);
+        const size_t kept = n < kKeyMost ? n : kKeyMost;
+        memcpy(b, p, kept);
+        if (!astyped && b[0] == '\n')
+            b[0] = '\r'; // a line's Enter, as the terminal turned it into a line end
+        cut(at, n);
+        return kept;
+    }
+    if (con.ended)
+        return 0;
+    output::flush();
+    const long got = syskey(b, kKeyMost);
+    if (got == -2)
+        output::fail("cannot read input", errno);
+    if (got < 0)
+        return 0;
+    // A byte read behind the key that is no part of it (one that broke a character) is the
+    // first key typed ahead.
+    const size_t n = keylen(b, static_cast<size_t>(got));
+    if (n < static_cast<size_t>(got))
+        pushahead(reinterpret_cast<const char *>(b + n), static_cast<size_t>(got) - n);
+    return n;
+}
+
+} // namespace
 
 bool scripted() { return con.source != Source::Terminal; }
 
@@ -23,8 +369,19 @@ void setup()
         return;
     con.source = sysinteractive() ? Source::Terminal : Source::Fd;
     sysstart();
-    output::start(sysscreen(), con.source == Source::Fd && sysoutterm());
+    con.showahead = con.caret = sysoutterm();
+    output::start(sysscreen());
 }
+
+void frommemory(size_t (*pull)(char *buf, size_t room, void *ctx), void *ctx)
+{
+    con = State();
+    con.source = Source::Memory;
+    con.pull = pull;
+    con.pullctx = ctx;
+}
+
+void waiting(const char *prompt) { con.waiting = prompt; }
 
 [[noreturn]] void inputended()
 {
@@ -39,90 +396,99 @@ void setup()
     output::end(1);
 }
 
-// Reads more input behind what the buffer holds (moving it to the front first); false at the
-// end of the input. A line the input ends without ends all the same.
-bool more()
-{
-    if (con.ended)
-        return false;
-    if (con.pos > 0) {
-        memmove(con.buf, con.buf + con.pos, con.len - con.pos);
-        con.len -= con.pos;
-        con.echoed = con.echoed > con.pos ? con.echoed - con.pos : 0;
-        con.pos = 0;
-    }
-    output::flush();
-    const size_t room = kCap - 1 - con.len; // one byte kept for a line end
-    long n = 0;
-    if (con.source == Source::Memory) {
-        n = static_cast<long>(con.pull(con.buf + con.len, room, con.pullctx));
-    } else {
-        n = sysread(con.buf + con.len, room);
-    }
-    if (n < 0)
-        output::fail("cannot read input", errno);
-    const bool open = con.len > con.pos && con.buf[con.len - 1] != '\n';
-    if (n == 0) {
-        con.ended = true;
-        if (open)
-            con.buf[con.len++] = '\n';
-        else if (con.echoopen)
-            output::write("\n");
-        con.echoopen = false;
-        return open;
-    }
-    con.len += static_cast<size_t>(n);
-    // A terminal hands over a line at a time; one without its end was cut short by Ctrl-D.
-    if (con.source == Source::Terminal) {
-        if (con.buf[con.len - 1] != '\n') {
-            con.buf[con.len++] = '\n';
-            output::write("\n");
-        } else {
-            out.column0 = true; // the terminal echoed the Enter
-        }
-    }
-    return true;
-}
-
-// Whether the byte k places past pos is in the buffer, reading for it if need be.
 bool have(size_t k)
 {
-    while (con.pos + k >= con.len)
-        if (con.len - con.pos >= kCap - 1 || !more())
+    for (;;) {
+        // Typed-ahead bytes a number read reaches are edited first, a line at a time.
+        while (con.raw < con.aheadto && con.pos + k >= con.raw)
+            editahead();
+        if (con.pos + k < con.len)
+            return true;
+        if (full() || !more())
             return false;
-    return true;
+    }
 }
 
-bool lineend(size_t from, size_t &to)
+const char *ahead() { return con.buf + con.pos; }
+
+size_t held()
 {
-    const void *nl = memchr(con.buf + from, '\n', con.len - from);
-    to = nl ? static_cast<size_t>(static_cast<const char *>(nl) - con.buf) + 1 : con.len;
-    return nl != nullptr;
+    const size_t end = con.raw < con.aheadto ? con.raw : con.len; // typed-ahead bytes: edited
+    return end > con.pos ? end - con.pos : 0;
 }
 
-// From a file or pipe, shows the line the number read is in as far as it has not been shown:
-// the whole line, unless it is longer than the buffer; then each part as it is read.
-void touch()
+void take(size_t n)
 {
-    if (!scripted() || (con.echoed > con.pos && con.buf[con.echoed - 1] == '\n'))
-        return; // no echo, or the line is shown to its end
-    // A line starting: read on to its end, so that it is shown at once, as it was typed.
+    for (size_t i = 0; i < n; ++i) {         // a line end closes the line, anything else but white
+        const char c = con.buf[con.pos + i]; // space opens it
+        if (c == '\n')
+            con.lineopen = false;
+        else if (!isspc(c))
+            con.lineopen = true;
+    }
+    con.pos += n;
+}
+
+bool lineopen() { return con.lineopen; }
+
+bool cutshort(size_t k) { return terminal() && con.pos + k == con.cutend; }
+
+// From a file or pipe, shows the line at the read point as far as it has not been shown, read
+// on to its end (a line longer than the buffer as far as the buffer holds it). At a terminal,
+// shows the part of that line that was typed ahead, once it is edited.
+void show()
+{
     size_t to = 0;
-    while (!con.echoopen && !lineend(con.echoed, to) && con.len - con.pos < kCap - 1 && more()) {
+    if (terminal()) {
+        if (!con.showahead)
+            return; // the terminal's echo goes to the terminal, not where the output goes
+        lineend(con.pos, to);
+        size_t from = con.echoed > con.aheadfrom ? con.echoed : con.aheadfrom;
+        from = from > con.pos ? from : con.pos;
+        to = to < con.raw ? to : con.raw;
+        if (to > from) {
+            output::echo(con.buf + from, to - from, true);
+            con.echoed = to;
+        }
+        return;
     }
-    lineend(con.echoed, to); // more() may have moved the bytes
-    if (to > con.echoed) {
-        output::echo(con.buf + con.echoed, to - con.echoed);
-        con.echoopen = con.buf[to - 1] != '\n';
-        con.echoed = to;
+    for (;;) {
+        // Shown so far is part of the line at the read point, and only its last byte can be
+        // its line end: the search goes on from there.
+        const size_t from = con.echoed > con.pos ? con.echoed : con.pos;
+        size_t end = from;
+        const bool whole = (from > con.pos && con.buf[from - 1] == '\n') || lineend(from, end);
+        if (end > from) {
+            output::echo(con.buf + from, end - from, con.caret);
+            con.echoed = end;
+            con.echoopen = !whole;
+        }
+        if (whole || con.ended)
+            return;
+        // The line goes on beyond the buffer. Past a number read's end, the blanks already
+        // shown can go (the next number read would pass over them, and a key read drops the
+        // line's rest), to make room for the rest of the line, so that it shows before the
+        // next prompt.
+        if (full()) {
+            size_t k = con.pos;
+            while (con.lineopen && k < con.echoed && con.buf[k] != '\n' && isspc(con.buf[k]))
+                ++k;
+            if (k == con.pos)
+                return; // shown as far as it is read; the rest when it is
+            con.pos = k;
+        }
+        if (!more())
+            return;
     }
 }
 
-// Passes over the rest of the line at pos, its line end included, whatever its length.
 void dropline()
 {
     for (;;) {
-        touch();
+        if (scripted())
+            show();
+        while (con.raw < con.aheadto && con.raw <= con.pos)
+            editahead();
         size_t to = 0;
         const bool whole = lineend(con.pos, to);
         con.pos = to;
@@ -132,12 +498,6 @@ void dropline()
     con.lineopen = false;
 }
 
-// Takes bytes [k, k + n) past pos out of the buffer.
-void cut(size_t k, size_t n)
-{
-    char *at = con.buf + con.pos + k;
-    memmove(at, at + n, con.len - (con.pos + k + n));
-    con.len -= n;
-}
+size_t key(unsigned char *b) { return scripted() ? scriptkey(b) : terminalkey(b); }
 
 } // namespace replies

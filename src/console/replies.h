@@ -1,5 +1,7 @@
-// The reply buffer and where its bytes come from: the terminal, a file descriptor (a file or
-// a pipe) or memory. Used only inside the console layer.
+// The reply buffer: the bytes of standard input that the number and key reads take, in the
+// order they came, from one source (the terminal, a file descriptor or memory). This unit is the
+// only code that moves the buffer's indices; the reads see it through the calls below. Used only
+// inside the console layer.
 #ifndef REPLIES_H
 #define REPLIES_H
 
@@ -7,43 +9,40 @@
 
 namespace replies {
 
-enum class Source { Unset, Terminal, Fd, Memory }; // where the replies come from
-
 constexpr size_t kCap = 16384;    // the reply buffer: memory stays flat whatever the input
 constexpr size_t kLongest = 4096; // a number reply this long or longer is no number
+constexpr size_t kKeyMost = 32;   // the longest keystroke kept whole (a longer one is cut)
 
-// The reading state of the console, so that a reset (coninput) cannot miss a part of it.
-struct State {
-    Source source = Source::Unset;
-    // A source in memory: fills buf with at most room bytes, returns how many, 0 at its end.
-    size_t (*pull)(char *buf, size_t room, void *ctx) = nullptr;
-    void *pullctx = nullptr;
-    bool ended = false; // the source has ended
-
-    // Bytes read and not yet used are buf[pos, len). The number reads take them in order. A key
-    // is the first keystroke (a file: the first line) after the line a number read is in.
-    char buf[kCap];
-    size_t pos = 0, len = 0;
-    bool lineopen = false;         // a number read ended inside the line at pos
-    size_t echoed = 0;             // from a file: buf[pos, echoed) is shown already
-    bool echoopen = false;         // what was echoed last did not end its line
-    const char *waiting = nullptr; // the prompt of the wait now, for the message at its end
-};
-
-extern State con;
-
+// Once, at the first console call: where replies come from (the terminal or the file
+// descriptor of standard input) and how the output shows.
+void setup();
 bool scripted(); // the replies come from a file, a pipe or memory, not a terminal
+// From now on the replies come from memory: pull fills buf with at most room bytes and returns
+// how many, 0 at the end. Every reading state is reset.
+void frommemory(size_t (*pull)(char *buf, size_t room, void *ctx), void *ctx);
 
-void setup(); // once, at the first console call: where replies come from and output goes
-[[noreturn]] void inputended(); // the end of the input at a wait; status 1
+void waiting(const char *prompt); // the prompt of the wait now, or nullptr after it
+[[noreturn]] void inputended();   // the end of the input at a wait; status 1
 
-bool more();         // reads on behind the buffer; false at the end of the input
-bool have(size_t k); // the byte k past pos is in the buffer, read for if need be
-// Whether the buffer holds a "\n" from there on; to gets the index past it, or len.
-bool lineend(size_t from, size_t &to);
-void touch();                 // from a file: shows the line at pos, as far as not shown
-void dropline();              // passes over the rest of the line at pos and its line end
-void cut(size_t k, size_t n); // takes bytes [k, k + n) past pos out of the buffer
+// The number reads. The read point is the first byte not yet taken.
+bool have(size_t k); // whether byte k past the read point is there, waiting and reading for it
+const char *ahead(); // the bytes from the read point on; valid until the next have()
+// How many bytes past the read point are there without reading (at least one after have(0)).
+size_t held();
+void take(size_t n); // the n bytes at the read point are read
+// At a terminal, whether byte k past the read point is the end of a line that filled the
+// terminal's line (kLongest - 1 characters): what was typed beyond is lost, so a number that
+// runs to there is no number.
+bool cutshort(size_t k);
+bool lineopen(); // a number read ended inside the line at the read point
+void dropline(); // passes over the rest of the line at the read point and its line end
+void show();     // from a file: shows the line at the read point, as far as not shown
+
+// The key reads: the next keystroke after the line a number read is in, its bytes into b (at
+// most kKeyMost) and out of the buffer. From a file it is the first keystroke of its own line
+// (an empty line gives Enter, "\r") and the rest of that line is dropped; at a terminal it is a
+// key typed ahead, or else the next one typed. Returns its length, 0 at the end of the input.
+size_t key(unsigned char *b);
 
 } // namespace replies
 

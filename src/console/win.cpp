@@ -13,11 +13,13 @@
 #include <windows.h>
 
 #include "consys.h"
+#include "numbers.h"
 
 namespace {
 
 HANDLE input = INVALID_HANDLE_VALUE;
 DWORD cooked = 0;        // the input mode as found
+UINT foundcp = 0;        // the console's output code page as found (0: not changed)
 volatile LONG rawon = 0; // a key is being awaited in the one-key mode
 bool hooked = false;
 
@@ -55,10 +57,19 @@ void sysstart()
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     input = GetStdHandle(STD_INPUT_HANDLE);
+    // A key beyond ASCII is echoed as the UTF-8 bytes it is read as.
+    if (isconsole(STD_OUTPUT_HANDLE)) {
+        foundcp = GetConsoleOutputCP();
+        if (foundcp == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))
+            foundcp = 0;
+    }
 }
 
-long sysread(char *buf, size_t size)
+long sysread(char *buf, size_t size, bool wait, bool *typedahead)
 {
+    *typedahead = false; // the console edits and shows keys typed ahead itself
+    if (!wait)
+        return kNone;
     DWORD got = 0;
     const DWORD want = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
     if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buf, want, &got, nullptr)) {
@@ -72,6 +83,18 @@ long sysread(char *buf, size_t size)
     if (got > 0 && buf[0] == 0x1a && sysinteractive())
         return 0;
     return static_cast<long>(got);
+}
+
+bool syspending() { return true; } // a pipe's or a file's bytes cannot be looked for here
+
+LineChar syslinechar(unsigned char) { return LineChar::Plain; }
+
+void sysrestore()
+{
+    restore();
+    if (foundcp)
+        SetConsoleOutputCP(foundcp);
+    foundcp = 0;
 }
 
 void sysclear()
@@ -89,24 +112,31 @@ void sysclear()
     SetConsoleCursorPosition(out, home);
 }
 
-int syskey()
+long syskey(unsigned char *b, size_t size)
 {
     if (!hooked) {
         hooked = true;
         SetConsoleCtrlHandler(onevent, TRUE);
-        atexit(restore);
     }
-    if (!GetConsoleMode(input, &cooked))
-        return -1;
+    if (size < 4 || !GetConsoleMode(input, &cooked)) {
+        errno = EIO;
+        return -2;
+    }
     InterlockedExchange(&rawon, 1);
     // One key at a time, no echo, and Ctrl-C as a key, handled below.
     SetConsoleMode(input, cooked & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                                        ENABLE_PROCESSED_INPUT));
-    int code = -1;
+    long n = -1;
+    WCHAR high = 0; // the first half of a surrogate pair
     for (;;) {
         INPUT_RECORD rec;
-        DWORD n = 0;
-        if (!ReadConsoleInputW(input, &rec, 1, &n) || n == 0)
+        DWORD got = 0;
+        if (!ReadConsoleInputW(input, &rec, 1, &got)) {
+            errno = GetLastError() == ERROR_INVALID_HANDLE ? EBADF : EIO;
+            n = -2;
+            break;
+        }
+        if (got == 0)
             break; // the console is gone: the end of the input
         if (rec.EventType != KEY_EVENT || !rec.Event.KeyEvent.bKeyDown)
             continue;
@@ -117,27 +147,38 @@ int syskey()
             if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_CAPITAL ||
                 vk == VK_NUMLOCK || vk == VK_SCROLL || vk == VK_LWIN || vk == VK_RWIN)
                 continue; // a modifier on its own is no keystroke
-            code = 0;     // arrows and function keys: no character
+            b[0] = 0x1b;  // arrows and function keys: a sequence, with no character
+            b[1] = '[';
+            b[2] = '~';
+            n = 3;
             break;
         }
         if (ch == 0x03) { // Ctrl-C: as the console would have it, once the mode is back
             restore();
             raise(SIGINT);
-            code = -1;
-        } else if (ch == 0x1a) { // Ctrl-Z: the end of the input, as at a number prompt
-            code = -1;
-        } else if (ch < 0x80) {
-            const unsigned char c = static_cast<unsigned char>(ch);
-            code = keyecho(&c, 1);
-        } else { // beyond ASCII: shown as itself, no letter of a question
-            DWORD w = 0;
-            WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), &ch, 1, &w, nullptr);
-            code = 0;
+            break;
         }
+        if (ch == 0x1a) // Ctrl-Z: the end of the input, as at a number prompt
+            break;
+        if (ch >= 0xd800 && ch < 0xdc00) { // a character beyond the first plane comes in two
+            high = ch;
+            continue;
+        }
+        WCHAR text[2] = {ch, 0};
+        int units = 1;
+        if (high && ch >= 0xdc00 && ch < 0xe000) {
+            text[0] = high;
+            text[1] = ch;
+            units = 2;
+        }
+        // The keystroke's bytes are UTF-8, as on a POSIX terminal.
+        const int len = WideCharToMultiByte(CP_UTF8, 0, text, units, reinterpret_cast<char *>(b),
+                                            static_cast<int>(size), nullptr, nullptr);
+        n = len > 0 ? len : 0;
         break;
     }
     restore();
-    return code;
+    return n;
 }
 
 namespace {
@@ -189,4 +230,20 @@ void sysrelease()
     _close(capture.saved);
     _close(capture.read);
     capture = Capture();
+}
+
+bool sysnowait() { return false; } // a Windows handle has no such mode
+
+int sysput(const char *s, size_t n)
+{
+    const int fd = capture.saved >= 0 ? capture.saved : 1;
+    while (n > 0) {
+        const unsigned part = n > 0x10000 ? 0x10000u : static_cast<unsigned>(n);
+        const int w = _write(fd, s, part);
+        if (w < 0)
+            return -1;
+        s += w;
+        n -= static_cast<size_t>(w);
+    }
+    return 0;
 }
