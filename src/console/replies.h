@@ -14,7 +14,7 @@ constexpr size_t kLongest = 4096; // a number reply this long or longer is no nu
 constexpr size_t kKeyMost = 32;   // the longest keystroke kept whole (a longer one is cut)
 
 // Once, at the first console call: where replies come from (the terminal or the file
-// descriptor of standard input) and how the output shows.
+// descriptor of standard input), then the face's set-up and the output's (output::start).
 void setup();
 bool scripted(); // the replies come from a file, a pipe or memory, not a terminal
 // From now on the replies come from memory: pull fills buf with at most room bytes and returns
