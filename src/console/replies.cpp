@@ -416,35 +416,31 @@ size_t scriptkey(unsigned char *b)
     return n;
 }
 
-// The key at a terminal: one typed ahead (in line mode, or while the last key was awaited),
-// or else the next one typed.
-size_t terminalkey(unsigned char *b)
+// At a terminal, the keystroke the buffer holds at `at` (typed ahead, in line mode or while the
+// last key was awaited): its bytes into b and out of the buffer. Returns its length, 0 for a
+// Ctrl-D typed ahead, which ends the input here too.
+size_t heldkey(size_t at, unsigned char *b)
 {
-    size_t k = keystart();
-    if (con.pos + k >= con.len) {
-        while (readmore(false)) { // lines typed ahead in line mode, or a Ctrl-D
-        }
-        k = keystart();
-    }
-    const size_t at = con.pos + k;
-    if (at < con.len) {
-        const unsigned char *p = reinterpret_cast<const unsigned char *>(con.buf + at);
-        const bool astyped = at >= con.raw && at < con.aheadto;
-        if (astyped && syslinechar(p[0]) == LineChar::Eof)
-            return 0; // Ctrl-D typed ahead ends the input here too
-        size_t n = 1; // the whole keystroke; of one longer than kKeyMost, the rest is dropped
-        while (keymore(p, n) && at + n < con.len)
-            ++n;
-        n = keylen(p, n);
-        const size_t kept = n < kKeyMost ? n : kKeyMost;
-        memcpy(b, p, kept);
-        if (!astyped && b[0] == '\n')
-            b[0] = '\r'; // a line's Enter, as the terminal turned it into a line end
-        cut(at, n);
-        return kept;
-    }
-    if (con.ended)
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(con.buf + at);
+    const bool astyped = at >= con.raw && at < con.aheadto;
+    if (astyped && syslinechar(p[0]) == LineChar::Eof)
         return 0;
+    size_t n = 1; // the whole keystroke; of one longer than kKeyMost, the rest is dropped
+    while (keymore(p, n) && at + n < con.len)
+        ++n;
+    n = keylen(p, n);
+    const size_t kept = n < kKeyMost ? n : kKeyMost;
+    memcpy(b, p, kept);
+    if (!astyped && b[0] == '\n')
+        b[0] = '\r'; // a line's Enter, as the terminal turned it into a line end
+    cut(at, n);
+    return kept;
+}
+
+// At a terminal, waits for the next keystroke, once the output so far is written: its bytes
+// into b. Returns its length, 0 at the end of the input; a failed read ends the run.
+size_t typedkey(unsigned char *b)
+{
     output::flush();
     const long got = syskey(b, kKeyMost);
     if (got == -2)
@@ -457,6 +453,21 @@ size_t terminalkey(unsigned char *b)
     if (n < static_cast<size_t>(got))
         pushahead(reinterpret_cast<const char *>(b + n), static_cast<size_t>(got) - n);
     return n;
+}
+
+// The key at a terminal: one typed ahead (in line mode, or while the last key was awaited),
+// or else the next one typed.
+size_t terminalkey(unsigned char *b)
+{
+    size_t k = keystart();
+    if (con.pos + k >= con.len) {
+        while (readmore(false)) { // lines typed ahead in line mode, or a Ctrl-D
+        }
+        k = keystart();
+    }
+    if (con.pos + k < con.len)
+        return heldkey(con.pos + k, b);
+    return con.ended ? 0 : typedkey(b);
 }
 
 } // namespace
