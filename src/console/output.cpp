@@ -23,7 +23,8 @@ enum class Sink {
     Memory, // the face's capture, drained into a function (the companions and the tests)
 };
 
-// What shows the output: what the clear does, and how a reply read from a file is echoed.
+// What shows the output: what the clear does, and how replies are echoed (keys typed ahead at a
+// terminal show only on a terminal; a script's control characters show there as ^X).
 // start() and plain() alone set it.
 enum class Display {
     File,     // a file or a pipe, and every run in memory: nothing to clear, bytes as they are

@@ -1,7 +1,7 @@
 // The reply buffer and its sources: the terminal, a file descriptor, memory.
 //
-// At a terminal the buffer holds three kinds of bytes: lines the terminal has read in line
-// mode (edited and shown by it), and keys typed while a key was awaited, handed over as typed
+// At a terminal the buffer holds two kinds of bytes: lines the terminal has read in line mode
+// (edited and shown by it), and keys typed while a key was awaited, handed over as typed
 // ("ahead": no line editing done, nothing shown). Typed-ahead bytes that a number read reaches
 // are edited here a line at a time, as the terminal would have edited them, and shown when the
 // number read shows its line; a key read takes them as they are.
@@ -24,7 +24,8 @@ enum class Source { Unset, Terminal, Fd, Memory };
 
 constexpr size_t kNowhere = static_cast<size_t>(-1);
 
-// The whole reading state, so that a reset (frommemory) cannot miss a part of it.
+// The whole state of the reading (the terminal's modes are the face's, what shows the output is
+// output.cpp's), so that a reset (frommemory) cannot miss a part of it.
 struct State {
     Source source = Source::Unset;
     // A source in memory: fills buf with at most room bytes, returns how many, 0 at its end.
@@ -119,7 +120,7 @@ bool closelast()
 }
 
 // From a file, the source has ended with nothing left to show: a line shown without its end
-// (all of it taken or dropped already) ends on the screen.
+// (all of it taken or dropped already) ends in the output.
 void closeecho()
 {
     if (con.echoopen)
