@@ -205,9 +205,11 @@ long fetch(char *buf, size_t n, bool wait, bool &typedahead)
     return got;
 }
 
-// Reads more of the source behind what the buffer holds, as much as there is room for; false
-// when no byte came: the input has ended, the buffer is full, or, with wait false, nothing is
-// there yet (at a terminal: no line typed ahead).
+// Reads more of the source behind what the buffer holds, as much as there is room for, and
+// settles what came: from a file its lone carriage returns, at a terminal what kind of bytes
+// they are and what the terminal showed of them. Whether the buffer holds more now: false when
+// the buffer is full, when the input has ended (unless that gave a last line its line end), or,
+// with wait false, when nothing is there yet (at a terminal: no line typed ahead).
 bool readmore(bool wait = true)
 {
     if (con.ended || full())
