@@ -371,6 +371,7 @@ void showscript()
 // for the next number read. When that leftover is too long to keep beside a key, its white
 // space at the read point goes first (once shown: the next number read would pass over it),
 // so that the outcome does not hang on the blanks' count; what is still too long is dropped.
+// From a file the leftover is read on to its line end (and shown) to tell its length.
 size_t keystart()
 {
     if (!con.lineopen)
