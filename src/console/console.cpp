@@ -21,9 +21,9 @@ template <typename Span, typename Take> void asknumber(const char *prompt, Span 
     output::write(prompt);
     bool fresh = !replies::lineopen(); // the line being read was typed after the prompt showed
     for (;;) {
-        if (!replies::have(0))
+        if (!replies::reach(0))
             replies::inputended();
-        replies::show();
+        replies::showline();
         if (isspc(replies::ahead()[0])) {        // white space: as far as the buffer holds it, and
             const size_t held = replies::held(); // to the end of its line, which shows then
             size_t n = 0;
@@ -34,15 +34,15 @@ template <typename Span, typename Take> void asknumber(const char *prompt, Span 
             continue;
         }
         size_t n = 0;
-        while (n < replies::kLongest && replies::have(n) && !isspc(replies::ahead()[n]))
+        while (n < replies::kLongest && replies::reach(n) && !isspc(replies::ahead()[n]))
             ++n;
-        replies::show();
+        replies::showline();
         bool whole = false;
         const size_t used = span(replies::ahead(), n, whole);
         if (whole && used < replies::kLongest && !replies::cutshort(used)) {
             take(replies::ahead(), used);
             replies::take(used);
-            replies::show(); // the rest of a line longer than the buffer, before what follows
+            replies::showline(); // the rest of a line longer than the buffer, before what follows
             replies::waiting(nullptr);
             return;
         }
@@ -165,7 +165,7 @@ void coninput(const char *data, size_t size)
 
 bool conoutput(void (*sink)(const char *s, size_t n, void *ctx), void *ctx)
 {
-    return output::capture(sink, ctx);
+    return output::tomemory(sink, ctx);
 }
 
 void conend(void (*end)(int status)) { output::onend(end); }

@@ -28,7 +28,9 @@ void clrscr();
 // return; other control keys show nothing; a key that sends a sequence (arrows, function keys)
 // or a multi-byte character is read whole and returns 0. From a file or pipe the key is the
 // first character of the next line (an empty line is Enter, the rest of the line is dropped).
-// What a number read left on its line is never the answer: it stays for the next number read.
+// What a number read left on its line is never the answer: it stays for the next number read
+// (unless it is too long to keep beside a key, some 16 KiB: then its leading blanks go, and if
+// it is still too long, the rest of its line is dropped).
 int getche();
 
 // Prints prompt, then getche().
@@ -37,16 +39,19 @@ int askkey(const char *prompt);
 // Prints prompt and reads a real with scanf's rules for "%f": white space and empty lines are
 // skipped, the number ends where no number can go on, the rest of the line stays for the next
 // read. A reply that is no number, or a number of 4096 bytes or more, drops the rest of its
-// line and asks the prompt again on a fresh line, until a number comes.
+// line and asks the prompt again on a fresh line, until a number comes. At a terminal so is a
+// number that runs to the end of a line the terminal filled (4095 characters), since what was
+// typed beyond is lost.
 void askreal(const char *prompt, float &value);
 
 // The same for an unsigned decimal ("%u"), keeping the low 16 bits of the number typed.
 void askshort(const char *prompt, int16_t &value);
 
 // Replies from memory, for the companions, the tests and fuzzing: read as from a pipe (each
-// echoed as it is read, no screen), with every reading state reset. pull fills buf with at
-// most room bytes and returns how many, 0 at the end of the replies; it is called only at a
-// wait, after the output so far has been written, so that it may answer what it has just seen.
+// echoed as it is read, as into a file: no screen to clear, control characters as they are), with
+// every reading state reset. pull fills buf with at most room bytes and returns how many, 0 at the
+// end of the replies; it is called only at a wait, after the output so far has been written, so
+// that it may answer what it has just seen.
 void conreplies(size_t (*pull)(char *buf, size_t room, void *ctx), void *ctx);
 // The same for a fixed block of replies.
 void coninput(const char *data, size_t size);

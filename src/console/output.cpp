@@ -1,5 +1,5 @@
-// Checked output: printf's buffer written out just before each wait, every failure told, and
-// every way out of the run.
+// Checked output: printf's buffer written out just before each wait, to one sink, every
+// failure told, and every way out of the run.
 #include "output.h"
 
 #include <cerrno>
@@ -13,19 +13,32 @@ namespace output {
 
 namespace {
 
-// Where the output goes and how it shows.
+// Where the output's bytes go. route() alone changes it.
+enum class Sink {
+    Stdout, // standard output, through stdio's buffer
+    // Standard output whose open file does not wait for its reader (O_NONBLOCK), where stdio
+    // would lose what it cannot take at once: stdio's buffer goes into the face's capture, and
+    // from there to standard output, waiting for as long as it cannot take more.
+    Relay,
+    Memory, // the face's capture, drained into a function (the companions and the tests)
+};
+
+// What shows the output: what the clear does, and how replies are echoed (keys typed ahead at a
+// terminal show only on a terminal; a script's control characters show there as ^X).
+// start() and plain() alone set it.
+enum class Display {
+    File,     // a file or a pipe, and every run in memory: nothing to clear, bytes as they are
+    Terminal, // a terminal with no screen to blank (TERM unset or "dumb")
+    Screen,   // a terminal whose screen the clear blanks
+};
+
 struct State {
-    bool screen = false;  // the clear blanks a screen
-    bool column0 = true;  // the output stands at the start of a line
-    bool failed = false;  // a read or write failed and the run is ending: write nothing more
-    bool started = false; // start() has run
-    // Output to memory (the companions and the tests): each piece written goes to sink.
-    void (*sink)(const char *s, size_t n, void *ctx) = nullptr;
-    void *sinkctx = nullptr;
-    bool captured = false; // standard output is the face's capture, drained into sink
-    // Without a sink: standard output does not wait for its reader, so it is captured, and
-    // drained into it here, waiting whenever it cannot take more.
-    bool guarded = false;
+    Sink sink = Sink::Stdout;
+    void (*memory)(const char *s, size_t n, void *ctx) = nullptr; // the function of Sink::Memory
+    void *memoryctx = nullptr;
+    Display display = Display::File;
+    bool column0 = true; // the output stands at the start of a line
+    bool failed = false; // a read or write failed and the run is ending: write nothing more
     void (*endfn)(int) = nullptr; // in place of exit, for tests and the companions
 } out;
 
@@ -36,39 +49,68 @@ void tell(const char *what, int err)
     fprintf(stderr, "turbocalc: %s: %s\n", what, strerror(err ? err : EIO));
 }
 
-// What the capture holds now goes to the sink, or to standard output as it was; false when
-// that write failed.
+// What the capture holds goes on to the sink: to the function, or to standard output as it was
+// before the capture; false when that write failed.
 bool drain()
 {
     char buf[4096];
     long n = 0;
     while ((n = sysdrain(buf, sizeof buf)) > 0) {
-        if (out.sink)
-            out.sink(buf, static_cast<size_t>(n), out.sinkctx);
+        if (out.sink == Sink::Memory)
+            out.memory(buf, static_cast<size_t>(n), out.memoryctx);
         else if (sysput(buf, static_cast<size_t>(n)) < 0)
             return false;
     }
     return true;
 }
 
-// Writes out what the output buffer holds; false when that, or an earlier write, failed.
-bool written()
+// From the next write on, the output goes to `to`. Leaving a capture, what it holds goes out
+// first (a failure ends the run). False when no capture can be made: the output goes on to
+// standard output then.
+bool route(Sink to)
 {
-    if (!out.captured && sysnowait()) // what the buffer holds goes through the capture too
-        out.guarded = out.captured = syscapture();
+    if (out.sink != Sink::Stdout) {
+        flush();
+        sysrelease();
+        out.sink = Sink::Stdout;
+    }
+    if (to == Sink::Stdout)
+        return true;
+    if (!syscapture())
+        return false;
+    out.sink = to;
+    return true;
+}
+
+// Standard output that has come not to wait for its reader (its open file can be made so at
+// any time, by any program that shares it) is relayed from now on, before stdio writes to it.
+void relayifnowait()
+{
+    if (out.sink == Sink::Stdout && sysnowait())
+        route(Sink::Relay);
+}
+
+// Writes out what stdio's buffer holds, through the capture when there is one; false when that,
+// or an earlier write, failed.
+bool writeout()
+{
     errno = 0;
-    return fflush(stdout) == 0 && !ferror(stdout) && (!out.captured || drain());
+    return fflush(stdout) == 0 && !ferror(stdout) && (out.sink == Sink::Stdout || drain());
 }
 
 // At exit: the output still in the buffer must reach its file too, and then the terminal is
 // put back. Exit is under way, so a failure ends the process here, the terminal put back first.
+// Output bound for memory has nowhere to go once the run has ended.
 void finish()
 {
-    if (!out.failed && !out.sink && !written()) {
-        const int err = errno;
-        sysrestore();
-        tell(kWriteFailed, err);
-        _Exit(2);
+    if (!out.failed && out.sink != Sink::Memory) {
+        relayifnowait();
+        if (!writeout()) {
+            const int err = errno;
+            sysrestore();
+            tell(kWriteFailed, err);
+            _Exit(2);
+        }
     }
     sysrestore();
 }
@@ -91,7 +133,10 @@ void finish()
 
 void flush()
 {
-    if (!out.failed && !written())
+    if (out.failed)
+        return;
+    relayifnowait();
+    if (!writeout())
         fail(kWriteFailed, errno);
 }
 
@@ -109,7 +154,7 @@ void atlinestart() { out.column0 = true; }
 
 void clear()
 {
-    if (out.screen) {
+    if (out.display == Display::Screen) {
         sysclear();
         out.column0 = true;
     } else if (!out.column0) {
@@ -117,12 +162,11 @@ void clear()
     }
 }
 
-void start(bool screen)
+bool onterminal() { return out.display != Display::File; }
+
+void start()
 {
-    out.screen = screen;
-    if (out.started)
-        return;
-    out.started = true;
+    out.display = sysscreen() ? Display::Screen : sysoutterm() ? Display::Terminal : Display::File;
     static char outbuf[65536]; // a whole screen, written at the next wait
     setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
     // The only exit hook: what is left of the output goes out while the terminal still has the
@@ -132,13 +176,13 @@ void start(bool screen)
 
 void plain()
 {
-    out.screen = false;
+    out.display = Display::File;
     out.column0 = true; // a fresh run
 }
 
-void echo(const char *s, size_t n, bool caret)
+void echo(const char *s, size_t n)
 {
-    if (!caret) {
+    if (!onterminal()) {
         write(s, n);
         return;
     }
@@ -154,23 +198,16 @@ void echo(const char *s, size_t n, bool caret)
     }
 }
 
-bool capture(void (*sink)(const char *s, size_t n, void *ctx), void *ctx)
+bool tomemory(void (*fn)(const char *s, size_t n, void *ctx), void *ctx)
 {
-    if (out.captured) {
-        flush(); // what the old sink is owed
-        sysrelease();
-        out.captured = out.guarded = false;
-    }
-    out.sink = sink;
-    out.sinkctx = ctx;
+    route(Sink::Stdout); // what the old function is owed
+    out.memory = fn;
+    out.memoryctx = ctx;
     out.column0 = true;
-    if (sink) {
-        fflush(stdout);
-        if (!syscapture())
-            return false;
-        out.captured = true;
-    }
-    return true;
+    if (!fn)
+        return true;
+    fflush(stdout); // what was written before goes to standard output
+    return route(Sink::Memory);
 }
 
 void onend(void (*endfn)(int status)) { out.endfn = endfn; }

@@ -1,7 +1,7 @@
 // The reply buffer and its sources: the terminal, a file descriptor, memory.
 //
-// At a terminal the buffer holds three kinds of bytes: lines the terminal has read in line
-// mode (edited and shown by it), and keys typed while a key was awaited, handed over as typed
+// At a terminal the buffer holds two kinds of bytes: lines the terminal has read in line mode
+// (edited and shown by it), and keys typed while a key was awaited, handed over as typed
 // ("ahead": no line editing done, nothing shown). Typed-ahead bytes that a number read reaches
 // are edited here a line at a time, as the terminal would have edited them, and shown when the
 // number read shows its line; a key read takes them as they are.
@@ -24,7 +24,8 @@ enum class Source { Unset, Terminal, Fd, Memory };
 
 constexpr size_t kNowhere = static_cast<size_t>(-1);
 
-// The whole reading state, so that a reset (frommemory) cannot miss a part of it.
+// The whole state of the reading (the terminal's modes are the face's, what shows the output is
+// output.cpp's), so that a reset (frommemory) cannot miss a part of it.
 struct State {
     Source source = Source::Unset;
     // A source in memory: fills buf with at most room bytes, returns how many, 0 at its end.
@@ -44,9 +45,7 @@ struct State {
     // buf[aheadfrom, raw) are edited into lines, buf[raw, aheadto) are still as typed (raw
     // always stands at the start of a line).
     size_t aheadfrom = 0, raw = 0, aheadto = 0;
-    size_t cutend = kNowhere; // at a terminal: the line end of a line the terminal cut short
-    bool showahead = false;   // at a terminal: the output goes to it, so typed-ahead bytes show
-    bool caret = false;       // from a file to a terminal: control characters are echoed as ^X
+    size_t cutend = kNowhere;      // at a terminal: the line end of a line the terminal cut short
     const char *waiting = nullptr; // the prompt of the wait now, for the message at its end
 };
 
@@ -54,8 +53,18 @@ State con;
 
 bool terminal() { return con.source == Source::Terminal; }
 
-// The buffer holds as much as it can: one byte is kept for the line end that closes a last line.
-bool full() { return con.len - con.pos >= kCap - 1; }
+// The most unused bytes the buffer holds: one byte is kept for the line end that closes a last
+// line. Every test of how much the buffer can take is made against it.
+constexpr size_t kHold = kCap - 1;
+
+// How many more bytes the buffer can take behind the unused ones it holds.
+size_t room()
+{
+    const size_t used = con.len - con.pos;
+    return used < kHold ? kHold - used : 0;
+}
+
+bool full() { return room() == 0; }
 
 // An index into the buffer, after the bytes before i0 moved down by n (i0 <= i) or were taken
 // out from i0 (i inside them goes to i0).
@@ -97,7 +106,8 @@ void compact()
     con.cutend = con.cutend != kNowhere && con.cutend >= n ? con.cutend - n : kNowhere;
 }
 
-// The source has ended: a last line without its line end gets one. Whether that made a line.
+// The source has ended: a last line without its line end gets one, which shows with the line.
+// Whether that made a line.
 bool closelast()
 {
     con.ended = true;
@@ -106,10 +116,16 @@ bool closelast()
         con.buf[con.len - 1] = '\n'; // a carriage return left waiting ends the last line
     else if (open)
         con.buf[con.len++] = '\n';
-    else if (con.echoopen)
+    return open;
+}
+
+// From a file, the source has ended with nothing left to show: a line shown without its end
+// (all of it taken or dropped already) ends in the output.
+void closeecho()
+{
+    if (con.echoopen)
         output::write("\n");
     con.echoopen = false;
-    return open;
 }
 
 // From a file or memory, a carriage return that no line feed follows ends its line as one does;
@@ -151,53 +167,74 @@ void fromterminal(size_t at, size_t n, bool typedahead)
         con.cutend = con.len - 1;
 }
 
+// What the terminal showed of a line it read in line mode at a wait: its Enter put the cursor
+// at the start of a line, while a line that Ctrl-D handed over shows no line end, so one is
+// written.
+void terminalechoed(bool whole)
+{
+    if (whole)
+        output::atlinestart();
+    else
+        output::write("\n");
+}
+
 // Bytes typed while a key was awaited, read by the key read itself: they go behind what the
 // buffer holds, as the terminal would hand them over.
 void pushahead(const char *s, size_t n)
 {
-    compact();
-    if (con.len + n > kCap - 1)
+    if (n > room())
         return; // cannot be: the buffer held no more than a line's leftover
+    compact();
     memcpy(con.buf + con.len, s, n);
     fromterminal(con.len, n, true);
     con.len += n;
 }
 
-// Reads more input behind what the buffer holds; false at the end of the input. wait: false
-// reads only what is there already (a terminal: lines typed ahead), and is false when none is.
-bool more(bool wait = true)
+// Reads bytes of the source into buf (at most n) once the output so far is written, since what
+// comes may answer it. Returns their count, 0 at the end of the source, kNone when wait is false
+// and nothing is there yet; typedahead tells keys a terminal had typed while a key was awaited.
+// A failed read ends the run.
+long fetch(char *buf, size_t n, bool wait, bool &typedahead)
 {
-    if (con.ended)
+    output::flush();
+    typedahead = false;
+    const long got = con.source == Source::Memory ? static_cast<long>(con.pull(buf, n, con.pullctx))
+                                                  : sysread(buf, n, wait, &typedahead);
+    if (got < 0 && got != kNone)
+        output::fail("cannot read input", errno);
+    return got;
+}
+
+// Reads more of the source behind what the buffer holds, as much as there is room for, and
+// settles what came: from a file its lone carriage returns, at a terminal what kind of bytes
+// they are and what the terminal showed of them. Whether the buffer holds more now: false when
+// the buffer is full, when the input has ended (unless that gave a last line its line end), or,
+// with wait false, when nothing is there yet (at a terminal: no line typed ahead).
+bool readmore(bool wait = true)
+{
+    if (con.ended || full())
         return false;
     compact();
-    output::flush(); // what is read may answer the output so far
     const size_t at = con.len;
-    const size_t room = kCap - 1 - at;
-    if (room == 0)
-        return false;
     bool typedahead = false;
-    long n = 0;
-    if (con.source == Source::Memory)
-        n = static_cast<long>(con.pull(con.buf + at, room, con.pullctx));
-    else
-        n = sysread(con.buf + at, room, wait, &typedahead);
+    const long n = fetch(con.buf + at, room(), wait, typedahead);
     if (n == kNone)
         return false;
-    if (n < 0)
-        output::fail("cannot read input", errno);
-    if (n == 0)
-        return closelast();
+    if (n == 0) {
+        const bool added = closelast();
+        if (!added)
+            closeecho();
+        return added;
+    }
     con.len += static_cast<size_t>(n);
     if (!terminal()) {
         lonereturns(at);
-    } else {
-        const bool whole = con.buf[con.len - 1] == '\n';
-        fromterminal(at, static_cast<size_t>(n), typedahead);
-        if (!typedahead && wait && whole)
-            output::atlinestart(); // the terminal echoed the Enter
-        else if (!typedahead && wait)
-            output::write("\n"); // Ctrl-D handed the line over with no line end shown
+        return true;
     }
+    const bool whole = con.buf[con.len - 1] == '\n';
+    fromterminal(at, static_cast<size_t>(n), typedahead);
+    if (!typedahead && wait)
+        terminalechoed(whole);
     return true;
 }
 
@@ -252,6 +289,14 @@ void editahead()
     con.raw = w;
 }
 
+// Typed-ahead bytes are edited a line at a time, up to the line that byte k past the read point
+// is in.
+void editupto(size_t k)
+{
+    while (con.raw < con.aheadto && con.pos + k >= con.raw)
+        editahead();
+}
+
 // Whether the buffer holds a "\n" from there on; to gets the index past it, or len.
 bool lineend(size_t from, size_t &to)
 {
@@ -260,10 +305,73 @@ bool lineend(size_t from, size_t &to)
     return nl != nullptr;
 }
 
+// Moves the read point over the white space at it, as far as its line and buf[0, upto) go.
+// Whether there was any.
+bool passblanks(size_t upto)
+{
+    size_t k = con.pos;
+    while (k < upto && con.buf[k] != '\n' && isspc(con.buf[k]))
+        ++k;
+    const bool any = k > con.pos;
+    con.pos = k;
+    return any;
+}
+
+// At a terminal, when the output goes to it: shows the typed-ahead part of the line at the read
+// point, as far as it is edited. (The terminal showed the rest as it read it.)
+void showtyped()
+{
+    if (!output::onterminal())
+        return; // the terminal's echo goes to the terminal, not where the output goes
+    size_t to = 0;
+    lineend(con.pos, to);
+    size_t from = con.echoed > con.aheadfrom ? con.echoed : con.aheadfrom;
+    from = from > con.pos ? from : con.pos;
+    to = to < con.raw ? to : con.raw;
+    if (to > from) {
+        output::echo(con.buf + from, to - from);
+        con.echoed = to;
+    }
+}
+
+// From a file: echoes what the buffer holds of the line at the read point beyond what is shown.
+// Whether its line end is shown.
+bool echoheld()
+{
+    // Shown so far is part of the line at the read point, and only its last byte can be its
+    // line end: the search goes on from there.
+    const size_t from = con.echoed > con.pos ? con.echoed : con.pos;
+    size_t end = from;
+    const bool whole = (from > con.pos && con.buf[from - 1] == '\n') || lineend(from, end);
+    if (end > from) {
+        output::echo(con.buf + from, end - from);
+        con.echoed = end;
+        con.echoopen = !whole;
+    }
+    return whole;
+}
+
+// From a file: shows the line at the read point as far as not shown, read on to its end, so
+// that all of it shows before the next prompt (a line longer than the buffer as far as the
+// buffer can hold it).
+void showscript()
+{
+    while (!echoheld() && !con.ended) {
+        // The line goes on beyond the buffer. Past a number read's end, the blanks already
+        // shown can go (the next number read would pass over them, and a key read drops the
+        // line's rest), to make room for the rest of the line.
+        if (full() && !(con.lineopen && passblanks(con.echoed)))
+            return; // shown as far as it is read; the rest when it is
+        if (!readmore())
+            return;
+    }
+}
+
 // Where the key's bytes begin, counted from pos: past the line a number read is in, which stays
 // for the next number read. When that leftover is too long to keep beside a key, its white
 // space at the read point goes first (once shown: the next number read would pass over it),
 // so that the outcome does not hang on the blanks' count; what is still too long is dropped.
+// From a file the leftover is read on to its line end (and shown) to tell its length.
 size_t keystart()
 {
     if (!con.lineopen)
@@ -271,21 +379,16 @@ size_t keystart()
     for (;;) {
         size_t to = 0;
         const bool found = lineend(con.pos, to);
-        if (found && to - con.pos <= kCap - 1 - kKeyMost)
+        if (found && to - con.pos + kKeyMost <= kHold)
             return to - con.pos;
-        if (!found && scripted() && !full() && more())
+        if (!found && scripted() && readmore())
             continue;
         if (scripted())
-            show();
-        const size_t shown = scripted() ? con.echoed : con.len;
-        size_t k = con.pos;
-        while (k < shown && con.buf[k] != '\n' && isspc(con.buf[k]))
-            ++k;
-        if (k == con.pos) {
+            showline();
+        if (!passblanks(scripted() ? con.echoed : con.len)) {
             dropline();
             return 0;
         }
-        con.pos = k;
     }
 }
 
@@ -294,12 +397,13 @@ size_t keystart()
 size_t scriptkey(unsigned char *b)
 {
     const size_t k = keystart();
-    if (!have(k))
+    if (!reach(k))
         return 0;
-    // have() may move the buffer's bytes, so the key is looked at afresh after each call.
+    // reach() may move the buffer's bytes, so the key is looked at afresh after each call.
     auto key = [k] { return reinterpret_cast<const unsigned char *>(con.buf + con.pos + k); };
     size_t n = 1;
-    while (key()[0] != '\n' && n < kKeyMost && keymore(key(), n) && have(k + n) && key()[n] != '\n')
+    while (key()[0] != '\n' && n < kKeyMost && keymore(key(), n) && reach(k + n) &&
+           key()[n] != '\n')
         ++n;
     n = keylen(key(), n);
     if (key()[0] == '\n')
@@ -310,41 +414,37 @@ size_t scriptkey(unsigned char *b)
         size_t to = 0;
         const bool whole = lineend(con.pos + k, to);
         cut(con.pos + k, to - (con.pos + k));
-        if (whole || !have(k))
+        if (whole || !reach(k))
             break;
     }
     return n;
 }
 
-// The key at a terminal: one typed ahead (in line mode, or while the last key was awaited),
-// or else the next one typed.
-size_t terminalkey(unsigned char *b)
+// At a terminal, the keystroke the buffer holds at `at` (typed ahead, in line mode or while the
+// last key was awaited): its bytes into b and out of the buffer. Returns its length, 0 for a
+// Ctrl-D typed ahead, which ends the input here too.
+size_t heldkey(size_t at, unsigned char *b)
 {
-    size_t k = keystart();
-    if (con.pos + k >= con.len) {
-        while (!full() && more(false)) { // lines typed ahead in line mode, or a Ctrl-D
-        }
-        k = keystart();
-    }
-    const size_t at = con.pos + k;
-    if (at < con.len) {
-        const unsigned char *p = reinterpret_cast<const unsigned char *>(con.buf + at);
-        const bool astyped = at >= con.raw && at < con.aheadto;
-        if (astyped && syslinechar(p[0]) == LineChar::Eof)
-            return 0; // Ctrl-D typed ahead ends the input here too
-        size_t n = 1; // the whole keystroke; of one longer than kKeyMost, the rest is dropped
-        while (keymore(p, n) && at + n < con.len)
-            ++n;
-        n = keylen(p, n);
-        const size_t kept = n < kKeyMost ? n : kKeyMost;
-        memcpy(b, p, kept);
-        if (!astyped && b[0] == '\n')
-            b[0] = '\r'; // a line's Enter, as the terminal turned it into a line end
-        cut(at, n);
-        return kept;
-    }
-    if (con.ended)
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(con.buf + at);
+    const bool astyped = at >= con.raw && at < con.aheadto;
+    if (astyped && syslinechar(p[0]) == LineChar::Eof)
         return 0;
+    size_t n = 1; // the whole keystroke; of one longer than kKeyMost, the rest is dropped
+    while (keymore(p, n) && at + n < con.len)
+        ++n;
+    n = keylen(p, n);
+    const size_t kept = n < kKeyMost ? n : kKeyMost;
+    memcpy(b, p, kept);
+    if (!astyped && b[0] == '\n')
+        b[0] = '\r'; // a line's Enter, as the terminal turned it into a line end
+    cut(at, n);
+    return kept;
+}
+
+// At a terminal, waits for the next keystroke, once the output so far is written: its bytes
+// into b. Returns its length, 0 at the end of the input; a failed read ends the run.
+size_t typedkey(unsigned char *b)
+{
     output::flush();
     const long got = syskey(b, kKeyMost);
     if (got == -2)
@@ -359,6 +459,21 @@ size_t terminalkey(unsigned char *b)
     return n;
 }
 
+// The key at a terminal: one typed ahead (in line mode, or while the last key was awaited),
+// or else the next one typed.
+size_t terminalkey(unsigned char *b)
+{
+    size_t k = keystart();
+    if (con.pos + k >= con.len) {
+        while (readmore(false)) { // lines typed ahead in line mode, or a Ctrl-D
+        }
+        k = keystart();
+    }
+    if (con.pos + k < con.len)
+        return heldkey(con.pos + k, b);
+    return con.ended ? 0 : typedkey(b);
+}
+
 } // namespace
 
 bool scripted() { return con.source != Source::Terminal; }
@@ -369,8 +484,7 @@ void setup()
         return;
     con.source = sysinteractive() ? Source::Terminal : Source::Fd;
     sysstart();
-    con.showahead = con.caret = sysoutterm();
-    output::start(sysscreen());
+    output::start();
 }
 
 void frommemory(size_t (*pull)(char *buf, size_t room, void *ctx), void *ctx)
@@ -396,15 +510,13 @@ void waiting(const char *prompt) { con.waiting = prompt; }
     output::end(1);
 }
 
-bool have(size_t k)
+bool reach(size_t k)
 {
     for (;;) {
-        // Typed-ahead bytes a number read reaches are edited first, a line at a time.
-        while (con.raw < con.aheadto && con.pos + k >= con.raw)
-            editahead();
+        editupto(k); // typed-ahead bytes a number read reaches are edited first
         if (con.pos + k < con.len)
             return true;
-        if (full() || !more())
+        if (!readmore())
             return false;
     }
 }
@@ -433,66 +545,24 @@ bool lineopen() { return con.lineopen; }
 
 bool cutshort(size_t k) { return terminal() && con.pos + k == con.cutend; }
 
-// From a file or pipe, shows the line at the read point as far as it has not been shown, read
-// on to its end (a line longer than the buffer as far as the buffer holds it). At a terminal,
-// shows the part of that line that was typed ahead, once it is edited.
-void show()
+void showline()
 {
-    size_t to = 0;
-    if (terminal()) {
-        if (!con.showahead)
-            return; // the terminal's echo goes to the terminal, not where the output goes
-        lineend(con.pos, to);
-        size_t from = con.echoed > con.aheadfrom ? con.echoed : con.aheadfrom;
-        from = from > con.pos ? from : con.pos;
-        to = to < con.raw ? to : con.raw;
-        if (to > from) {
-            output::echo(con.buf + from, to - from, true);
-            con.echoed = to;
-        }
-        return;
-    }
-    for (;;) {
-        // Shown so far is part of the line at the read point, and only its last byte can be
-        // its line end: the search goes on from there.
-        const size_t from = con.echoed > con.pos ? con.echoed : con.pos;
-        size_t end = from;
-        const bool whole = (from > con.pos && con.buf[from - 1] == '\n') || lineend(from, end);
-        if (end > from) {
-            output::echo(con.buf + from, end - from, con.caret);
-            con.echoed = end;
-            con.echoopen = !whole;
-        }
-        if (whole || con.ended)
-            return;
-        // The line goes on beyond the buffer. Past a number read's end, the blanks already
-        // shown can go (the next number read would pass over them, and a key read drops the
-        // line's rest), to make room for the rest of the line, so that it shows before the
-        // next prompt.
-        if (full()) {
-            size_t k = con.pos;
-            while (con.lineopen && k < con.echoed && con.buf[k] != '\n' && isspc(con.buf[k]))
-                ++k;
-            if (k == con.pos)
-                return; // shown as far as it is read; the rest when it is
-            con.pos = k;
-        }
-        if (!more())
-            return;
-    }
+    if (terminal())
+        showtyped();
+    else
+        showscript();
 }
 
 void dropline()
 {
     for (;;) {
         if (scripted())
-            show();
-        while (con.raw < con.aheadto && con.raw <= con.pos)
-            editahead();
+            showline();
+        editupto(0);
         size_t to = 0;
         const bool whole = lineend(con.pos, to);
         con.pos = to;
-        if (whole || !more())
+        if (whole || !readmore())
             break;
     }
     con.lineopen = false;

@@ -14,7 +14,7 @@ constexpr size_t kLongest = 4096; // a number reply this long or longer is no nu
 constexpr size_t kKeyMost = 32;   // the longest keystroke kept whole (a longer one is cut)
 
 // Once, at the first console call: where replies come from (the terminal or the file
-// descriptor of standard input) and how the output shows.
+// descriptor of standard input), then the face's set-up and the output's (output::start).
 void setup();
 bool scripted(); // the replies come from a file, a pipe or memory, not a terminal
 // From now on the replies come from memory: pull fills buf with at most room bytes and returns
@@ -25,9 +25,11 @@ void waiting(const char *prompt); // the prompt of the wait now, or nullptr afte
 [[noreturn]] void inputended();   // the end of the input at a wait; status 1
 
 // The number reads. The read point is the first byte not yet taken.
-bool have(size_t k); // whether byte k past the read point is there, waiting and reading for it
-const char *ahead(); // the bytes from the read point on; valid until the next have()
-// How many bytes past the read point are there without reading (at least one after have(0)).
+// Reads until the buffer holds byte k past the read point, waiting for input as long as it
+// takes: false when the input ends first or the buffer is full.
+bool reach(size_t k);
+const char *ahead(); // the bytes from the read point on; valid until the next reach()
+// How many bytes past the read point are there without reading (at least one after reach(0)).
 size_t held();
 void take(size_t n); // the n bytes at the read point are read
 // At a terminal, whether byte k past the read point is the end of a line that filled the
@@ -36,7 +38,10 @@ void take(size_t n); // the n bytes at the read point are read
 bool cutshort(size_t k);
 bool lineopen(); // a number read ended inside the line at the read point
 void dropline(); // passes over the rest of the line at the read point and its line end
-void show();     // from a file: shows the line at the read point, as far as not shown
+// Shows the line at the read point, as far as not shown: from a file all of it, read on to its
+// end (a line longer than the buffer as far as the buffer holds it); at a terminal, the part
+// of it typed ahead, once edited, when the output goes to the terminal.
+void showline();
 
 // The key reads: the next keystroke after the line a number read is in, its bytes into b (at
 // most kKeyMost) and out of the buffer. From a file it is the first keystroke of its own line
