@@ -1,6 +1,7 @@
 """What the Python tests share: the dialogue's texts as the calculator prints them, a run of the
 calculator on a file of replies read back as the report's figures, and a tmux server of a test's
 own for the runs at a terminal."""
+import itertools
 import os
 import subprocess
 import time
@@ -43,11 +44,14 @@ def figures(calc, values, cooled):
 
 
 class Tmux:
-    """A tmux server of its own (the name and this process's id), so that two runs of a test
-    cannot stop each other's; it goes when the with block ends."""
+    """A tmux server of its own (the name, this process's id and a count), so that two runs of
+    a test cannot stop each other's, nor a server still going down take the next session with
+    it; it goes when the with block ends."""
+
+    made = itertools.count()
 
     def __init__(self, name, env=None):
-        self.socket = "turbocalc-%s-%d" % (name, os.getpid())
+        self.socket = "turbocalc-%s-%d-%d" % (name, os.getpid(), next(Tmux.made))
         self.env = env
 
     def __call__(self, *args):

@@ -107,6 +107,7 @@ class Console:
              "key": re.compile(r":read_console_input\b")}
 
     def __init__(self, tmp):
+        tmp = tempfile.mkdtemp(dir=tmp)  # a run's files of its own
         self.trace = os.path.join(tmp, "trace")
         self.shown = os.path.join(tmp, "shown")
         self.mark = 0  # where in the trace the keys were sent last
@@ -182,24 +183,26 @@ class AtTheConsole(unittest.TestCase):
         typed ahead), and the keys then sent. Then the run must end with status (None: any but
         0). Returns the console, for checks of what it wrote."""
         console = Console(self.tmp)
-        self.addCleanup(console.tmux.stop)
-        for awaited, kind, keys in steps:
-            if callable(awaited):
-                console.tmux.wait(lambda: awaited(console), "the screen awaited")
+        try:
+            for awaited, kind, keys in steps:
+                if callable(awaited):
+                    console.tmux.wait(lambda: awaited(console), "the screen awaited")
+                else:
+                    console.tmux.wait(lambda: console.tmux.shows(awaited), repr(awaited))
+                if kind:
+                    console.reading(kind)
+                console.send(keys)
+            console.tmux.wait(lambda: console.tmux.shows("EXIT="), "the end of the run")
+            if status is None:
+                self.assertNotIn("EXIT=0", console.tmux.screen())
             else:
-                console.tmux.wait(lambda: console.tmux.shows(awaited), repr(awaited))
-            if kind:
-                console.reading(kind)
-            console.send(keys)
-        console.tmux.wait(lambda: console.tmux.shows("EXIT="), "the end of the run")
-        if status is None:
-            self.assertNotIn("EXIT=0", console.tmux.screen())
-        else:
-            self.assertIn("EXIT=%d" % status, console.tmux.screen())
+                self.assertIn("EXIT=%d" % status, console.tmux.screen())
+        finally:
+            console.tmux.stop()
         return console
 
     def test_keys(self):
-        question = reference.QUESTION.strip()
+        question = shared.QUESTION
         cases = [
             # An arrow is a no; E edits; line 9 answered y asks line 10; e edits again; Ctrl-Z
             # and Enter at a number prompt end the input.
@@ -224,7 +227,7 @@ class AtTheConsole(unittest.TestCase):
         """After a one-key answer the console is back in line mode: the digits of the number
         typed next are shown as typed, Backspace takes one back, and the number taken is the one
         shown; so too when they are typed ahead, before the key is read."""
-        question = reference.QUESTION.strip()
+        question = shared.QUESTION
         typed = ["1", "2", "9", "BSpace", "0"]
         cases = [
             ("typed at the prompt",
@@ -249,7 +252,7 @@ class AtTheConsole(unittest.TestCase):
     def test_the_report(self):
         """The report as a person sees it: at the top of a cleared screen."""
         report = reference.report(80, 1.0, 15, 12, 5000, 350, 85, 70)
-        want = report.expandtabs(8).splitlines() + ["", reference.QUESTION.strip()]
+        want = report.expandtabs(8).splitlines() + ["", shared.QUESTION]
         top = lambda console: console.lines()[:len(want)] == want
         self.dialogue(first("key", ["n"]) + [(top, "key", ["q"])], 0)
 
