@@ -72,10 +72,13 @@ class Scripted(unittest.TestCase):
                 want = run([POSIX], data)[:2]
                 got = run([WINE, WINDOWS], data)[:2]
                 self.assertEqual(got[0], want[0], "the status")
-                for n, (g, w) in enumerate(zip(got[1].splitlines(), want[1].splitlines()), 1):
-                    self.assertEqual(g[:200], w[:200], "line %d, at most 200 bytes" % n)
-                    self.assertEqual(g, w, "line %d" % n)
-                self.assertEqual(got[1], want[1])
+                if got[1] != want[1]:  # where they part, not the megabytes of a long run
+                    at = next((k for k, (g, w) in enumerate(zip(got[1], want[1])) if g != w),
+                              min(len(got[1]), len(want[1])))
+                    self.fail("the output parts at byte %d of %d (posix %d):\n  windows %r\n"
+                              "  posix   %r" % (at, len(got[1]), len(want[1]),
+                                                got[1][max(0, at - 80):at + 80],
+                                                want[1][max(0, at - 80):at + 80]))
 
     def test_standard_input_closed(self):
         """Nothing to read from: the first prompt, then one message and status 2."""
