@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The Windows build under wine against the POSIX build: the same scripted sessions must give the
-same bytes and exit status, a closed standard input the same failure; and at a console (wine in
+same bytes, message and exit status, a closed standard input the same failure; and at a console (wine in
 tmux) keys are read and shown as a person types them, and the report stands at the top of a
 cleared screen.
 
@@ -69,9 +69,12 @@ class Scripted(unittest.TestCase):
     def test_same_bytes_and_status(self):
         for name, data in sessions():
             with self.subTest(name):
-                want = run([POSIX], data)[:2]
-                got = run([WINE, WINDOWS], data)[:2]
+                want = run([POSIX], data)
+                got = run([WINE, WINDOWS], data)
                 self.assertEqual(got[0], want[0], "the status")
+                # The same message, but for the line end: standard error stays in the C
+                # library's text mode on Windows, so its line ends in CR LF there.
+                self.assertEqual(got[2].replace(b"\r\n", b"\n"), want[2], "standard error")
                 if got[1] != want[1]:  # where they part, not the megabytes of a long run
                     at = next((k for k, (g, w) in enumerate(zip(got[1], want[1])) if g != w),
                               min(len(got[1]), len(want[1])))
