@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The Windows build under wine against the POSIX build: the same scripted sessions must give the
-same bytes, message and exit status, a closed standard input the same failure; and at a console (wine in
-tmux) keys are read and shown as a person types them, and the report stands at the top of a
-cleared screen.
+same bytes, message and exit status, a closed standard input the same failure; and at a console
+(wine in tmux) keys are read and shown as a person types them, and the report stands at the top
+of a cleared screen.
 
     windows.py POSIX-TURBOCALC WINDOWS-TURBOCALC.EXE
 """
@@ -94,7 +94,8 @@ class Scripted(unittest.TestCase):
             with self.subTest(build):
                 self.assertEqual(status, 2)
                 self.assertEqual(out, shared.PROMPTS[0].encode())
-                self.assertRegex(err.decode(), r"\Aturbocalc: cannot read input(: [^\r\n]+)?\r?\n\Z")
+                self.assertRegex(err.decode(),
+                                 r"\Aturbocalc: cannot read input(: [^\r\n]+)?\r?\n\Z")
 
 
 class Console:
