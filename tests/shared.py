@@ -1,10 +1,15 @@
 """What the Python tests share: the dialogue's texts as the calculator prints them, a run of the
 calculator on a file of replies read back as the report's figures, and a tmux server of a test's
-own for the runs at a terminal."""
+own for the runs at a terminal; and how wine is run."""
 import itertools
 import os
+import shutil
 import subprocess
 import time
+
+# wine for the Windows builds: quiet, and without the Mono and Gecko set-up it would offer.
+WINE = shutil.which("wine") or shutil.which("wine64")
+WINE_ENV = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
 
 PROMPTS = [
     "1. Ambient Temperature, deg F:",

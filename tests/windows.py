@@ -19,8 +19,7 @@ import reference
 import shared
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ENV = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-WINE = shutil.which("wine") or shutil.which("wine64")
+ENV, WINE = shared.WINE_ENV, shared.WINE
 POSIX = WINDOWS = None
 
 
