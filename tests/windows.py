@@ -192,7 +192,7 @@ class AtTheConsole(unittest.TestCase):
         try:
             for awaited, kind, keys in steps:
                 if callable(awaited):
-                    console.tmux.wait(lambda: awaited(console), "the screen awaited")
+                    console.tmux.wait(lambda: awaited(console), "screen as awaited")
                 else:
                     console.tmux.wait(lambda: console.tmux.shows(awaited), repr(awaited))
                 if kind:
