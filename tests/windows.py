@@ -140,7 +140,7 @@ class Console:
 
     def send(self, keys):
         if not keys:
-            return  # no read of the console is asked for by nothing
+            return  # nothing sent: the read awaited next may be in the trace already
         self.mark = os.path.getsize(self.trace) if os.path.exists(self.trace) else 0
         self.tmux.send(*keys)
 
