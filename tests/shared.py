@@ -77,6 +77,12 @@ class Tmux:
 
     def stop(self):
         self("kill-server")
+        # The server leaves its socket file behind; a run's own name is not used again.
+        folder = os.environ.get("TMUX_TMPDIR") or "/tmp"
+        try:
+            os.unlink(os.path.join(folder, "tmux-%d" % os.getuid(), self.socket))
+        except OSError:
+            pass
 
     def screen(self, history=0):
         """The pane's text, with as many lines of its history."""
