@@ -179,10 +179,11 @@ endif()
 # package or a stray file beside them (cmake/cpack-time.cmake gathers them when cpack runs).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME turbocalc-${PROJECT_VERSION})
-# Without git (a tree unpacked from a source package): the tree, less what a build leaves.
+# Without git (a tree unpacked from a source package): the tree, less what a build leaves and
+# the compiled copies Python makes of the test modules that the tests import.
 # (CPack writes these into its configuration as they stand, so each backslash is doubled twice.)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "\\\\.deb$" "\\\\.zip$"
-                              "\\\\.tar\\\\.[a-z0-9]+$")
+                              "\\\\.tar\\\\.[a-z0-9]+$" "/__pycache__/")
 set(CPACK_TURBOCALC_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_TURBOCALC_STAGE ${PROJECT_BINARY_DIR}/source-files)
 set(CPACK_TURBOCALC_RELEASED ${TURBOCALC_RELEASED})

@@ -8,10 +8,12 @@ import subprocess
 import sys
 import unittest
 
+import shared
+
 BINARY = VERSION = None
 USAGE = "usage: turbocalc [--help | --version]"
 # A whole session on standard input: a run that started the dialogue would print its report.
-SESSION = b"80\n1.0\n15\n12\n5000\n350\n85\n70\nn\nq\n"
+SESSION = shared.replies(shared.FIRST, None).encode()
 
 
 def refused(arg):

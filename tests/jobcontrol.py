@@ -9,42 +9,22 @@ slow machine makes the test slower, never wrong.
 
     jobcontrol.py PATH-TO-TURBOCALC
 """
-import os
 import shutil
 import subprocess
 import sys
-import time
+import unittest
 
-SOCKET = "turbocalc-jobs-%d" % os.getpid()  # its own server: two runs cannot stop each other
+import shared
 
-
-def tmux(*args):
-    return subprocess.run(["tmux", "-L", SOCKET] + list(args), check=False, text=True,
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+BINARY = None
 
 
-def screen():
-    return tmux("capture-pane", "-p", "-S", "-200")
-
-
-def wait(check, what, seconds=60):
-    end = time.time() + seconds
-    while time.time() < end:
-        if check():
-            return
-        time.sleep(0.05)
-    raise AssertionError("no %s; the screen:\n%s" % (what, screen()))
-
-
-def main():
-    binary = sys.argv[1]
-    if not shutil.which("tmux") or not shutil.which("dash"):
-        print("jobcontrol: skipped, tmux or dash missing")
-        return 77
-    tmux("kill-server")
-    tmux("new-session", "-d", "-x", "100", "-y", "50", "env PS1='$ ' dash -i")
-    try:
-        tty = tmux("display-message", "-p", "#{pane_tty}").strip()
+class JobControl(unittest.TestCase):
+    def test_three_stops(self):
+        tmux = shared.Tmux("jobs")
+        self.addCleanup(tmux.stop)
+        tmux.start("env PS1='$ ' dash -i", 100, 50)
+        tty = tmux.tty()
 
         def stty(*args):
             return subprocess.run(["stty", "-F", tty] + list(args), check=True, text=True,
@@ -54,7 +34,13 @@ def main():
             return "-icanon" not in stty("-a")
 
         def shows(text, count=1):
-            return screen().count(text) >= count
+            return tmux.shows(text, count, history=200)
+
+        def screen():
+            return tmux.screen(200)
+
+        def wait(check, what):
+            tmux.wait(check, what, history=200)
 
         wait(lambda: screen().startswith("$"), "shell prompt")
         before = stty("-g")
@@ -64,44 +50,43 @@ def main():
             """Ctrl-Z: the job stops with the terminal as the shell had it; fg goes back."""
             nonlocal stops
             stops += 1
-            tmux("send-keys", "C-z")
+            tmux.send("C-z")
             wait(lambda: shows("Stopped", stops), "stop %d" % stops)
-            assert stty("-g") == before, "stopped in %s, not %s" % (stty("-g"), before)
-            tmux("send-keys", "fg", "Enter")
+            self.assertEqual(stty("-g"), before, "stopped with the terminal changed")
+            tmux.send("fg", "Enter")
             wait(then, "the wait again after fg %d" % stops)
 
-        tmux("send-keys", binary, "Enter")
-        prompts = ["1. Ambient Temperature, deg F:", "2. Vacuum at turbo suction, in Hg:",
-                   "3. Turbo discharge pressure, psig:", "4. Intake manifold pressure, psig:",
-                   "5. Engine speed, RPM:", "6. Engine displacement, cid:",
-                   "7. Engine volumetric efficiency, pct:", "8. Turbo compression efficiency, pct:"]
-        for k, (prompt, value) in enumerate(zip(prompts, ("80", "1.0", "15", "12", "5000", "350",
-                                                          "85", "70"))):
+        tmux.send(BINARY, "Enter")
+        for k, (prompt, value) in enumerate(zip(shared.PROMPTS, shared.FIRST)):
             wait(lambda: shows(prompt) and linemode(), "prompt %s" % prompt)
             if k == 4:  # at a number prompt: after fg the number is still awaited
-                stop(lambda: screen().rstrip().endswith(binary) and linemode())
-            tmux("send-keys", value, "Enter")
-        key = "9. Is car intercooled?"
-        wait(lambda: shows(key) and not linemode(), "one-key mode")
+                stop(lambda: screen().rstrip().endswith(BINARY) and linemode())
+            tmux.send(value, "Enter")
+        wait(lambda: shows(shared.COOLED) and not linemode(), "one-key mode")
         stop(lambda: not linemode())
         stop(lambda: not linemode())  # a second Ctrl-Z after fg
-        tmux("send-keys", "y")
-        line10 = "10. Intercooler outlet temperature, deg F:"
-        wait(lambda: shows(line10) and linemode(), "line 10 after the yes")
-        tmux("send-keys", "120", "Enter")
-        question = "Would you like to quit (Q) or Edit (E) the inputs?"
+        tmux.send("y")
+        wait(lambda: shows(shared.OUTLET) and linemode(), "line 10 after the yes")
+        tmux.send("120", "Enter")
+        question = shared.QUESTION
         wait(lambda: shows(question) and not linemode(), "quit-or-edit question")
-        assert "Temperature, deg F:\t80.0\t\t244.9\t\t120.0".expandtabs(8) in screen()
-        tmux("send-keys", "q")
+        self.assertIn("Temperature, deg F:\t80.0\t\t244.9\t\t120.0".expandtabs(8), screen())
+        tmux.send("q")
         wait(lambda: shows(question + "q") and screen().rstrip().endswith("$"), "shell again")
-        tmux("send-keys", "echo EXIT=$?", "Enter")
+        tmux.send("echo EXIT=$?", "Enter")
         wait(lambda: shows("EXIT=0"), "exit status 0")
-        print(screen()) if "-v" in sys.argv else None
-        assert stty("-g") == before, "ended with the terminal in %s, not %s" % (stty("-g"), before)
-    finally:
-        tmux("kill-server")
-    print("jobcontrol: 1 passed, 0 failed")
-    return 0
+        if "-v" in sys.argv:
+            print(screen())
+        self.assertEqual(stty("-g"), before, "ended with the terminal changed")
+
+
+def main():
+    global BINARY
+    if not shutil.which("tmux") or not shutil.which("dash"):
+        print("jobcontrol: skipped, tmux or dash missing")
+        return 77
+    BINARY = sys.argv[1]
+    return 0 if unittest.main(argv=sys.argv[:1], exit=False).result.wasSuccessful() else 1
 
 
 if __name__ == "__main__":

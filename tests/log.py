@@ -18,20 +18,15 @@ import struct
 import subprocess
 import sys
 import tempfile
+import unittest
 
-CALC, LOG = sys.argv[1], sys.argv[2]
-SWEEP = sys.argv[3] if len(sys.argv) > 3 else None
+import shared
+
+CALC = LOG = SWEEP = None
 INPUTS = ["tempin", "sucvac", "presout", "presman", "rpm", "cid", "voleff", "compreff"]
 KPA_PSI = 0.145038
 INHG_PSI = 14.696 / 29.921
 G_LB = 453.59237
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL: " + what)
 
 
 def single(x):
@@ -50,13 +45,9 @@ def digits(x):
 
 
 def report(values, cooled):
-    """The report's figures for one point typed into the calculator: {label: [cells]}."""
-    replies = "\n".join(values) + ("\ny\n%s\n" % cooled if cooled else "\nn\n") + "q\n"
-    out = subprocess.run([CALC], input=replies, capture_output=True, text=True, check=True).stdout
-    rows = {}
-    for line in out.splitlines():
-        head, _, rest = line.partition(":")
-        rows[head.strip()] = rest.split()
+    """The report's figures for one point typed into the calculator (a run that ends with
+    status 0 and no message)."""
+    rows = shared.figures(CALC, values, cooled)
     return {"massflow": float(rows["Mass Flow, lb/min"][0]),
             "tempout": float(rows["Temperature, deg F"][1])}
 
@@ -65,7 +56,8 @@ def sweep(table):
     """Each row's mass flow and outlet temperature, as the sweep (or the calculator) gives."""
     if SWEEP:
         run = subprocess.run([SWEEP], input=table, capture_output=True, text=True)
-        check(run.returncode == 0, "sweep: status %d, %s" % (run.returncode, run.stderr))
+        if (run.returncode, run.stderr) != (0, ""):
+            raise AssertionError("sweep: status %d, %r" % (run.returncode, run.stderr))
         rows = list(csv.DictReader(l for l in io.StringIO(run.stdout) if not l.startswith("#")))
         return [{"massflow": float(r["massflow"]), "tempout": float(r["tempout"])} for r in rows]
     lines = [l for l in table.splitlines() if l.strip() and not l.startswith("#")]
@@ -174,103 +166,127 @@ def make_log(case):
     return log, base
 
 
-def roundtrip(name, case, args):
-    log, base = make_log(case)
-    status, out, err = run(args, log)
-    check(status == 0, "%s: status %d, %s" % (name, status, err))
-    if status != 0:
-        return
-    comment = out.splitlines()[0]
-    total = len(log.splitlines()) - 1
-    for want in ("%d rows (1 dropped for a blank cell)" % total,
-                 "%d in 1 pull" % (5 * len(base) + 2),
-                 "%d bins of %d rows used, 1 thinner bin of 2 rows dropped" % (len(base), 5 * len(base))):
-        check(want in comment, "%s: comment line lacks %r: %s" % (name, want, comment))
-    got = table_rows(out)
-    check(len(got) == len(base), "%s: %d rows, %d bins" % (name, len(got), len(base)))
-    back = sweep(out)
-    for p, row, fig in zip(base, got, back):
-        check(row["rpm"] == str(p["rpm"]), "%s: rpm %s, %s" % (name, row["rpm"], p["rpm"]))
-        check(abs(fig["massflow"] - p["massflow"]) <= 0.1 + 1e-9,
-              "%s, %d rpm: mass flow %.1f back, %.1f logged" % (name, p["rpm"], fig["massflow"],
-                                                               p["massflow"]))
-        # The logged flow is printed to 0.1 lb/min, so the efficiency found is near the base's.
-        check(abs(float(row["voleff"]) - p["ve"]) <= 100 * 0.06 / p["massflow"] + 0.01,
-              "%s, %d rpm: VE %s found, %s behind the log" % (name, p["rpm"], row["voleff"], p["ve"]))
-        if not case["cooled"]:
-            check(row["tempman"] == "", "%s: tempman %r without an intercooler" % (name, row["tempman"]))
-    check(("below 50" in err or "above 115" in err) is False and "apart" not in err,
-          "%s: warnings: %s" % (name, err))
-    print("%s: %d bins%s" % (name, len(base), " through " + SWEEP if SWEEP else ""))
-
-
 COMMON = ["--rpm", "engine rpm", "--throttle", "THROTTLE (%)", "--map", "MAP (kPa):kPa"]
-roundtrip("intercooled, g/s", {"tempin": 77, "sucvac": 1.0, "icdrop": 1.5, "eff": 72, "cooled": 127,
-                              "baro": None, "maf": lambda w: w * G_LB / 60},
-          COMMON + ["--iat", "IAT (C):C", "--maf", "MAF:g/s", "--litres", "2.0", "--tempin", "77",
-                    "--sucvac", "1.0", "--icdrop", "1.5", "--compreff", "72"])
-roundtrip("no intercooler, kg/h", {"tempin": 68, "sucvac": 0.5, "icdrop": 0, "eff": 70,
-                                   "cooled": None, "baro": None, "maf": lambda w: w * G_LB * 60 / 1000},
-          COMMON + ["--iat", "IAT (C):c", "--maf", "MAF:kg/h", "--cid", "122.0474", "--tempin", "68",
-                    "--sucvac", "0.5", "--no-intercooler"])
-roundtrip("at a site, lb/min", {"tempin": 59, "sucvac": 1.2, "icdrop": 0, "eff": 70, "cooled": 100,
-                                "baro": 84.0, "maf": lambda w: w},
-          COMMON + ["--iat", "IAT (C):C", "--maf", "MAF:lb/min", "--litres", "2.0",
-                    "--ambient", "Ambient (C):C", "--baro", "Baro (hPa):hpa", "--sucvac", "1.2"])
-
-# The command line: each case's status, and which streams have something.
-GOOD = COMMON + ["--iat", "IAT (C):C", "--maf", "MAF:g/s", "--litres", "2", "--tempin", "77"]
-log, _ = make_log({"tempin": 77, "sucvac": 1.0, "icdrop": 0, "eff": 70, "cooled": 127,
-                   "baro": None, "maf": lambda w: w * G_LB / 60})
-fd, logfile = tempfile.mkstemp(suffix=".csv")
-with os.fdopen(fd, "w", newline="") as f:
-    f.write(log)
-folder = tempfile.mkdtemp()
-CASES = [
-    # args, stdin, status, stdout?, stderr starts
-    (["--help"], None, 0, True, ""),
-    (["--version"], None, 0, True, ""),
-    (GOOD + [logfile], None, 0, True, ""),
-    (GOOD + ["-"], log, 0, True, ""),
-    (GOOD, log, 0, True, ""),
-    (GOOD + ["--bogus", logfile], None, 64, False, "turbocalc-log: unknown option --bogus"),
-    (GOOD + [logfile, logfile], None, 64, False, "turbocalc-log: one log at most"),
-    (GOOD + ["--map", "X:kpa", logfile], None, 64, False, "turbocalc-log: --map given twice"),
-    (GOOD + [os.path.join(folder, "none.csv")], None, 2, False, "turbocalc-log: "),
-    (GOOD + [folder], None, 2, False, "turbocalc-log: %s: cannot be read" % folder),
-    (GOOD + ["--rpm", "x"], log, 64, False, "turbocalc-log: --rpm given twice"),
-    (GOOD, "Time,RPM\n1,2\n", 1, False, 'turbocalc-log: no column "engine rpm" (--rpm)'),
-    (GOOD + ["--wot", "100.5"], log, 64, False, "turbocalc-log: --wot takes"),
-    (GOOD + ["--min-rows", "50"], log, 1, False, "turbocalc-log: no bin of 250 rpm has 50 rows"),
+ROUNDTRIPS = [
+    ("intercooled, g/s", {"tempin": 77, "sucvac": 1.0, "icdrop": 1.5, "eff": 72, "cooled": 127,
+                          "baro": None, "maf": lambda w: w * G_LB / 60},
+     COMMON + ["--iat", "IAT (C):C", "--maf", "MAF:g/s", "--litres", "2.0", "--tempin", "77",
+               "--sucvac", "1.0", "--icdrop", "1.5", "--compreff", "72"]),
+    ("no intercooler, kg/h", {"tempin": 68, "sucvac": 0.5, "icdrop": 0, "eff": 70,
+                              "cooled": None, "baro": None,
+                              "maf": lambda w: w * G_LB * 60 / 1000},
+     COMMON + ["--iat", "IAT (C):c", "--maf", "MAF:kg/h", "--cid", "122.0474", "--tempin", "68",
+               "--sucvac", "0.5", "--no-intercooler"]),
+    ("at a site, lb/min", {"tempin": 59, "sucvac": 1.2, "icdrop": 0, "eff": 70, "cooled": 100,
+                           "baro": 84.0, "maf": lambda w: w},
+     COMMON + ["--iat", "IAT (C):C", "--maf", "MAF:lb/min", "--litres", "2.0",
+               "--ambient", "Ambient (C):C", "--baro", "Baro (hPa):hpa", "--sucvac", "1.2"]),
 ]
-for args, stdin, status, out, err in CASES:
-    got = run(args, stdin=stdin)
-    what = " ".join(args[-3:])
-    check(got[0] == status, "%s: status %d, not %d (%s)" % (what, got[0], status, got[2]))
-    check(bool(got[1]) == out, "%s: stdout %r" % (what, got[1][:80]))
-    check(got[2].startswith(err) and (err == "") == (got[2] == "") and got[2].count("\n") <= 1,
-          "%s: stderr %r" % (what, got[2]))
-# --help and --version on a full output: a write failure is told, status 2.
-if os.path.exists("/dev/full"):
-    for args in (["--version"], GOOD + [logfile]):
-        with open("/dev/full", "w") as full:
-            p = subprocess.run([LOG] + args, stdout=full, stderr=subprocess.PIPE, text=True)
-        check(p.returncode == 2 and p.stderr.startswith("turbocalc-log: cannot write output"),
-              "%s to /dev/full: status %d, %r" % (args[0], p.returncode, p.stderr))
-os.unlink(logfile)
-os.rmdir(folder)
+# The command line's cases take a log of their own.
+GOOD = COMMON + ["--iat", "IAT (C):C", "--maf", "MAF:g/s", "--litres", "2", "--tempin", "77"]
 
-# The README's example: docs/log.csv gives docs/log-table.csv, byte for byte.
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-EXAMPLE = ["--rpm", "Engine Speed (rpm)", "--throttle", "Throttle (%)", "--map", "MAP (kPa):kpa",
-           "--iat", "IAT (C):C", "--maf", "MAF (g/s):g/s", "--baro", "Baro (kPa):kpa",
-           "--litres", "2.0", "--tempin", "77", "--sucvac", "1.0", "--icdrop", "1.5", "docs/log.csv"]
-p = subprocess.run([LOG] + EXAMPLE, cwd=ROOT, capture_output=True, text=True)
-with open(os.path.join(ROOT, "docs", "log-table.csv")) as f:
-    check(p.returncode == 0 and p.stderr == "" and p.stdout == f.read(),
-          "docs/log.csv: status %d, %r; the table is not docs/log-table.csv" % (p.returncode, p.stderr))
 
-if failures:
-    print("%d failures" % len(failures))
-    sys.exit(1)
-print("all good")
+class Log(unittest.TestCase):
+    def test_roundtrip(self):
+        for name, case, args in ROUNDTRIPS:
+            with self.subTest(name):
+                self.roundtrip(case, args)
+
+    def roundtrip(self, case, args):
+        log, base = make_log(case)
+        status, out, err = run(args, log)
+        self.assertEqual(status, 0, err)
+        comment = out.splitlines()[0]
+        total = len(log.splitlines()) - 1
+        for want in ("%d rows (1 dropped for a blank cell)" % total,
+                     "%d in 1 pull" % (5 * len(base) + 2),
+                     "%d bins of %d rows used, 1 thinner bin of 2 rows dropped"
+                     % (len(base), 5 * len(base))):
+            self.assertIn(want, comment, "the comment line")
+        got = table_rows(out)
+        self.assertEqual(len(got), len(base), "rows against bins")
+        back = sweep(out)
+        for p, row, fig in zip(base, got, back):
+            with self.subTest(rpm=p["rpm"]):
+                self.assertEqual(row["rpm"], str(p["rpm"]))
+                self.assertLessEqual(abs(fig["massflow"] - p["massflow"]), 0.1 + 1e-9,
+                                     "mass flow %.1f back, %.1f logged"
+                                     % (fig["massflow"], p["massflow"]))
+                # The logged flow is printed to 0.1 lb/min, so the efficiency found is near
+                # the base's.
+                self.assertLessEqual(abs(float(row["voleff"]) - p["ve"]),
+                                     100 * 0.06 / p["massflow"] + 0.01,
+                                     "VE %s found, %s behind the log" % (row["voleff"], p["ve"]))
+                if not case["cooled"]:
+                    self.assertEqual(row["tempman"], "", "tempman without an intercooler")
+        self.assertFalse(("below 50" in err or "above 115" in err) or "apart" in err,
+                         "warnings: %s" % err)
+
+    def test_command_line(self):
+        """Each case's status, and which streams have something."""
+        log, _ = make_log({"tempin": 77, "sucvac": 1.0, "icdrop": 0, "eff": 70, "cooled": 127,
+                           "baro": None, "maf": lambda w: w * G_LB / 60})
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        folder = tmp.name
+        logfile = os.path.join(folder, "log.csv")
+        with open(logfile, "w", newline="") as f:
+            f.write(log)
+        cases = [
+            # args, stdin, status, stdout?, stderr starts
+            (["--help"], None, 0, True, ""),
+            (["--version"], None, 0, True, ""),
+            (GOOD + [logfile], None, 0, True, ""),
+            (GOOD + ["-"], log, 0, True, ""),
+            (GOOD, log, 0, True, ""),
+            (GOOD + ["--bogus", logfile], None, 64, False, "turbocalc-log: unknown option --bogus"),
+            (GOOD + [logfile, logfile], None, 64, False, "turbocalc-log: one log at most"),
+            (GOOD + ["--map", "X:kpa", logfile], None, 64, False,
+             "turbocalc-log: --map given twice"),
+            (GOOD + [os.path.join(folder, "none.csv")], None, 2, False, "turbocalc-log: "),
+            (GOOD + [folder], None, 2, False, "turbocalc-log: %s: cannot be read" % folder),
+            (GOOD + ["--rpm", "x"], log, 64, False, "turbocalc-log: --rpm given twice"),
+            (GOOD, "Time,RPM\n1,2\n", 1, False, 'turbocalc-log: no column "engine rpm" (--rpm)'),
+            (GOOD + ["--wot", "100.5"], log, 64, False, "turbocalc-log: --wot takes"),
+            (GOOD + ["--min-rows", "50"], log, 1, False,
+             "turbocalc-log: no bin of 250 rpm has 50 rows"),
+        ]
+        for args, stdin, status, out, err in cases:
+            with self.subTest(args=" ".join(args[-3:])):
+                got = run(args, stdin=stdin)
+                self.assertEqual(got[0], status, got[2])
+                self.assertEqual(bool(got[1]), out, got[1][:80])
+                self.assertTrue(got[2].startswith(err) and (err == "") == (got[2] == "")
+                                and got[2].count("\n") <= 1, got[2])
+        # --help and --version on a full output: a write failure is told, status 2.
+        if os.path.exists("/dev/full"):
+            for args in (["--version"], GOOD + [logfile]):
+                with self.subTest(full=args[0]), open("/dev/full", "w") as full:
+                    p = subprocess.run([LOG] + args, stdout=full, stderr=subprocess.PIPE,
+                                       text=True)
+                    self.assertEqual(p.returncode, 2, p.stderr)
+                    self.assertTrue(p.stderr.startswith("turbocalc-log: cannot write output"),
+                                    p.stderr)
+
+    def test_the_readme_example(self):
+        """docs/log.csv gives docs/log-table.csv, byte for byte."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        example = ["--rpm", "Engine Speed (rpm)", "--throttle", "Throttle (%)", "--map",
+                   "MAP (kPa):kpa", "--iat", "IAT (C):C", "--maf", "MAF (g/s):g/s", "--baro",
+                   "Baro (kPa):kpa", "--litres", "2.0", "--tempin", "77", "--sucvac", "1.0",
+                   "--icdrop", "1.5", "docs/log.csv"]
+        p = subprocess.run([LOG] + example, cwd=root, capture_output=True, text=True)
+        self.assertEqual((p.returncode, p.stderr), (0, ""))
+        with open(os.path.join(root, "docs", "log-table.csv")) as f:
+            self.assertEqual(p.stdout, f.read(), "the table is not docs/log-table.csv")
+
+
+def main():
+    global CALC, LOG, SWEEP
+    CALC, LOG = sys.argv[1], sys.argv[2]
+    SWEEP = sys.argv[3] if len(sys.argv) > 3 else None
+    return 0 if unittest.main(argv=sys.argv[:1], exit=False).result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -10,7 +10,10 @@ import random
 import struct
 import subprocess
 import sys
+import unittest
 from fractions import Fraction
+
+import shared
 
 
 def f32(x):
@@ -72,17 +75,8 @@ def report(tempin, sucvac, presout, presman, rpm, cid, voleff, compreff, cooled=
     )
 
 
-PROMPTS = [
-    "1. Ambient Temperature, deg F:",
-    "2. Vacuum at turbo suction, in Hg:",
-    "3. Turbo discharge pressure, psig:",
-    "4. Intake manifold pressure, psig:",
-    "5. Engine speed, RPM:",
-    "6. Engine displacement, cid:",
-    "7. Engine volumetric efficiency, pct:",
-    "8. Turbo compression efficiency, pct:",
-]
-QUESTION = "\nWould you like to quit (Q) or Edit (E) the inputs?"
+PROMPTS = shared.PROMPTS
+QUESTION = "\n" + shared.QUESTION  # as printed after the report
 
 
 def typed(value):
@@ -94,14 +88,14 @@ def session(values, cooled):
     """The replies of a one-pass session and the output it must give."""
     texts = [typed(v) for v in values]
     replies = "".join(t + "\n" for t in texts)
-    out = "".join(p + t + "\n" for p, t in zip(PROMPTS, texts)) + "9. Is car intercooled?"
+    out = "".join(p + t + "\n" for p, t in zip(PROMPTS, texts)) + shared.COOLED
     if cooled is None:
         replies += "n\n"
         out += "n\n"
         tempman = None
     else:
         replies += "y\n%s\n" % typed(cooled)
-        out += "y\n10. Intercooler outlet temperature, deg F:%s\n" % typed(cooled)
+        out += "y\n%s%s\n" % (shared.OUTLET, typed(cooled))
         tempman = typedf32(typed(cooled))
     replies += "q\n"
     out += report(*map(typedf32, texts), cooled=tempman) + QUESTION + "q\n"
@@ -130,11 +124,10 @@ WORKED = [
 ]
 
 
-def main():
-    binary = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
+def cases(count):
+    """The worked set, then count engines of a seeded random spread."""
     rnd = random.Random(20261222)
-    cases = list(WORKED)
+    out = list(WORKED)
     for _ in range(count):
         values = (
             round(rnd.uniform(-40, 130), rnd.choice((0, 1, 2))),
@@ -146,21 +139,32 @@ def main():
             round(rnd.uniform(50, 120), rnd.choice((0, 1, 2))),
             round(rnd.uniform(40, 85), rnd.choice((0, 1, 2))),
         )
-        cases.append((values, rnd.choice((None, round(rnd.uniform(40, 200), 1)))))
-    failed = 0
-    for values, cooled in cases:
-        replies, want = session(values, cooled)
-        got = subprocess.run([binary], input=replies.encode(), stdout=subprocess.PIPE,
-                             timeout=30, check=False).stdout.decode()
-        if got != want:
-            failed += 1
-            if failed <= 3:
-                print("MISMATCH for", values, cooled)
+        out.append((values, rnd.choice((None, round(rnd.uniform(40, 200), 1)))))
+    return out
+
+
+BINARY, COUNT = None, 300
+
+
+class Reference(unittest.TestCase):
+    def test_reports(self):
+        for values, cooled in cases(COUNT):
+            with self.subTest(values=values, cooled=cooled):
+                replies, want = session(values, cooled)
+                run = subprocess.run([BINARY], input=replies.encode(), capture_output=True,
+                                     timeout=30, check=False)
+                self.assertEqual((run.returncode, run.stderr), (0, b""))
+                got = run.stdout.decode()
                 for g, w in zip(got.splitlines(), want.splitlines()):
-                    if g != w:
-                        print("  got  %r\n  want %r" % (g, w))
-    print("reference: %d passed, %d failed" % (len(cases) - failed, failed))
-    return 1 if failed else 0
+                    self.assertEqual(g, w)
+                self.assertEqual(got, want)
+
+
+def main():
+    global BINARY, COUNT
+    BINARY = sys.argv[1]
+    COUNT = int(sys.argv[2]) if len(sys.argv) > 2 else 300
+    return 0 if unittest.main(argv=sys.argv[:1], exit=False).result.wasSuccessful() else 1
 
 
 if __name__ == "__main__":

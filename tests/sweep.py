@@ -20,6 +20,8 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
+import shared
+
 CALC = SWEEP = None
 
 COLUMNS = ["tempin", "sucvac", "presout", "presman", "rpm", "cid", "voleff", "compreff"]
@@ -77,15 +79,11 @@ def points(table):
 
 
 def alone(values, cooled):
-    """The figures of the report that one point gives, typed into the calculator on its own."""
-    replies = "\n".join(values) + ("\ny\n%s\n" % cooled if cooled else "\nn\n") + "q\n"
-    out = subprocess.run([CALC], input=replies, capture_output=True, text=True, check=True).stdout
-    rows = {}
-    for line in out.splitlines():
-        head, _, rest = line.partition(":")
-        rows[head] = rest.split()
+    """The figures of the report that one point gives, typed into the calculator on its own
+    (a run that ends with status 0 and no message)."""
+    rows = shared.figures(CALC, values, cooled)
     return values + ["y" if cooled else "n", rows["Pressure, psig"][0],
-                     rows["Compression Ratio "][0], rows["Temperature, deg F"][1],
+                     rows["Compression Ratio"][0], rows["Temperature, deg F"][1],
                      rows["Temperature, deg F"][2]] + rows["Density, lb/ft3"] + \
         rows["Flow, ACFM"] + [rows["Mass Flow, lb/min"][0], rows["Corrected Flow, lb/min"][0]]
 
@@ -171,7 +169,7 @@ class Pull(Case):
                 env = dict(os.environ, LC_ALL=locale, LANG=locale)
                 svg = os.path.join(tmp, name + ".svg")
                 r = run(PULL, "--svg", svg, "--power", binary=True, env=env)
-                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual((r.returncode, r.stderr), (0, b""), name)
                 with open(svg, "rb") as f:
                     out[name] = (r.stdout, f.read())
             self.assertEqual(out["c"], out["comma"])
@@ -311,7 +309,7 @@ class Errors(Case):
                 r = run("", *args)
                 self.assertEqual((r.returncode, r.stderr), (0, ""))
                 self.assertTrue(r.stdout.startswith(start), r.stdout)
-        self.assertEqual(len(run("", "--version").stdout.splitlines()), 1)
+        self.assertEqual(len(self.ok(run("", "--version")).splitlines()), 1)
 
     def test_full_output(self):
         if not os.path.exists("/dev/full"):

@@ -6,14 +6,14 @@ and the same status; so does a bad table, with the same message.
     sweep_wine.py PATH-TO-POSIX-TURBOCALC-SWEEP PATH-TO-TURBOCALC-SWEEP.EXE EXAMPLE-TABLE
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
-ENV = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-WINE = shutil.which("wine") or shutil.which("wine64")
+import shared
+
+ENV, WINE = shared.WINE_ENV, shared.WINE
 POSIX = WINDOWS = TABLE = None
 
 
