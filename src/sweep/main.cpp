@@ -407,9 +407,10 @@ struct Column {
     std::function<std::string(const Figures &)> cell;
 };
 
+// Any finite double in full: up to 309 digits before the point.
 std::string fixed(double v, int decimals)
 {
-    char buf[64];
+    char buf[400];
     snprintf(buf, sizeof buf, "%.*f", decimals, v);
     if (strspn(buf, "-0.") == strlen(buf) && buf[0] == '-')
         return buf + 1; // no minus on a zero

@@ -57,9 +57,10 @@ bool startswith(const std::string &s, const char *head, std::string &rest)
 // A plain number (digits, a point, an exponent) that is finite.
 bool plain(const std::string &s, double &v) { return table::number(s, '.', v) && std::isfinite(v); }
 
+// Any finite double in full: up to 309 digits before the point.
 std::string fixed(double v, int decimals)
 {
-    char b[64];
+    char b[400];
     std::snprintf(b, sizeof b, "%.*f", decimals, v);
     std::string s = b;
     // A figure that rounds to zero is "0.0", whichever side it came from.
