@@ -530,8 +530,7 @@ class Sweep : public session::Driver {
             tempout_ = false;
             std::string cooled;
             if (!site::cooled(row_, r.tempout, cooled))
-                die(1, "row " + std::to_string(row_.number) + " (line " +
-                           std::to_string(row_.line) + "): the outlet temperature \"" + r.tempout +
+                die(1, where() + ": the outlet temperature \"" + r.tempout +
                            "\" is no number, so iceff gives no manifold temperature");
             if (cooled != row_.point.cooled) {
                 row_.point.cooled = cooled;
