@@ -433,15 +433,21 @@ bool single(const std::string &path, const Records &rs, Map &m, Error &e)
 
 } // namespace
 
+namespace {
+
+// Each flow unit and its name, as written and as shown.
+const struct {
+    const char *name;
+    Unit unit;
+} kUnits[] = {{"lb/min", Unit::lbmin}, {"kg/min", Unit::kgmin}, {"kg/s", Unit::kgs},
+              {"cfm", Unit::cfm},      {"m3/min", Unit::m3min}, {"m3/s", Unit::m3s}};
+
+} // namespace
+
 bool unit(const std::string &text, Unit &u)
 {
-    static const struct {
-        const char *name;
-        Unit unit;
-    } units[] = {{"lb/min", Unit::lbmin}, {"kg/min", Unit::kgmin}, {"kg/s", Unit::kgs},
-                 {"cfm", Unit::cfm},      {"m3/min", Unit::m3min}, {"m3/s", Unit::m3s}};
     const std::string s = squeeze(text);
-    for (const auto &x : units)
+    for (const auto &x : kUnits)
         if (s == x.name) {
             u = x.unit;
             return true;
@@ -451,22 +457,9 @@ bool unit(const std::string &text, Unit &u)
 
 const char *unitname(Unit u)
 {
-    switch (u) {
-    case Unit::lbmin:
-        return "lb/min";
-    case Unit::kgmin:
-        return "kg/min";
-    case Unit::kgs:
-        return "kg/s";
-    case Unit::cfm:
-        return "cfm";
-    case Unit::m3min:
-        return "m3/min";
-    case Unit::m3s:
-        return "m3/s";
-    case Unit::none:
-        break;
-    }
+    for (const auto &x : kUnits)
+        if (u == x.unit)
+            return x.name;
     return "";
 }
 
