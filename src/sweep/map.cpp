@@ -54,8 +54,14 @@ bool startswith(const std::string &s, const char *head, std::string &rest)
     return true;
 }
 
-// A plain number (digits, a point, an exponent) that is finite.
-bool plain(const std::string &s, double &v) { return table::number(s, '.', v) && std::isfinite(v); }
+// A table cell's number (digits, its decimal mark, an exponent) that is finite.
+bool cellnumber(const std::string &cell, char decimal, double &v)
+{
+    return table::number(cell, decimal, v) && std::isfinite(v);
+}
+
+// The same with a point: a number in a name, an option or the calculator's output.
+bool plain(const std::string &s, double &v) { return cellnumber(s, '.', v); }
 
 // Any finite double in full: up to 309 digits before the point.
 std::string fixed(double v, int decimals)
@@ -213,11 +219,6 @@ std::string stem(const std::string &path)
 std::string at(const std::string &path, long line)
 {
     return path + ", line " + std::to_string(line);
-}
-
-bool cellnumber(const std::string &cell, char decimal, double &v)
-{
-    return table::number(cell, decimal, v) && std::isfinite(v);
 }
 
 // A "# map-unit: ..." or "# map-ref: ..." line of a long-form file.
