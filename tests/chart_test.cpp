@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -122,6 +123,16 @@ TEST(Chart, TicksOfQuarters)
     for (const std::string &t : xs)
         EXPECT_EQ(t.size() - t.find('.'), 3u) << t;
     EXPECT_EQ(xs.at(2), "0.10");
+}
+
+TEST(Chart, TheSmallestFlowLimitStillGetsItsSteps)
+{
+    // A tenth of it as a power of ten is below the smallest double: a step of 0 reaches nothing.
+    chart::Options o;
+    o.flowmax = std::numeric_limits<double>::denorm_min();
+    const std::string svg = draw(kPull, o);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    EXPECT_FALSE(texts(svg, "tick-x").empty());
 }
 
 TEST(Chart, TransparentHasNoBackground)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -31,10 +32,14 @@ bool drawn(const std::string &s)
 // leaves the C locale, so strtod reads a point.
 double value(const std::string &s) { return std::strtod(s.c_str(), nullptr); }
 
-// A round step that cuts span into 4 to 10 pieces: 1, 2 or 5 times a power of ten.
+// A round step that cuts span into 4 to 10 pieces: 1, 2 or 5 times a power of ten. (A power
+// of ten below the smallest double would be 0, which no multiple of ten makes a step: the
+// smallest double is taken instead.)
 double nice(double span)
 {
-    double e = std::pow(10.0, std::trunc(std::log(span / 5) / std::log(10.0) - (span < 5 ? 1 : 0)));
+    double e = std::max(
+        std::pow(10.0, std::trunc(std::log(span / 5) / std::log(10.0) - (span < 5 ? 1 : 0))),
+        std::numeric_limits<double>::denorm_min());
     for (;;) {
         if (span / e <= 10)
             return e;
