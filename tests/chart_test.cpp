@@ -135,6 +135,25 @@ TEST(Chart, TheSmallestFlowLimitStillGetsItsSteps)
     EXPECT_FALSE(texts(svg, "tick-x").empty());
 }
 
+TEST(Chart, AxesThatARoundLimitWouldTakeBeyondTheLargestDoubleEndAtTheirReach)
+{
+    // Steps of 2e307: the ninth is beyond a double, so the axes end at 1.79e308 with a grid
+    // line at each of the eight steps inside.
+    chart::Image scan;
+    scan.mime = "image/png";
+    chart::Options o;
+    o.underlay = &scan;
+    o.box[1] = 1.79e308;
+    o.box[2] = 1;
+    o.box[3] = 1.79e308;
+    const std::string svg = draw(kPull, o);
+    const Axes a = axes(svg);
+    EXPECT_EQ(a.xmax, 1.79e308);
+    EXPECT_EQ(a.ymax, 1.79e308);
+    const std::string grid = svg.substr(svg.find("<g class=\"grid\""));
+    EXPECT_EQ(elements(grid.substr(0, grid.find("</g>")), "line", "").size(), 8u + 8u);
+}
+
 TEST(Chart, TransparentHasNoBackground)
 {
     chart::Options o;

@@ -497,6 +497,8 @@ Axes limits(const std::vector<Point> &pts, const Options &o)
             fmax = 1;
         a.xstep = nice(fmax);
         c.xmax = a.xstep * steps(fmax, a.xstep);
+        if (!std::isfinite(c.xmax)) // the round limit is beyond a double
+            c.xmax = fmax;
     }
     if (o.ratiomax > 1 && std::isfinite(o.ratiomax)) {
         c.ymax = o.ratiomax;
@@ -506,6 +508,8 @@ Axes limits(const std::vector<Point> &pts, const Options &o)
             rmax = 2;
         a.ystep = nice(rmax - 1);
         c.ymax = 1 + a.ystep * steps(rmax - 1, a.ystep);
+        if (!std::isfinite(c.ymax))
+            c.ymax = rmax;
     }
     // Each tick's value is a whole number of steps.
     a.xd = decimals(a.xstep), a.yd = decimals(a.ystep);
