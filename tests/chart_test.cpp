@@ -259,6 +259,27 @@ TEST(Chart, TheMapAtTheCoordinatesItsValuesGive)
     EXPECT_LT(svg.find("class=\"surge\""), svg.find("class=\"line\""));
 }
 
+TEST(Chart, AnIslandWhoseOutlineRunsToBothEndsOfTheFlowsHasNoLabelAtNoPlace)
+{
+    // Its four extremes are outside the plot, and the middle of its points is no number (flows
+    // of 1e308 and -1e308 are infinities of both signs on the canvas): the way from its point
+    // inside towards that middle leads nowhere.
+    map::Map m;
+    m.surge.pts = {{10, 1.5}, {20, 2.5}};
+    map::Line island;
+    island.kind = map::Kind::island;
+    island.value = 70;
+    island.pts = {{1e308, 2}, {0.5, 0.5}, {-1e308, 2}, {0.5, 10}, {0.5, 2}};
+    m.islands.push_back(island);
+    chart::Options o;
+    o.map = &m;
+    o.flowmax = 40;
+    o.ratiomax = 3;
+    const std::string svg = draw(kPull, o);
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+    EXPECT_TRUE(texts(svg, "island-label").empty());
+}
+
 TEST(Chart, TheMapsNamesKeepClearOfTheOperatingLine)
 {
     // A level line at ratio 2.0 through the island's point of most flow, where its percent

@@ -206,7 +206,9 @@ class Labels {
                                 : where[i].anchor == 'm' ? ax - w / 2
                                                          : ax - w;
             const Box b{left, base - 0.75 * h, left + w, base + 0.25 * h};
-            if (b.x0 < 0 || b.y0 < 0 || b.x1 > CW || b.y1 > CH || overlaps(b) || crosses(b))
+            // Written so that a place that is no number (NaN) is off the canvas too.
+            const bool oncanvas = b.x0 >= 0 && b.y0 >= 0 && b.x1 <= CW && b.y1 <= CH;
+            if (!oncanvas || overlaps(b) || crosses(b))
                 continue;
             add(b);
             out = {text, where[i].anchor, ax, base};
