@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -124,6 +125,35 @@ TEST(Chart, TicksOfQuarters)
     EXPECT_EQ(xs.at(2), "0.10");
 }
 
+TEST(Chart, TheSmallestFlowLimitStillGetsItsSteps)
+{
+    // A tenth of it as a power of ten is below the smallest double: a step of 0 reaches nothing.
+    chart::Options o;
+    o.flowmax = std::numeric_limits<double>::denorm_min();
+    const std::string svg = draw(kPull, o);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    EXPECT_FALSE(texts(svg, "tick-x").empty());
+}
+
+TEST(Chart, AxesThatARoundLimitWouldTakeBeyondTheLargestDoubleEndAtTheirReach)
+{
+    // Steps of 2e307: the ninth is beyond a double, so the axes end at 1.79e308 with a grid
+    // line at each of the eight steps inside.
+    chart::Image scan;
+    scan.mime = "image/png";
+    chart::Options o;
+    o.underlay = &scan;
+    o.box[1] = 1.79e308;
+    o.box[2] = 1;
+    o.box[3] = 1.79e308;
+    const std::string svg = draw(kPull, o);
+    const Axes a = axes(svg);
+    EXPECT_EQ(a.xmax, 1.79e308);
+    EXPECT_EQ(a.ymax, 1.79e308);
+    const std::string grid = svg.substr(svg.find("<g class=\"grid\""));
+    EXPECT_EQ(elements(grid.substr(0, grid.find("</g>")), "line", "").size(), 8u + 8u);
+}
+
 TEST(Chart, TransparentHasNoBackground)
 {
     chart::Options o;
@@ -227,6 +257,27 @@ TEST(Chart, TheMapAtTheCoordinatesItsValuesGive)
     EXPECT_EQ(texts(svg, "title"), (std::vector<std::string>{o.title}));
     // The operating line comes after the map: drawn on top.
     EXPECT_LT(svg.find("class=\"surge\""), svg.find("class=\"line\""));
+}
+
+TEST(Chart, AnIslandWhoseOutlineRunsToBothEndsOfTheFlowsHasNoLabelAtNoPlace)
+{
+    // Its four extremes are outside the plot, and the middle of its points is no number (flows
+    // of 1e308 and -1e308 are infinities of both signs on the canvas): the way from its point
+    // inside towards that middle leads nowhere.
+    map::Map m;
+    m.surge.pts = {{10, 1.5}, {20, 2.5}};
+    map::Line island;
+    island.kind = map::Kind::island;
+    island.value = 70;
+    island.pts = {{1e308, 2}, {0.5, 0.5}, {-1e308, 2}, {0.5, 10}, {0.5, 2}};
+    m.islands.push_back(island);
+    chart::Options o;
+    o.map = &m;
+    o.flowmax = 40;
+    o.ratiomax = 3;
+    const std::string svg = draw(kPull, o);
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+    EXPECT_TRUE(texts(svg, "island-label").empty());
 }
 
 TEST(Chart, TheMapsNamesKeepClearOfTheOperatingLine)

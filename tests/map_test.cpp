@@ -143,6 +143,24 @@ TEST_F(Known, OffMapWhereNoSpeedLineReaches)
     EXPECT_EQ(map::place(m, 15, 1.55).verdict, "ok");
 }
 
+TEST_F(Known, ASpeedShowsAllItsDigits)
+{
+    // A speed line of 2^1000 rpm: every one of its 302 digits, not the first 63.
+    map::Map m;
+    map::Error e;
+    ASSERT_TRUE(map::read(file("m.csv", "kind,label,flow,ratio\nsurge,,10,1.5\nsurge,,20,2.5\n"
+                                        "speed,1.0715086071862673e301,10,2.0\n"
+                                        "speed,1.0715086071862673e301,40,2.0\n"),
+                          m, e))
+        << e.message;
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    EXPECT_EQ(map::place(m, 15, 2.0).speed,
+              "107150860718626732094842504906000181056140481170553360744375038837035105112493612"
+              "249319837881569585812759467291755314682518714528569231404359845775746985748039345"
+              "677748242309854210746050623711418779541821530464749835819412673987675591655439460"
+              "77062914571196477686542167660429831652624386837205668069376");
+}
+
 TEST_F(Known, TheSurgeLineOrderedByRatioAndTheChokeFromTheEnds)
 {
     ASSERT_EQ(m_.surge.pts.size(), 3u);

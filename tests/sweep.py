@@ -394,6 +394,11 @@ class Site(Case):
                 self.assertAlmostEqual(float(out["densityin"]),
                                        p1 * 29 / ((80 + 459.6) * 10.73), delta=0.00051)
 
+    def test_a_site_s_air_pressure_keeps_all_its_digits(self):
+        base = GOOD.splitlines()[0]
+        out = rows(self.ok(run("%s,baro\n80,1,15,12,5000,350,85,70,1e300\n" % base)))[0]
+        self.assertEqual(out["baro"], "%.3f" % (1e300 * K))
+
     def test_metric_and_us_give_the_same_figures(self):
         # Each metric column, its US column and the conversion.
         conv = {"tempin_c": ("tempin", lambda v: v * 9 / 5 + 32),

@@ -17,7 +17,7 @@ void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, fl
 void answers(float tempin, float presin, float presout, float presman, float rpm, float cid,
              float voleff, float compreff, float compratio, float tempout, float tempman);
 
-// The whole run (the program's main, built under this name as the turbocalc_dialogue library),
+// The whole run (the program's main, built under this name as the turbocalc_calcmain library),
 // for a program that runs the calculator's dialogue in its own process with the replies and the
 // output in memory (console.h): call it with argc 1, and it runs the dialogue as `turbocalc`
 // does. Its return is the run's status.

@@ -97,13 +97,8 @@ void compact()
 {
     if (con.pos == 0)
         return;
-    const size_t n = con.pos;
-    memmove(con.buf, con.buf + n, con.len - n);
-    con.len -= n;
+    cut(0, con.pos);
     con.pos = 0;
-    for (size_t *i : {&con.echoed, &con.aheadfrom, &con.raw, &con.aheadto})
-        *i = *i > n ? *i - n : 0;
-    con.cutend = con.cutend != kNowhere && con.cutend >= n ? con.cutend - n : kNowhere;
 }
 
 // The source has ended: a last line without its line end gets one, which shows with the line.

@@ -9,17 +9,7 @@
 
 namespace frame {
 
-Gauges tocalc(double b, const Gauges &site)
-{
-    const double p1 = b - site.sucvac * kVacuumPsi;
-    const double p2 = b + site.presout;
-    const double pm = b + site.presman;
-    Gauges g;
-    g.sucvac = (kAir - p1) / kVacuumPsi;
-    g.presout = p2 - kAir;
-    g.presman = pm - kAir;
-    return g;
-}
+Gauges tocalc(double b, const Gauges &gauges) { return site::frame(b, gauges); }
 
 double inlet(double sucvac) { return kAir + widen(tofloat(sucvac * -14.696 / 29.921)); }
 

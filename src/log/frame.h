@@ -4,22 +4,21 @@
 
 #include <string>
 
+#include "site.h"
+
 namespace frame {
 
-constexpr double kAir = 14.7;                  // the calculator's absolute air pressure, psia
-constexpr double kVacuumPsi = 14.696 / 29.921; // psi in an inch of mercury of vacuum
+constexpr double kAir = 14.7; // the calculator's absolute air pressure, psia
 
 // A row's vacuum (in Hg) and gauge pressures (psi), as gauges show them.
-struct Gauges {
-    double sucvac = 0, presout = 0, presman = 0;
-};
+using Gauges = site::Gauges;
 
 // The same absolute pressures in the calculator's frame, for gauges read at a site whose air
-// is at b psia. This must agree with turbocalc-sweep's translation of its site columns (the
-// round-trip test runs the table written here through it): P1 = b - sucvac * 14.696 / 29.921,
-// P2 = b + presout, Pm = b + presman give sucvac = (14.7 - P1) * 29.921 / 14.696,
-// presout = P2 - 14.7, presman = Pm - 14.7.
-Gauges tocalc(double b, const Gauges &site);
+// is at b psia: turbocalc-sweep's own translation of its site columns (the round-trip test runs
+// the table written here through it): P1 = b - sucvac * 14.696 / 29.921, P2 = b + presout,
+// Pm = b + presman give sucvac = (14.7 - P1) * 29.921 / 14.696, presout = P2 - 14.7,
+// presman = Pm - 14.7.
+Gauges tocalc(double b, const Gauges &gauges);
 // The inlet's absolute pressure that the calculator works with for a vacuum, psia.
 double inlet(double sucvac);
 

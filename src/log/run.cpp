@@ -80,7 +80,6 @@ class Outlets : public session::Driver {
 // One row of the table, as written, and what the calculator makes of it.
 struct Row {
     double centre = 0;
-    size_t rows = 0;
     double lbmin = 0, iat = 0; // the logged mass flow and intake temperature (deg F)
     std::string rpm, tempin, sucvac, presout, presman, cid, voleff, compreff, tempman, baro;
     session::Point calc; // the replies the calculator is given for it (voleff aside)
@@ -254,7 +253,6 @@ Row tablerow(const options::Options &o, const Log &log, const pull::Bin &b)
     };
     Row r;
     r.centre = b.centre;
-    r.rows = b.rows.size();
     r.lbmin = units::lbmin(o.mafunit, median(kMaf));
     if (o.iat.given)
         r.iat = units::fahrenheit(o.iatunit, median(kIat));

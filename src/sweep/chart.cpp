@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -31,10 +32,14 @@ bool drawn(const std::string &s)
 // leaves the C locale, so strtod reads a point.
 double value(const std::string &s) { return std::strtod(s.c_str(), nullptr); }
 
-// A round step that cuts span into 4 to 10 pieces: 1, 2 or 5 times a power of ten.
+// A round step that cuts span into 4 to 10 pieces: 1, 2 or 5 times a power of ten. (A power
+// of ten below the smallest double would be 0, which no multiple of ten makes a step: the
+// smallest double is taken instead.)
 double nice(double span)
 {
-    double e = std::pow(10.0, std::trunc(std::log(span / 5) / std::log(10.0) - (span < 5 ? 1 : 0)));
+    double e = std::max(
+        std::pow(10.0, std::trunc(std::log(span / 5) / std::log(10.0) - (span < 5 ? 1 : 0))),
+        std::numeric_limits<double>::denorm_min());
     for (;;) {
         if (span / e <= 10)
             return e;
@@ -201,7 +206,9 @@ class Labels {
                                 : where[i].anchor == 'm' ? ax - w / 2
                                                          : ax - w;
             const Box b{left, base - 0.75 * h, left + w, base + 0.25 * h};
-            if (b.x0 < 0 || b.y0 < 0 || b.x1 > CW || b.y1 > CH || overlaps(b) || crosses(b))
+            // Written so that a place that is no number (NaN) is off the canvas too.
+            const bool oncanvas = b.x0 >= 0 && b.y0 >= 0 && b.x1 <= CW && b.y1 <= CH;
+            if (!oncanvas || overlaps(b) || crosses(b))
                 continue;
             add(b);
             out = {text, where[i].anchor, ax, base};
@@ -492,6 +499,8 @@ Axes limits(const std::vector<Point> &pts, const Options &o)
             fmax = 1;
         a.xstep = nice(fmax);
         c.xmax = a.xstep * steps(fmax, a.xstep);
+        if (!std::isfinite(c.xmax)) // the round limit is beyond a double
+            c.xmax = fmax;
     }
     if (o.ratiomax > 1 && std::isfinite(o.ratiomax)) {
         c.ymax = o.ratiomax;
@@ -501,6 +510,8 @@ Axes limits(const std::vector<Point> &pts, const Options &o)
             rmax = 2;
         a.ystep = nice(rmax - 1);
         c.ymax = 1 + a.ystep * steps(rmax - 1, a.ystep);
+        if (!std::isfinite(c.ymax))
+            c.ymax = rmax;
     }
     // Each tick's value is a whole number of steps.
     a.xd = decimals(a.xstep), a.yd = decimals(a.ystep);

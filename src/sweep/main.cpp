@@ -407,9 +407,10 @@ struct Column {
     std::function<std::string(const Figures &)> cell;
 };
 
+// Any finite double in full: up to 309 digits before the point.
 std::string fixed(double v, int decimals)
 {
-    char buf[64];
+    char buf[400];
     snprintf(buf, sizeof buf, "%.*f", decimals, v);
     if (strspn(buf, "-0.") == strlen(buf) && buf[0] == '-')
         return buf + 1; // no minus on a zero
@@ -529,8 +530,7 @@ class Sweep : public session::Driver {
             tempout_ = false;
             std::string cooled;
             if (!site::cooled(row_, r.tempout, cooled))
-                die(1, "row " + std::to_string(row_.number) + " (line " +
-                           std::to_string(row_.line) + "): the outlet temperature \"" + r.tempout +
+                die(1, where() + ": the outlet temperature \"" + r.tempout +
                            "\" is no number, so iceff gives no manifold temperature");
             if (cooled != row_.point.cooled) {
                 row_.point.cooled = cooled;

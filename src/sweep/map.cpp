@@ -54,12 +54,19 @@ bool startswith(const std::string &s, const char *head, std::string &rest)
     return true;
 }
 
-// A plain number (digits, a point, an exponent) that is finite.
-bool plain(const std::string &s, double &v) { return table::number(s, '.', v) && std::isfinite(v); }
+// A table cell's number (digits, its decimal mark, an exponent) that is finite.
+bool cellnumber(const std::string &cell, char decimal, double &v)
+{
+    return table::number(cell, decimal, v) && std::isfinite(v);
+}
 
+// The same with a point: a number in a name, an option or the calculator's output.
+bool plain(const std::string &s, double &v) { return cellnumber(s, '.', v); }
+
+// Any finite double in full: up to 309 digits before the point.
 std::string fixed(double v, int decimals)
 {
-    char b[64];
+    char b[400];
     std::snprintf(b, sizeof b, "%.*f", decimals, v);
     std::string s = b;
     // A figure that rounds to zero is "0.0", whichever side it came from.
@@ -212,11 +219,6 @@ std::string stem(const std::string &path)
 std::string at(const std::string &path, long line)
 {
     return path + ", line " + std::to_string(line);
-}
-
-bool cellnumber(const std::string &cell, char decimal, double &v)
-{
-    return table::number(cell, decimal, v) && std::isfinite(v);
 }
 
 // A "# map-unit: ..." or "# map-ref: ..." line of a long-form file.
@@ -432,15 +434,21 @@ bool single(const std::string &path, const Records &rs, Map &m, Error &e)
 
 } // namespace
 
+namespace {
+
+// Each flow unit and its name, as written and as shown.
+const struct {
+    const char *name;
+    Unit unit;
+} kUnits[] = {{"lb/min", Unit::lbmin}, {"kg/min", Unit::kgmin}, {"kg/s", Unit::kgs},
+              {"cfm", Unit::cfm},      {"m3/min", Unit::m3min}, {"m3/s", Unit::m3s}};
+
+} // namespace
+
 bool unit(const std::string &text, Unit &u)
 {
-    static const struct {
-        const char *name;
-        Unit unit;
-    } units[] = {{"lb/min", Unit::lbmin}, {"kg/min", Unit::kgmin}, {"kg/s", Unit::kgs},
-                 {"cfm", Unit::cfm},      {"m3/min", Unit::m3min}, {"m3/s", Unit::m3s}};
     const std::string s = squeeze(text);
-    for (const auto &x : units)
+    for (const auto &x : kUnits)
         if (s == x.name) {
             u = x.unit;
             return true;
@@ -450,22 +458,9 @@ bool unit(const std::string &text, Unit &u)
 
 const char *unitname(Unit u)
 {
-    switch (u) {
-    case Unit::lbmin:
-        return "lb/min";
-    case Unit::kgmin:
-        return "kg/min";
-    case Unit::kgs:
-        return "kg/s";
-    case Unit::cfm:
-        return "cfm";
-    case Unit::m3min:
-        return "m3/min";
-    case Unit::m3s:
-        return "m3/s";
-    case Unit::none:
-        break;
-    }
+    for (const auto &x : kUnits)
+        if (u == x.unit)
+            return x.name;
     return "";
 }
 

@@ -9,8 +9,7 @@
 #include <string>
 
 #include "console.h"
-
-int turbocalc_main(int argc, char **argv); // the calculator's main, built under this name
+#include "turbocalc.h"
 
 namespace session {
 

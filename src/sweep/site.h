@@ -34,7 +34,8 @@ double inlet(double baro, double sucvac);
 Gauges frame(double baro, const Gauges &local);
 
 // The fewest digits that make v's nearest float, as the calculator reads a number (never in
-// exponent form).
+// exponent form, but for a value beyond the float range: 1e39 or -1e39, which it reads as an
+// infinity).
 std::string digits(double v);
 
 // What a column gives: one of the calculator's eight inputs, the intercooler outlet
