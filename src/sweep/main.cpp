@@ -407,15 +407,7 @@ struct Column {
     std::function<std::string(const Figures &)> cell;
 };
 
-// Any finite double in full: up to 309 digits before the point.
-std::string fixed(double v, int decimals)
-{
-    char buf[400];
-    snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    if (strspn(buf, "-0.") == strlen(buf) && buf[0] == '-')
-        return buf + 1; // no minus on a zero
-    return buf;
-}
+using table::fixed;
 
 // The compressor's power in hp from the output's figures: cp of air 0.24 BTU/lb deg F, 42.407
 // BTU/min to the hp. False when a figure is no number.

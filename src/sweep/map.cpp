@@ -63,17 +63,7 @@ bool cellnumber(const std::string &cell, char decimal, double &v)
 // The same with a point: a number in a name, an option or the calculator's output.
 bool plain(const std::string &s, double &v) { return cellnumber(s, '.', v); }
 
-// Any finite double in full: up to 309 digits before the point.
-std::string fixed(double v, int decimals)
-{
-    char b[400];
-    std::snprintf(b, sizeof b, "%.*f", decimals, v);
-    std::string s = b;
-    // A figure that rounds to zero is "0.0", whichever side it came from.
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
-        s.erase(0, 1);
-    return s;
-}
+using table::fixed;
 
 std::string shortest(double v)
 {

@@ -1,6 +1,7 @@
 // CSV as spreadsheets write it, read a record at a time.
 #include "table.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace table {
@@ -250,6 +251,16 @@ std::string reply(const std::string &cell, char decimal)
         for (char &c : s)
             if (c == decimal)
                 c = '.';
+    return s;
+}
+
+std::string fixed(double v, int decimals)
+{
+    char b[400];
+    std::snprintf(b, sizeof b, "%.*f", decimals, v);
+    std::string s = b;
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
     return s;
 }
 
