@@ -280,6 +280,26 @@ TEST(Chart, AnIslandWhoseOutlineRunsToBothEndsOfTheFlowsHasNoLabelAtNoPlace)
     EXPECT_TRUE(texts(svg, "island-label").empty());
 }
 
+TEST(Chart, AMapLineFarBeyondTheAxesHasFiniteCoordinates)
+{
+    // A speed line's point at 1e308 with a flow axis of 40 lies beyond any double on the
+    // canvas; the clip path hides it, but the SVG must still hold numbers.
+    map::Map m;
+    m.surge.pts = {{10, 1.5}, {20, 2.5}};
+    map::Line speed;
+    speed.kind = map::Kind::speed;
+    speed.value = 100000;
+    speed.pts = {{10, 1.4}, {1e308, 1.6}};
+    m.speeds.push_back(speed);
+    chart::Options o;
+    o.map = &m;
+    o.flowmax = 40;
+    o.ratiomax = 3;
+    const std::string svg = draw(kPull, o);
+    EXPECT_EQ(svg.find("inf"), std::string::npos);
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+}
+
 TEST(Chart, TheMapsNamesKeepClearOfTheOperatingLine)
 {
     // A level line at ratio 2.0 through the island's point of most flow, where its percent

@@ -305,11 +305,14 @@ class Out {
     FILE *f_;
 };
 
+// A map's line or outline on the canvas. A point far beyond the axes is held at a million units
+// out, where the clip path hides it still: a flow of 1e308 would otherwise be written as "inf".
 std::string points(const std::vector<map::Pt> &pts, const Scale &s)
 {
+    const auto held = [](double v) { return format("%.2f", std::clamp(v, -1e6, 1e6)); };
     std::string out;
     for (const map::Pt &p : pts)
-        out += (out.empty() ? "" : " ") + s.sx(p.flow) + "," + s.sy(p.ratio);
+        out += (out.empty() ? "" : " ") + held(s.x(p.flow)) + "," + held(s.y(p.ratio));
     return out;
 }
 
