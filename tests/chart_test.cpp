@@ -16,6 +16,16 @@ namespace {
 
 constexpr double L = 80, T = 30, W = 560, H = 400; // the plot's box
 
+// A chart over a map on axes of flow 40 and ratio 3.
+chart::Options onmap(const map::Map &m)
+{
+    chart::Options o;
+    o.map = &m;
+    o.flowmax = 40;
+    o.ratiomax = 3;
+    return o;
+}
+
 std::string draw(const std::vector<chart::Point> &pts, const chart::Options &o)
 {
     FILE *f = std::tmpfile();
@@ -271,10 +281,7 @@ TEST(Chart, AnIslandWhoseOutlineRunsToBothEndsOfTheFlowsHasNoLabelAtNoPlace)
     island.value = 70;
     island.pts = {{1e308, 2}, {0.5, 0.5}, {-1e308, 2}, {0.5, 10}, {0.5, 2}};
     m.islands.push_back(island);
-    chart::Options o;
-    o.map = &m;
-    o.flowmax = 40;
-    o.ratiomax = 3;
+    const chart::Options o = onmap(m);
     const std::string svg = draw(kPull, o);
     EXPECT_EQ(svg.find("nan"), std::string::npos);
     EXPECT_TRUE(texts(svg, "island-label").empty());
@@ -291,10 +298,7 @@ TEST(Chart, AMapLineFarBeyondTheAxesHasFiniteCoordinates)
     speed.value = 100000;
     speed.pts = {{10, 1.4}, {1e308, 1.6}};
     m.speeds.push_back(speed);
-    chart::Options o;
-    o.map = &m;
-    o.flowmax = 40;
-    o.ratiomax = 3;
+    const chart::Options o = onmap(m);
     const std::string svg = draw(kPull, o);
     EXPECT_EQ(svg.find("inf"), std::string::npos);
     EXPECT_EQ(svg.find("nan"), std::string::npos);
@@ -316,10 +320,7 @@ TEST(Chart, TheMapsNamesKeepClearOfTheOperatingLine)
     line(map::Kind::island, 70, {{20, 1.8}, {25, 1.8}, {30, 2.0}, {25, 2.2}, {20, 2.2}});
     map::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
-    chart::Options o;
-    o.map = &m;
-    o.flowmax = 40;
-    o.ratiomax = 3;
+    const chart::Options o = onmap(m);
     const std::string svg = draw({{"2", "2.00", ""}, {"38", "2.00", ""}}, o);
     const auto label = elements(svg, "text", "island-label");
     ASSERT_EQ(label.size(), 1u);
@@ -357,10 +358,7 @@ TEST(Chart, AnIslandLabelledWhereverItsOutlineIsInThePlot)
     m.lines.push_back(l);
     map::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
-    chart::Options o;
-    o.map = &m;
-    o.flowmax = 40;
-    o.ratiomax = 3;
+    const chart::Options o = onmap(m);
     EXPECT_EQ(texts(draw({}, o), "island-label"), (std::vector<std::string>{"70%"}));
 }
 
@@ -381,10 +379,7 @@ TEST(Chart, PercentSignsTakeTheirWidth)
     }
     map::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
-    chart::Options o;
-    o.map = &m;
-    o.flowmax = 40;
-    o.ratiomax = 3;
+    const chart::Options o = onmap(m);
     const auto labels = elements(draw({}, o), "text", "island-label");
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_NE(labels[0].at("y"), labels[1].at("y"));
