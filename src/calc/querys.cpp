@@ -1,9 +1,9 @@
 // The input side of one pass: the edit list, the questions, the compressor state.
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
 #include "console.h"
+#include "formulas.h"
 #include "turbocalc.h"
 
 void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, float &prpm,
@@ -41,15 +41,10 @@ void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, fl
             askreal(text[k - 1], *line[k - 1]);
 
     // Compressor state, from the inputs as they now stand; each formula uses the stored
-    // (float) result of the one before, and computes in double in between.
-    const double sucvac = widen(psucvac);
-    ppresin = tofloat(sucvac * -14.696 / 29.921);
-    const double presin = widen(ppresin), presout = widen(ppresout);
-    pcompratio = tofloat((presout + 14.7) / (presin + 14.7));
-    const double compratio = widen(pcompratio), tempin = widen(ptempin);
-    const double compreff = widen(pcompreff);
-    ptempout =
-        tofloat((std::pow(compratio, 0.263) - 1) * (tempin + 459.6) / (compreff / 100) + tempin);
+    // (float) result of the one before.
+    ppresin = getpresin(psucvac);
+    pcompratio = getcompratio(ppresin, ppresout);
+    ptempout = gettempout(ptempin, pcompratio, pcompreff);
 
     // Line 9, on the first pass or when chosen: the answer stays for later passes. Any answer
     // but yes is a no, and the manifold then sees the compressor's outlet air, as recomputed

@@ -1,0 +1,33 @@
+// What the map's files and names share: matching names, numbers in cells, messages.
+#ifndef MAP_TEXT_H
+#define MAP_TEXT_H
+
+#include <string>
+
+#include "map.h"
+
+namespace map {
+namespace text {
+
+// Lower case, every blank taken out: how names are matched.
+std::string squeeze(const std::string &s);
+// Blanks (and a CR) off both ends.
+std::string trim(const std::string &s);
+// Whether s ends (starts) with tail (head); rest is what is left.
+bool endswith(const std::string &s, const char *tail, std::string &rest);
+bool startswith(const std::string &s, const char *head, std::string &rest);
+// A table cell's number (digits, its decimal mark, an exponent) that is finite.
+bool cellnumber(const std::string &cell, char decimal, double &v);
+// The same with a point: a number in a name, an option or the calculator's output.
+bool plain(const std::string &s, double &v);
+// v in %g.
+std::string shortest(double v);
+const char *kindname(Kind k);
+// Sets e and returns false.
+bool fail(Error &e, int status, const std::string &message);
+std::string quoted(const std::string &s);
+
+} // namespace text
+} // namespace map
+
+#endif

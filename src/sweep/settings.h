@@ -1,0 +1,41 @@
+// turbocalc-sweep's command line: what one run is asked to do.
+#ifndef SWEEP_SETTINGS_H
+#define SWEEP_SETTINGS_H
+
+#include <string>
+#include <vector>
+
+#include "chart.h"
+#include "map.h"
+
+namespace sweep {
+
+struct Settings {
+    std::string svg;
+    bool drawing = false; // --svg was given (its file may be named "", which cannot be written)
+    std::string input;    // "" or "-": standard input
+    bool power = false;
+    chart::Options chart;
+    // The compressor map, and where its options were given (for "needs --map").
+    std::vector<std::string> maps;
+    map::Unit mapunit = map::Unit::none;
+    map::Ref mapref;
+    int turbos = 1;
+    bool efffrommap = false;
+    std::vector<std::string> mapoptions;
+    std::string underlay;
+    bool boxed = false;
+    bool done = false; // --help or --version: nothing more to do
+};
+
+// The settings from the command line; --help and --version end the run here.
+Settings parse(int argc, char **argv);
+
+// One line on standard error, and out with status.
+[[noreturn]] void die(int status, const std::string &why);
+
+extern const char *const kMe;
+
+} // namespace sweep
+
+#endif
