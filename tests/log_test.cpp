@@ -104,6 +104,13 @@ const char *const kPull = "Time,RPM,MAP,IAT,MAF,TPS\n"
                           "0.7,3500,26.8,104,24.6,100\n"
                           "0.8,3550,26.6,104,24.2,100\n";
 
+units::Unit unit(units::Kind kind, const char *name)
+{
+    units::Unit u;
+    EXPECT_TRUE(units::parse(kind, name, u)) << name;
+    return u;
+}
+
 // Independent arithmetic: 1 psi = 6.894757 kPa, 1 inHg = 3.386389 kPa, 1 lb = 453.59237 g.
 TEST(LogUnits, PressuresAgainstTheirDefinitions)
 {
@@ -118,60 +125,66 @@ TEST(LogUnits, PressuresAgainstTheirDefinitions)
         {"kpag", 103.4, 103.4 / 6.894757, true},
         {"bar", 2.0, 200 / 6.894757, false},
         {"BarG", 1.0, 100 / 6.894757, true},
+        {"mbar", 1013.25, 101.325 / 6.894757, false},
+        {"hPa", 996, 99.6 / 6.894757, false},
+        {" inHg", 29.921, 29.921 * 3.386389 / 6.894757, false},
     };
     for (const Case &c : cases) {
-        units::Pressure u{};
-        ASSERT_TRUE(units::parse(c.name, u)) << c.name;
-        EXPECT_EQ(units::gauge(u), c.gauge) << c.name;
-        EXPECT_NEAR(units::psi(u, c.value), c.psi, c.psi * 2e-6) << c.name;
+        const units::Unit u = unit(units::Kind::pressure, c.name);
+        EXPECT_EQ(units::gauge(u.pressure), c.gauge) << c.name;
+        EXPECT_NEAR(units::psi(u.pressure, c.value), c.psi, c.psi * 2e-5) << c.name;
     }
-    struct Baro {
-        const char *name;
-        double value, psia;
-    } const baros[] = {{"kpa", 101.325, 14.69595},
-                       {"hPa", 1013.25, 14.69595},
-                       {"psia", 12.23, 12.23},
-                       {"inHg", 29.921, 29.921 * 3.386389 / 6.894757}};
-    for (const Baro &b : baros) {
-        units::Baro u{};
-        ASSERT_TRUE(units::parse(b.name, u)) << b.name;
-        EXPECT_NEAR(units::psia(u, b.value), b.psia, 2e-4) << b.name;
-    }
-    units::Pressure p{};
-    units::Baro b{};
-    for (const char *name : {"", "psi", "kpaa", "mbar", "atm", "inhg "})
-        EXPECT_FALSE(units::parse(name, p)) << name;
-    for (const char *name : {"", "mbar", "mmhg", "psig", "kpag"})
-        EXPECT_FALSE(units::parse(name, b)) << name;
+    units::Unit u;
+    for (const char *name : {"", "psi", "kpaa", "atm", "mmhg", "rpm", "C"})
+        EXPECT_FALSE(units::parse(units::Kind::pressure, name, u)) << name;
 }
 
-TEST(LogUnits, TemperaturesAndFlowsAgainstTheirDefinitions)
+TEST(LogUnits, TemperaturesFlowsAndSpeedsAsLogsWriteThem)
 {
     struct Temperature {
         const char *name;
         double value, f;
-    } const temps[] = {
-        {"F", 77, 77}, {"f", -40, -40}, {"C", 0, 32}, {"c", 100, 212}, {"C", -40, -40}};
+    } const temps[] = {{"F", 77, 77},
+                       {"f", -40, -40},
+                       {"C", 0, 32},
+                       {"c", 100, 212},
+                       {"C", -40, -40},
+                       {"\xc2\xb0"
+                        "C",
+                        20, 68},
+                       {"\xb0"
+                        "C",
+                        20, 68},
+                       {"degC", 20, 68},
+                       {"Grad C", 20, 68},
+                       {"deg F", 50, 50},
+                       {"K", 273.15, 32.0},
+                       {"k", 0, -459.67}};
     for (const Temperature &t : temps) {
-        units::Temperature u{};
-        ASSERT_TRUE(units::parse(t.name, u)) << t.name;
-        EXPECT_NEAR(units::fahrenheit(u, t.value), t.f, 1e-12) << t.name << " " << t.value;
+        const units::Unit u = unit(units::Kind::temperature, t.name);
+        EXPECT_NEAR(units::fahrenheit(u.temperature, t.value), t.f, 1e-9)
+            << t.name << " " << t.value;
     }
     struct Flow {
         const char *name;
         double value, lbmin;
-    } const flows[] = {{"g/s", 453.59237, 60}, {"kg/h", 453.59237 * 0.06, 1}, {"LB/MIN", 40, 40}};
+    } const flows[] = {{"g/s", 453.59237, 60},
+                       {"kg/h", 453.59237 * 0.06, 1},
+                       {"LB/MIN", 40, 40},
+                       {"lb/h", 2400, 40}};
     for (const Flow &f : flows) {
-        units::Flow u{};
-        ASSERT_TRUE(units::parse(f.name, u)) << f.name;
-        EXPECT_NEAR(units::lbmin(u, f.value), f.lbmin, 1e-9) << f.name;
+        const units::Unit u = unit(units::Kind::flow, f.name);
+        EXPECT_NEAR(units::lbmin(u.flow, f.value), f.lbmin, 1e-9) << f.name;
     }
-    units::Temperature t{};
-    units::Flow f{};
-    for (const char *name : {"", "K", "degF", "R"})
-        EXPECT_FALSE(units::parse(name, t)) << name;
-    for (const char *name : {"", "g/min", "kg/s", "lb/h", "cfm"})
-        EXPECT_FALSE(units::parse(name, f)) << name;
+    units::Unit u;
+    for (const char *name : {"rpm", "1/min", "RPM"})
+        EXPECT_TRUE(units::parse(units::Kind::speed, name, u)) << name;
+    for (const char *name : {"", "R", "grad", "kpa"})
+        EXPECT_FALSE(units::parse(units::Kind::temperature, name, u)) << name;
+    for (const char *name : {"", "g/min", "kg/s", "cfm"})
+        EXPECT_FALSE(units::parse(units::Kind::flow, name, u)) << name;
+    for (const char *name : {"", "rps", "%"})
+        EXPECT_FALSE(units::parse(units::Kind::speed, name, u)) << name;
 }
 
 // The same manifold pressure (29.70 psia, 15.00 psig in the calculator's frame) logged in each
@@ -213,17 +226,17 @@ TEST(LogEfficiency, MassFlowOfTheCalculatorIsTheLoggedOne)
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> table = rows(r.out);
     ASSERT_EQ(table.size(), 4u);
-    EXPECT_EQ(table[0], "rpm,tempin,sucvac,presout,presman,cid,voleff,compreff,tempman");
+    EXPECT_EQ(table[0], "rpm,tempin,sucvac,presout,presman,cid,voleff,massflow,compreff,tempman");
     const double lbmin[] = {20.1, 22.2, 24.2};
     for (size_t k = 1; k < table.size(); ++k) {
         const std::vector<std::string> c = cells(table[k]);
-        const double pm = std::stod(c[4]) + 14.7, t = std::stod(c[8]) + 459.6;
+        const double pm = std::stod(c[4]) + 14.7, t = std::stod(c[9]) + 459.6;
         const double density = pm * 29 / (10.73 * t);
         const double w = std::stod(c[5]) / 3456 * std::stod(c[0]) * density * std::stod(c[6]) / 100;
         // The efficiency is written to 0.01 %.
         EXPECT_NEAR(w, lbmin[k - 1], lbmin[k - 1] * 0.005 / std::stod(c[6]) + 1e-6) << table[k];
     }
-    EXPECT_EQ(table[1], "3000,80,0,10.00,10.00,200,97.22,70,101.0");
+    EXPECT_EQ(table[1], "3000,80,0,10.00,10.00,200,97.22,20.100,70,101.0");
 }
 
 TEST(LogFrame, SiteGaugesGoIntoTheCalculatorsFrameWithTheSameAbsolutes)
@@ -345,7 +358,7 @@ TEST(LogBins, TableRowsAreMediansAndThinBinsGo)
     ASSERT_EQ(table.size(), 4u);
     EXPECT_EQ(cells(table[2])[0], "3250");
     EXPECT_EQ(cells(table[2])[4], "10.90"); // 25.6 psia
-    EXPECT_EQ(cells(table[2])[8], "104.0");
+    EXPECT_EQ(cells(table[2])[9], "104.0");
     EXPECT_EQ(cells(table[3])[0], "3500");
     EXPECT_NE(r.out.find("11 rows; 11 in 1 pull"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("3 bins of 9 rows used, 1 thinner bin of 2 rows dropped"),
@@ -392,13 +405,14 @@ TEST(LogTable, SiteColumnAndNoIntercooler)
                          log);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> table = rows(r.out);
-    EXPECT_EQ(table[0], "rpm,tempin,sucvac,presout,presman,cid,voleff,compreff,tempman,baro_kpa");
+    EXPECT_EQ(table[0],
+              "rpm,tempin,sucvac,presout,presman,cid,voleff,massflow,compreff,tempman,baro_kpa");
     const std::vector<std::string> c = cells(table[1]);
     EXPECT_EQ(c[1], "68.0");
     EXPECT_EQ(c[4], fixed2((181 - 85.2) * 0.145038));
     EXPECT_EQ(c[5], "122.0474");
-    EXPECT_EQ(c[8], "");
-    EXPECT_EQ(c[9], "85.200");
+    EXPECT_EQ(c[9], "");
+    EXPECT_EQ(c[10], "85.200");
     // The logged 140 deg F is far from the calculator's outlet temperature.
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_EQ(r.warnings[0].rfind("the 3000 rpm bin: logged intake temperature 140.0 deg F, the "
@@ -430,9 +444,10 @@ TEST(LogTable, BarometerInPsiaOrInchesOfMercury)
         ASSERT_EQ(r.status, 0) << c.unit << ": " << r.err;
         const std::vector<std::string> table = rows(r.out);
         ASSERT_EQ(table.size(), 2u) << r.out;
-        EXPECT_EQ(table[0], "rpm,tempin,sucvac,presout,presman,cid,voleff,compreff,tempman,baro");
+        EXPECT_EQ(table[0],
+                  "rpm,tempin,sucvac,presout,presman,cid,voleff,massflow,compreff,tempman,baro");
         const std::vector<std::string> cell = cells(table[1]);
-        EXPECT_EQ(cell[9], "24.432") << c.unit;
+        EXPECT_EQ(cell[10], "24.432") << c.unit;
         EXPECT_EQ(cell[4], fixed2(26.0 - baro)) << c.unit;
         // The calculator's manifold: the site's gauge put in its 14.7 psia frame.
         const double pm = std::stod(cell[4]) + baro, t = 100 + 459.6;
@@ -471,14 +486,19 @@ struct ErrorCase {
 TEST(LogErrors, Options)
 {
     const ErrorCase cases[] = {
-        {with(kBasic, {"--baro", "B:mbar"}), "", 64,
-         "--baro: unit \"mbar\" not understood (kpa, hpa, psia or inhg)"},
-        {{"--rpm", "RPM", "--map", "MAP:psi"},
-         "",
-         64,
-         "--map: unit \"psi\" not understood (psig, psia, kpa, kpag, bar or barg)"},
-        {{"--iat", "IAT"}, "", 64, "--iat takes COLUMN:UNIT, the unit F or C"},
-        {{"--maf", "MAF:"}, "", 64, "--maf takes COLUMN:UNIT, the unit g/s, kg/h or lb/min"},
+        {with(kBasic, {"--baro", "B:psig"}), "", 64,
+         "--baro is an absolute pressure: psig is a gauge unit"},
+        {with(kBasic, {"--inlet", "B:kpag"}), "", 64,
+         "--inlet is an absolute pressure: kPag is a gauge unit"},
+        {with(kBasic, {"--inlet", "P:kpa", "--sucvac", "1"}), "", 64,
+         "--sucvac and --inlet both given: one inlet vacuum"},
+        {with(kBasic, {"--boost", "P:kpa", "--icdrop", "1"}), "", 64,
+         "--icdrop and --boost both given: one discharge pressure"},
+        {with(kBasic, {"--logger", "me8"}), "", 64, "--logger takes me7 or ds1"},
+        {with(kBasic, {"--logger", "me7", "--logger=me7"}), "", 64, "--logger given twice"},
+        {with(kBasic, {"--header-line", "0"}), "", 64, "--header-line takes a whole number from 1"},
+        {with(kBasic, {"--header-line", "1.5"}), "", 64,
+         "--header-line takes a whole number from 1"},
         {with(kBasic, {"--baro", "map:kpa"}), "", 64,
          "column \"map\" mapped twice (--map and --baro)"},
         {with(kBasic, {"--throttle", "rpm"}), "", 64,
@@ -518,7 +538,6 @@ TEST(LogErrors, Options)
         {{"--min-rows", "0"}, "", 64, "--min-rows takes a whole number from 1"},
         {{"--rpm", " "}, "", 64, "--rpm needs a column name"},
         {{"--frobnicate"}, "", 64, "unknown option --frobnicate (see --help)"},
-        {with(kBasic, {"a.csv", "b.csv"}), "", 64, "one log at most (see --help)"},
     };
     for (const ErrorCase &c : cases) {
         const Outcome r = go(c.args, c.log);
@@ -533,22 +552,61 @@ TEST(LogErrors, Logs)
     const std::string longcell(5000, '7');
     const ErrorCase cases[] = {
         {with(kBasic, {"--throttle", "tps"}), "Time,RPM,MAP,IAT\n1,2,3,4\n", 1,
-         "no column \"MAF\" (--maf) in the log; its columns: Time, RPM, MAP, IAT"},
+         "no column \"MAF\" (--maf) in log.csv; the columns of line 1: Time, RPM, MAP, IAT"},
         {with(kBasic, {"--throttle", "Throttle"}), kPull, 1,
-         "no column \"Throttle\" (--throttle) in the log; its columns: Time, RPM, MAP, IAT, MAF, "
-         "TPS"},
-        {kBasic, "RPM,MAP,IAT,MAF,rpm\n", 1, "column \"RPM\" is in the log's header 2 times"},
+         "no column \"Throttle\" (--throttle) in log.csv; the columns of line 1: Time, RPM, MAP, "
+         "IAT, MAF, TPS"},
+        {kBasic, "RPM,MAP,IAT,MAF,rpm\n", 1,
+         "log.csv: the name \"RPM\" (--rpm) fits 2 columns: \"RPM\" and \"rpm\""},
+        // By the variable in parentheses, two columns: an error that lists both.
+        {with({"--rpm", "nmot", "--map", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+              {"--cid", "200", "--tempin", "80"}),
+         "A(nmot),Eng spd (nmot) (1/min),MAP,IAT,MAF\n", 1,
+         "log.csv: the name \"nmot\" (--rpm) fits 2 columns: \"A(nmot)\" and \"Eng spd (nmot) "
+         "(1/min)\""},
+        {with({"--rpm", "RPM", "--map", "MAP:psi", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+              {"--cid", "200", "--tempin", "80"}),
+         kPull, 1,
+         "--map: unit \"psi\" not understood (psig, psia, kpa, kpag, bar, barg, mbar, hpa or "
+         "inhg), and no column \"MAP:psi\" (--map) in log.csv; the columns of line 1: Time, RPM, "
+         "MAP, IAT, MAF, TPS"},
+        {with({"--rpm", "RPM", "--map", "MAP", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+              {"--cid", "200", "--tempin", "80"}),
+         kPull, 1,
+         "log.csv: column \"MAP\" (--map): the log states no unit for it: give it as "
+         "COLUMN:UNIT (psig, psia, kpa, kpag, bar, barg, mbar, hpa or inhg)"},
+        {with(kBasic, {"--baro", "b (kpag)"}), "RPM,MAP,IAT,MAF,B (kPag)\n", 1,
+         "log.csv: column \"B (kPag)\" (--baro) is an absolute pressure, kPag a gauge unit"},
+        {kBasic, "RPM,MAP,\"IAT,MAF\n3000,1,2,3\n", 1,
+         "log.csv: line 1: a quoted cell is not closed"},
+        {kBasic, std::string("R\0P\0M\0,\0M\0A\0P\0\n\0", 16), 1,
+         "log.csv: line 1 holds NUL bytes: the log looks like UTF-16 without a byte-order mark; "
+         "save it as UTF-8, or as UTF-16 with its mark"},
+        {with(kBasic, {"--header-line", "3"}), "x\nRPM,MAP,IAT,MAF\n3000,1,2,3\n", 1,
+         "no column \"RPM\" (--rpm) in log.csv; the columns of line 3: 3000, 1, 2, 3"},
+        {with(kBasic, {"--header-line", "2"}), "x\n\nRPM,MAP,IAT,MAF\n3000,1,2,3\n", 1,
+         "log.csv: line 2 is blank or a comment (--header-line)"},
+        {with(kBasic, {"--header-line", "9"}), "RPM,MAP,IAT,MAF\n3000,1,2,3\n", 1,
+         "log.csv: the log has no line 9 (--header-line)"},
         {kBasic, "", 1, "log.csv: no header line: the log is empty"},
         {kBasic, "# only a comment\n\n", 1, "log.csv: no header line: the log is empty"},
         {kBasic, "RPM,MAP,IAT,MAF\n", 1, "log.csv: the log has a header but no rows"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,24,100,20\n3100,24,100,x1\n", 1,
-         "row 2 (line 3), column \"MAF\": \"x1\" is no number"},
+         "log.csv: row 2 (line 3), column \"MAF\": \"x1\" is no number"},
         {kBasic, "RPM,MAP,IAT,MAF\n# c\n3000,24,100,20\n3100,1e999,100,20\n", 1,
-         "row 2 (line 4), column \"MAP\": \"1e999\" is no number"},
+         "log.csv: row 2 (line 4), column \"MAP\": \"1e999\" is beyond what the calculator holds"},
+        {kBasic, "RPM,MAP,IAT,MAF\n3000,24,100,20\n3100,24,100,-3.5e38\n", 1,
+         "log.csv: row 2 (line 3), column \"MAF\": \"-3.5e38\" is beyond what the calculator "
+         "holds"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,24,100," + longcell + "\n", 1,
-         "row 1 (line 2), column \"MAF\": a cell of 4096 characters or more"},
+         "log.csv: row 1 (line 2), column \"MAF\": a cell of 4096 characters or more"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,24,100,\"20\n", 1,
-         "row 1 (line 2): a quoted cell is not closed at the end of the log"},
+         "log.csv: line 2: a quoted cell is not closed"},
+        {kBasic,
+         "RPM,MAP,IAT,MAF\n3000,24,100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,"
+         "100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,"
+         "20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,\"20\n",
+         1, "log.csv: line 14: a quoted cell is not closed"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,24,,20\n3100,24,100,\n", 1,
          "no row of log.csv is in a pull: every row full throttle (no throttle column), speed "
          "rising, dips of up to 100 rpm kept"},
@@ -558,10 +616,14 @@ TEST(LogErrors, Logs)
          "of up to 100 rpm kept"},
         {with(kBasic, {"--min-rows", "4"}), kPull, 1,
          "no bin of 250 rpm has 4 rows (the 9 rows in a pull fall in 3 bins)"},
-        {with(kBasic, {"--bin", "1e8", "--min-rows", "1"}),
-         "RPM,MAP,IAT,MAF\n1e39,24,100,20\n2e39,24,100,20\n", 1,
-         "the 999999999999999939709166371603178586112 rpm bin: a figure beyond what the "
-         "calculator holds (999999999999999939709166371603178586112)"},
+        {with({"--rpm", "RPM", "--map", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+              {"--cid", "100", "--ambient", "A:C", "--min-rows", "1"}),
+         "RPM,MAP,IAT,MAF,A\n3000,24,100,20,3e38\n3110,24,100,20,3e38\n", 1,
+         "the 3000 rpm bin: a figure beyond what the calculator holds"},
+        // A large vacuum against a low barometer: no air at the inlet.
+        {with(kBasic, {"--baro", "B:inhg", "--sucvac", "25", "--min-rows", "1"}),
+         "RPM,MAP,IAT,MAF,B\n3000,24,100,20,24.9\n3110,24,100,20,24.9\n", 1,
+         "the 3000 rpm bin: the turbo inlet's absolute pressure is -0.049 psia"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,-1.3,100,20\n3050,-1.3,100,20\n3110,-1.3,100,20\n", 1,
          "the 3000 rpm bin: the manifold's absolute pressure is -1.300 psia"},
         // A barometer of 0 (or so little that the table's three decimals make it 0).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -50,17 +51,36 @@ int main(int argc, char **argv)
     if (o.version)
         return put(std::string(kMe) + " " + TURBOCALC_VERSION + "\n") ? 0 : 2;
 
-    FILE *in = stdin;
-    std::string name = "standard input";
-    if (!o.log.empty()) {
-        name = o.log;
-        in = fopen(o.log.c_str(), "rb");
-        if (in == nullptr)
-            return fail(2, o.log + ": cannot be read: " + strerror(errno));
+    // Every log is opened before any is read, so that a missing file is told first.
+    std::vector<logrun::Input> logs;
+    bool stdinused = false;
+    auto closeall = [&] {
+        for (const logrun::Input &l : logs)
+            if (l.in != stdin)
+                fclose(l.in);
+    };
+    if (o.logs.empty())
+        o.logs.push_back("-");
+    for (const std::string &name : o.logs) {
+        if (name == "-") {
+            if (stdinused) {
+                closeall();
+                return fail(64, "standard input given twice as a log");
+            }
+            stdinused = true;
+            logs.push_back({stdin, "standard input"});
+            continue;
+        }
+        FILE *in = fopen(name.c_str(), "rb");
+        if (in == nullptr) {
+            const std::string why = name + ": cannot read: " + strerror(errno);
+            closeall();
+            return fail(2, why);
+        }
+        logs.push_back({in, name});
     }
-    const logrun::Result r = logrun::run(o, in, name);
-    if (in != stdin)
-        fclose(in);
+    const logrun::Result r = logrun::run(o, logs);
+    closeall();
     if (r.status != 0)
         return fail(r.status, r.error);
     for (const std::string &w : r.warnings)
