@@ -606,7 +606,7 @@ TEST(LogErrors, Logs)
          "RPM,MAP,IAT,MAF\n3000,24,100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,"
          "100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,"
          "20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,\"20\n",
-         1, "log.csv: line 14: a quoted cell is not closed"},
+         1, "log.csv: row 13 (line 14): a quoted cell is not closed at the end of the log"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,24,,20\n3100,24,100,\n", 1,
          "no row of log.csv is in a pull: every row full throttle (no throttle column), speed "
          "rising, dips of up to 100 rpm kept"},

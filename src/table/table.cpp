@@ -304,7 +304,7 @@ bool Reader::next(Record &r)
                     text.push_back(static_cast<char>(c));
             }
             endline(c);
-            const char found = semicolons > 0 ? ';' : tabs > commas ? '\t' : ',';
+            const char found = semicolons > 0 ? ';' : tabs > 0 && commas == 0 ? '\t' : ',';
             split(text, found, r);
             if (search_) {
                 r.raw = std::move(text);

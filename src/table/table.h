@@ -30,8 +30,8 @@ class Reader {
     explicit Reader(FILE *in) : in_(in) {}
     // The next record that is neither blank, nor a comment, nor of empty cells only; false at
     // the end of the input. The first record is the header: a ";" in it (outside quotes) makes
-    // ";" the separator of the whole table and "," its decimal mark; more tabs than commas in
-    // it make a tab the separator.
+    // ";" the separator of the whole table and "," its decimal mark; tabs and no comma in it
+    // make a tab the separator.
     bool next(Record &r);
     // From now on every record is read as a header candidate (its raw text and separator kept),
     // until fix() names the table's separator: for a log whose header is below a preamble.
