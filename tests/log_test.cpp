@@ -476,6 +476,310 @@ TEST(LogWarnings, EfficiencyOutOfRangeNamesItsBin)
     EXPECT_TRUE(fine.warnings.empty());
 }
 
+// Several logs, each read on its own (its header, its units), their pulls in the same bins.
+Outcome gomany(const std::vector<std::string> &args, const std::vector<std::string> &logs)
+{
+    std::vector<std::string> all = {"turbocalc-log"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : all)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    options::Options o;
+    Outcome r;
+    if (!options::parse(static_cast<int>(all.size()), argv.data(), o, r.err)) {
+        r.status = 64;
+        return r;
+    }
+    std::vector<logrun::Input> inputs;
+    for (size_t k = 0; k < logs.size(); ++k) {
+        FILE *f = tmpfile();
+        EXPECT_NE(f, nullptr);
+        fwrite(logs[k].data(), 1, logs[k].size(), f);
+        rewind(f);
+        inputs.push_back({f, "log" + std::to_string(k + 1) + ".csv"});
+    }
+    const logrun::Result res = logrun::run(o, inputs);
+    for (const logrun::Input &i : inputs)
+        fclose(i.in);
+    r.status = res.status;
+    r.out = res.table;
+    r.err = res.error;
+    r.warnings = res.warnings;
+    return r;
+}
+
+// kPull with each line's cells in another order and other names: the same figures.
+std::string reheaded(const std::string &header, const std::string &above = "",
+                     const std::string &below = "")
+{
+    std::string log = above + header + "\n" + below;
+    const std::string pull = kPull;
+    log += pull.substr(pull.find('\n') + 1);
+    return log;
+}
+
+// A header under a preamble, a units row and a names row: the columns found by their short
+// name, their long name and their variable, the units taken from the log.
+TEST(LogHeader, FoundUnderAPreambleWithUnitsAndNamesRows)
+{
+    const Outcome plain = go(kBasic, kPull);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string preamble = "Logger 1.2, made up\nECU: 0261; sw 1037\n\nSample rate: 10/s\n";
+    struct Case {
+        const char *what;
+        std::string log;
+        std::vector<std::string> args;
+        const char *comment;
+    } const cases[] = {
+        {"short names padded, a units row, a names row",
+         reheaded("Time , RPM   , MAP  , IAT , MAF , TPS ", preamble,
+                  "s, rpm, psia, F, lb/min, %\n\"TIME\",\"EngineSpeed\",\"Manifold\",\"Intake\","
+                  "\"Air\",\"Throttle\"\n"),
+         {"--rpm", "EngineSpeed", "--map", "manifold", "--iat", "INTAKE", "--maf", "Air", "--cid",
+          "200", "--tempin", "80"},
+         "log.csv: 9 rows, header on line 5 (4 lines above it passed over), 2 rows of units or "
+         "names below the header passed over;"},
+        {"variables in parentheses, units at the names' ends",
+         reheaded("Time (s),Eng spd(RPM) (1/min),Pres(MAP) (psia),Temp(IAT) (F),Flow(MAF) "
+                  "(lb/min),TPS",
+                  "firmware 2.4\n"),
+         {"--rpm", "rpm", "--map", "MAP", "--iat", "iat", "--maf", "maf", "--cid", "200",
+          "--tempin", "80"},
+         "log.csv: 9 rows, header on line 2 (1 line above it passed over);"},
+        {"--header-line", reheaded("Time,RPM,MAP,IAT,MAF,TPS", "RPM,MAP,IAT,MAF\nnothing\n"),
+         with(kBasic, {"--header-line", "3"}),
+         "log.csv: 9 rows, header on line 3 (2 lines above it passed over);"},
+    };
+    for (const Case &c : cases) {
+        const Outcome r = go(c.args, c.log);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(rows(r.out), rows(plain.out)) << c.what;
+        EXPECT_NE(r.out.find(c.comment), std::string::npos) << c.what << ": " << r.out;
+        EXPECT_TRUE(r.warnings.empty()) << c.what << ": " << r.warnings[0];
+    }
+    // Without --header-line the first line that holds every column is the header.
+    const Outcome first = go(kBasic, reheaded("Time,RPM,MAP,IAT,MAF,TPS", "RPM,MAP,IAT\n"));
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("header on line 2"), std::string::npos);
+    // Beyond 200 lines it is not looked for.
+    std::string deep;
+    for (int k = 0; k < 200; ++k)
+        deep += "text\n";
+    const Outcome far = go(kBasic, reheaded("Time,RPM,MAP,IAT,MAF,TPS", deep));
+    EXPECT_EQ(far.status, 1);
+    EXPECT_EQ(far.err, "no column \"RPM\" (--rpm) in log.csv; the columns of line 1: text (the "
+                       "header is looked for in the first 200 lines; see --header-line)");
+    // After the first row of numbers a cell that is no number is an error again.
+    const Outcome late =
+        go(kBasic,
+           reheaded("Time,RPM,MAP,IAT,MAF,TPS", "",
+                    "s,rpm,psia,F,lb/min,%\n1,2950,24.7,100,20.0,100\ns,rpm,psia,F,lb/min,%\n"));
+    EXPECT_EQ(late.err, "log.csv: row 2 (line 4), column \"RPM\": \"rpm\" is no number");
+}
+
+// A unit the log states and the option's contradict: the option's is used, and stderr told.
+TEST(LogHeader, UnitsTheLogStates)
+{
+    const std::string log = reheaded("Time,RPM,MAP (kPa),IAT (\xb0"
+                                     "C),MAF,TPS",
+                                     "", ",,,,lb/min,\n");
+    const Outcome r = go({"--rpm", "RPM", "--map", "map (kpa):psia", "--iat",
+                          "IAT (\xc2\xb0"
+                          "C):F",
+                          "--maf", "MAF", "--cid", "200", "--tempin", "80"},
+                         log);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Outcome plain =
+        go(with({"--rpm", "RPM", "--map", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+                {"--cid", "200", "--tempin", "80"}),
+           kPull);
+    EXPECT_EQ(rows(r.out), rows(plain.out));
+    ASSERT_EQ(r.warnings.size(), 2u);
+    EXPECT_EQ(r.warnings[0], "log.csv: column \"MAP (kPa)\" (--map): the log gives its unit as "
+                             "kPa; psia is given, and used");
+    EXPECT_EQ(r.warnings[1], "log.csv: column \"IAT (\xc2\xb0"
+                             "C)\" (--iat): the log gives its "
+                             "unit as C; F is given, and used");
+}
+
+// A spreadsheet's "Unicode text": UTF-16 with its mark, tab-separated.
+TEST(LogHeader, Utf16WithItsMark)
+{
+    std::string wide = "\xff\xfe";
+    const std::string text = reheaded("Time\tRPM\tMAP\tIAT\tMAF\tTPS");
+    for (const char c : text) {
+        wide.push_back(c == ',' ? '\t' : c);
+        wide.push_back('\0');
+    }
+    const Outcome r = go(kBasic, wide);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(rows(r.out), rows(go(kBasic, kPull).out));
+}
+
+// The presets name the loggers' columns and units; an option given wins over the preset's.
+TEST(LogHeader, PresetsOfTwoLoggers)
+{
+    const std::string me7 =
+        "Logger text\nTimeStamp, nmot , ps_w , pvdks_w, pus_w , mshfm_w, tans, wdkba\n"
+        "sec.ms, rpm, mbar, mbar, mbar, g/s, \xb0"
+        "C, %\n"
+        "0.0, 3000, 2000, 2100, 1000, 100, 40, 100\n"
+        "0.1, 3050, 2000, 2100, 1000, 100, 40, 100\n"
+        "0.2, 3150, 2000, 2100, 1000, 100, 40, 100\n";
+    const Outcome r =
+        go({"--logger", "me7", "--litres", "1.8", "--tempin", "77", "--min-rows", "1"}, me7);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // 2000 mbar against 1000 mbar: 14.5038 psig; boost 100 mbar more; the barometer in kPa.
+    const std::vector<std::string> row = cells(rows(r.out)[1]);
+    EXPECT_EQ(row[3], "15.95");
+    EXPECT_EQ(row[4], "14.50");
+    EXPECT_EQ(row[7], "13.228");
+    EXPECT_EQ(row[10], "100.000");
+    const Outcome own = go({"--logger", "me7", "--litres", "1.8", "--tempin", "77", "--icdrop", "0",
+                            "--maf", "mshfm_w:kg/h", "--min-rows", "1"},
+                           me7);
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(cells(rows(own.out)[1])[3], "14.50");
+    EXPECT_EQ(cells(rows(own.out)[1])[7], "3.674");
+    const std::string ds1 =
+        "fw\nTime (ms),Eng spd(nmot_w) (1/min),Pres(psrg_w) (hPa),Pres(pvdg1_w) (hPa),"
+        "Pres(pvv_w) (hPa),Pres atmo(pu_w) (hPa),Mass flow(msdkhfs_w) (kg/h),"
+        "Temp(tans) (Grad C),Temp(tavv_w) (Grad C),Throttle(wdkba) (%DK)\n"
+        "0,3000,2000,2100,900,1000,360,40,20,100\n"
+        "0,3150,2000,2100,900,1000,360,40,20,100\n";
+    const Outcome d = go({"--logger", "ds1", "--cid", "100", "--min-rows", "1"}, ds1);
+    ASSERT_EQ(d.status, 0) << d.err;
+    const std::vector<std::string> dr = cells(rows(d.out)[1]);
+    EXPECT_EQ(dr[1], "68.0");                                    // tavv_w
+    EXPECT_EQ(dr[2], fixed2(10 * 0.145038 / (14.696 / 29.921))); // 100 hPa below the air
+    EXPECT_EQ(dr[7], "13.228");
+    const Outcome missing = go({"--logger", "ds1", "--cid", "100"}, "nmot_w,psrg_w\n1,2\n");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.rfind("no column \"msdkhfs_w\" (--maf, from --logger ds1) in log.csv", 0),
+              0u)
+        << missing.err;
+}
+
+// Several logs: each its own header and units, the pulls of all in the same bins.
+TEST(LogTable, SeveralLogsInTheSameBins)
+{
+    const std::string metric =
+        "rpm;map;iat;maf\n3000;206,8;37,8;151,2\n3050;206,8;37,8;151,2\n3110;206,8;37,8;151,2\n";
+    const Outcome r = gomany(kBasic, {kPull, metric});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("# turbocalc-log: log1.csv: 9 rows, log2.csv: 3 rows; 12 in 2 pulls", 0),
+              0u)
+        << r.out;
+    const Outcome one = go(kBasic, kPull);
+    const std::vector<std::string> a = rows(r.out), b = rows(one.out);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NE(a[1], b[1]); // the 3000 bin has the second log's two rows
+    EXPECT_EQ(a[2], b[2]);
+}
+
+// Bins of the engine's own boost and inlet pressure; the site's air from a barometer in hPa.
+TEST(LogTable, BoostAndInletPerBin)
+{
+    const std::string log = "RPM,MAP,Boost,Inlet,Baro,IAT,MAF\n"
+                            "3000,200,215,95,996,100,20\n3010,200,215,95,996,100,20\n";
+    const Outcome r =
+        go({"--rpm",      "RPM",        "--map",   "MAP:kpa",  "--boost",  "Boost:kpa",
+            "--inlet",    "Inlet:kpa",  "--baro",  "Baro:hpa", "--iat",    "IAT:F",
+            "--maf",      "MAF:lb/min", "--cid",   "200",      "--tempin", "80",
+            "--min-rows", "1",          "--noise", "5"},
+           log);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> c = cells(rows(r.out)[1]);
+    const double air = 99.6 * 0.145038;
+    EXPECT_EQ(c[10], "99.600");
+    EXPECT_EQ(c[2], fixed2((air - 95 * 0.145038) / (14.696 / 29.921)));
+    EXPECT_EQ(c[3], fixed2(215 * 0.145038 - air));
+    EXPECT_EQ(c[4], fixed2(200 * 0.145038 - air));
+    // The vacuum is in the calculator's frame with the site's: a lower inlet, a lower density.
+    const Outcome without =
+        go({"--rpm",   "RPM",      "--map",           "MAP:kpa", "--boost",    "Boost:kpa",
+            "--baro",  "Baro:hpa", "--iat",           "IAT:F",   "--maf",      "MAF:lb/min",
+            "--cid",   "200",      "--tempin",        "80",      "--min-rows", "1",
+            "--noise", "5",        "--no-intercooler"},
+           log);
+    const Outcome with_ =
+        go({"--rpm",      "RPM",        "--map",   "MAP:kpa",  "--boost",         "Boost:kpa",
+            "--inlet",    "Inlet:kpa",  "--baro",  "Baro:hpa", "--iat",           "IAT:F",
+            "--maf",      "MAF:lb/min", "--cid",   "200",      "--tempin",        "80",
+            "--min-rows", "1",          "--noise", "5",        "--no-intercooler"},
+           log);
+    ASSERT_EQ(with_.status, 0) << with_.err;
+    EXPECT_GT(std::stod(cells(rows(with_.out)[1])[6]), std::stod(cells(rows(without.out)[1])[6]));
+}
+
+// The calculator's outlet temperature, unrounded, is the manifold's without an intercooler;
+// the efficiency is the one at which its mass flow is the logged one.
+TEST(LogEfficiency, FromTheCalculatorsFormulas)
+{
+    const Outcome r = go(with(kBasic, {"--no-intercooler"}), kPull);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (size_t k = 1; k < rows(r.out).size(); ++k) {
+        const std::vector<std::string> c = cells(rows(r.out)[k]);
+        const float tempin = 80, presout = std::stof(c[3]), presman = std::stof(c[4]);
+        const float ratio = static_cast<float>((presout + 14.7) / 14.7);
+        const float tempout =
+            static_cast<float>((std::pow(ratio, 0.263) - 1) * (tempin + 459.6) / 0.7 + tempin);
+        const double density = (presman + 14.7) * 29 / ((tempout + 459.6) * 10.73);
+        const double w = 200.0 / 3456 * density * std::stod(c[0]) * std::stod(c[6]) / 100;
+        EXPECT_NEAR(w, std::stod(c[7]), std::stod(c[7]) * 0.006 / std::stod(c[6]))
+            << rows(r.out)[k];
+    }
+}
+
+// Valid figures the options take, and figures at the ends of plain notation in the table.
+TEST(LogTable, FiguresAtTheirEnds)
+{
+    const Outcome zero = go(with(kBasic, {"--icdrop", "0", "--bin", "312.5"}), kPull);
+    ASSERT_EQ(zero.status, 0) << zero.err;
+    EXPECT_NE(zero.out.find("bins of 312.5 rpm"), std::string::npos);
+    EXPECT_EQ(cells(rows(zero.out)[1])[0], "3125"); // 3000 to 3250 rpm
+    EXPECT_EQ(cells(rows(zero.out)[1])[3], cells(rows(zero.out)[1])[4]);
+    const Outcome tiny = go(with({"--rpm", "RPM", "--map", "MAP:psia", "--iat", "IAT:F", "--maf",
+                                  "MAF:lb/min", "--cid", "1e-5"},
+                                 {"--tempin", "0.00009", "--sucvac", "1e-4"}),
+                            kPull);
+    ASSERT_EQ(tiny.status, 0) << tiny.err;
+    EXPECT_EQ(cells(rows(tiny.out)[1])[5], "1e-05");
+    EXPECT_EQ(cells(rows(tiny.out)[1])[1], "9e-05");
+    EXPECT_EQ(cells(rows(tiny.out)[1])[2], "0.0001");
+    // Plain notation from 1e-4 to below 1e12.
+    EXPECT_EQ(frame::digits(2e12), "2e+12");
+    EXPECT_EQ(frame::digits(999999995904), "999999995904");
+    EXPECT_EQ(frame::digits(0.0001), "0.0001");
+    EXPECT_EQ(frame::digits(0.0000999), "9.99e-05");
+}
+
+// The efficiency's warnings: below 50 and above 115, not at them.
+TEST(LogWarnings, EfficiencyAtItsBounds)
+{
+    // At 3050 rpm (the bin's median), 24.7 psia and 100 deg F, 200 cid: the calculator's
+    // mass flow at 100 %.
+    const float density = static_cast<float>(24.7 * 29 / ((100 + 459.6) * 10.73));
+    const double full = 200.0 / 2 / 1728 * density * 3050;
+    struct Case {
+        double ve;
+        bool warned;
+    } const cases[] = {{49.99, true}, {50.00, false}, {115.00, false}, {115.01, true}};
+    for (const Case &c : cases) {
+        char maf[64];
+        snprintf(maf, sizeof maf, "%.9f", full * c.ve / 100);
+        const Outcome r = go(with(kBasic, {"--min-rows", "1", "--noise", "50"}),
+                             std::string("RPM,MAP,IAT,MAF\n3000,24.7,100,") + maf +
+                                 "\n3100,24.7,100," + maf + "\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        char want[32];
+        snprintf(want, sizeof want, "%.2f", c.ve);
+        EXPECT_EQ(cells(rows(r.out)[1])[6], want);
+        EXPECT_EQ(r.warnings.size(), c.warned ? 1u : 0u) << c.ve;
+    }
+}
+
 struct ErrorCase {
     std::vector<std::string> args;
     std::string log;
