@@ -155,139 +155,190 @@ bool Log::pull()
     return true;
 }
 
+namespace {
+
+// The cells of the header that fit a name: its own text; failing that, the variable in
+// parentheses or the long name in a row below.
+std::vector<size_t> fitting(const std::string &name, const table::Record &head,
+                            const std::vector<table::Record> &block)
+{
+    const std::string want = table::name(name);
+    std::vector<size_t> fits;
+    for (size_t k = 0; k < head.cells.size(); ++k)
+        if (table::name(head.cells[k]) == want)
+            fits.push_back(k);
+    if (!fits.empty())
+        return fits;
+    for (size_t k = 0; k < head.cells.size(); ++k) {
+        bool fit = false;
+        for (const std::string &g : groups(head.cells[k]))
+            fit = fit || table::name(g) == want;
+        for (const table::Record &b : block)
+            fit = fit || (k < b.cells.size() && table::name(b.cells[k]) == want);
+        if (fit)
+            fits.push_back(k);
+    }
+    return fits;
+}
+
+// The unit the log states for cell k: "(unit)" at the end of the header name, or a row below.
+bool stated(const options::Column &c, size_t k, const table::Record &head,
+            const std::vector<table::Record> &block, units::Unit &u)
+{
+    if (units::parse(c.kind, trailing(head.cells[k]), u))
+        return true;
+    for (const table::Record &b : block)
+        if (k < b.cells.size() && units::parse(c.kind, b.cells[k], u))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The rows below the candidate header up to the first with a number: its units and long names.
+std::vector<table::Record> Log::block()
+{
+    const char sep = held_.front().sep, decimal = sep == ';' ? ',' : '.';
+    std::vector<table::Record> rows;
+    for (size_t j = 1;; ++j) {
+        if (j == held_.size() && !pull())
+            break;
+        table::Record r = held_[j];
+        table::Reader::split(r.raw, sep, r);
+        toutf8(r);
+        if (numeric(r, decimal))
+            break;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// Whether the candidate header holds every column named; why not, when it does not.
+bool Log::holds(const std::vector<table::Record> &rows, std::vector<size_t> (&fits)[kQuantities],
+                size_t &found, std::string &missing) const
+{
+    const table::Record &head = held_.front();
+    size_t named = 0;
+    found = 0;
+    for (Quantity q : kAll) {
+        const options::Column &c = column(*o_, q);
+        if (!c.given)
+            continue;
+        ++named;
+        fits[q] = fitting(c.name, head, rows);
+        if (!fits[q].empty()) {
+            ++found;
+            continue;
+        }
+        if (!missing.empty())
+            continue;
+        if (!c.badunit.empty()) {
+            missing = c.option;
+            missing += ": unit \"" + shown(c.badunit);
+            missing += "\" not understood (";
+            missing += units::names(c.kind);
+            missing += "), and ";
+        }
+        missing += "no column \"" + shown(c.name);
+        missing += "\" (" + option(c);
+        missing += ") in " + shown(name_, 200);
+        missing += "; the columns of line " + std::to_string(head.line);
+        missing += ": " + header(head.cells);
+    }
+    return found == named;
+}
+
+// The header's columns settled: each one's cell and unit.
+void Log::settle(const std::vector<table::Record> &rows,
+                 const std::vector<size_t> (&fits)[kQuantities], std::vector<std::string> &warnings)
+{
+    const table::Record &head = held_.front();
+    const std::string log = shown(name_, 200) + ": ";
+    for (Quantity q : kAll) {
+        const options::Column &c = column(*o_, q);
+        if (!c.given)
+            continue;
+        if (fits[q].size() > 1)
+            throw Bad{1, log + "the name \"" + shown(c.name) + "\" (" + option(c) + ") fits " +
+                             std::to_string(fits[q].size()) + " columns: \"" +
+                             shown(head.cells[fits[q][0]]) + "\" and \"" +
+                             shown(head.cells[fits[q][1]]) + "\""};
+        const size_t k = fits[q][0];
+        index_[q] = k;
+        if (!c.hasunit)
+            continue;
+        units::Unit own;
+        const bool states = stated(c, k, head, rows, own);
+        const std::string what = "column \"" + shown(head.cells[k]) + "\" (" + option(c) + ")";
+        if (c.unitgiven && states && own != c.unit)
+            warnings.push_back(log + what + ": the log gives its unit as " + units::name(own) +
+                               "; " + units::name(c.unit) + " is given, and used");
+        // The option's unit, else the log's, else the preset's (or rpm, the only speed).
+        const bool theirs = c.unitgiven || !states;
+        if (theirs && !c.unitgiven && !c.fallback && c.kind != units::Kind::speed)
+            throw Bad{1, log + what + ": the log states no unit for it: give it as COLUMN:UNIT (" +
+                             units::names(c.kind) + ")"};
+        unit_[q] = theirs ? c.unit : own;
+        if ((q == kBaro || q == kInlet) && units::gauge(unit_[q].pressure))
+            throw Bad{1, log + what + " is an absolute pressure, " + units::name(unit_[q]) +
+                             " a gauge unit"};
+    }
+}
+
 void Log::find(std::vector<std::string> &warnings)
 {
     const long wanted = static_cast<long>(o_->headerline);
     const long last = wanted > 0 ? wanted : kHeaderLines;
+    const std::string log = shown(name_, 200) + ": ";
     std::string best; // why the line that held the most columns is not the header
     size_t bestfound = 0;
     bool any = false;
     for (;;) {
         if (held_.empty() && !pull()) {
             if (!any)
-                throw Bad{1, shown(name_, 200) + ": no header line: the log is empty"};
+                throw Bad{1, log + "no header line: the log is empty"};
             if (wanted > 0 && best.empty())
-                throw Bad{1, shown(name_, 200) + ": the log has no line " + std::to_string(wanted) +
+                throw Bad{1, log + "the log has no line " + std::to_string(wanted) +
                                  " (--header-line)"};
             throw Bad{1, best};
         }
         any = true;
-        const table::Record &h = held_.front();
-        if (h.line > last) {
-            if (wanted > 0 && best.empty())
-                throw Bad{1, shown(name_, 200) + ": line " + std::to_string(wanted) +
-                                 " is blank or a comment (--header-line)"};
+        const long line = held_.front().line;
+        if (line > last && wanted > 0 && best.empty())
+            throw Bad{1, log + "line " + std::to_string(wanted) +
+                             " is blank or a comment (--header-line)"};
+        if (line > last && best.empty())
+            throw Bad{1, log + "no line of the first " + std::to_string(kHeaderLines) +
+                             " holds a header (see --header-line)"};
+        if (line > last)
             throw Bad{1, best + " (the header is looked for in the first " +
                              std::to_string(kHeaderLines) + " lines; see --header-line)"};
-        }
-        if (h.line < wanted) {
+        if (line < wanted) {
             held_.pop_front();
             continue;
         }
-        // The rows below it up to the first with a number: its units and long names.
-        const char sep = h.sep, decimal = sep == ';' ? ',' : '.';
-        std::vector<table::Record> block;
-        for (size_t j = 1;; ++j) {
-            if (j == held_.size() && !pull())
-                break;
-            table::Record r = held_[j];
-            table::Reader::split(r.raw, sep, r);
-            toutf8(r);
-            if (numeric(r, decimal))
-                break;
-            block.push_back(std::move(r));
-        }
-        const table::Record &head = held_.front();
-        // Each column named: by its header text, else by its variable in parentheses or its
-        // long name in a row below.
+        const std::vector<table::Record> rows = block();
         std::vector<size_t> fits[kQuantities];
-        size_t found = 0, named = 0;
+        size_t found = 0;
         std::string missing;
-        for (Quantity q : kAll) {
-            const options::Column &c = column(*o_, q);
-            if (!c.given)
-                continue;
-            ++named;
-            const std::string want = table::name(c.name);
-            for (size_t k = 0; k < head.cells.size(); ++k)
-                if (table::name(head.cells[k]) == want)
-                    fits[q].push_back(k);
-            if (fits[q].empty())
-                for (size_t k = 0; k < head.cells.size(); ++k) {
-                    bool fit = false;
-                    for (const std::string &g : groups(head.cells[k]))
-                        fit = fit || table::name(g) == want;
-                    for (const table::Record &b : block)
-                        fit = fit || (k < b.cells.size() && table::name(b.cells[k]) == want);
-                    if (fit)
-                        fits[q].push_back(k);
-                }
-            if (!fits[q].empty()) {
-                ++found;
-            } else if (missing.empty()) {
-                missing = "no column \"" + shown(c.name) + "\" (" + option(c) + ") in " +
-                          shown(name_, 200) + "; the columns of line " + std::to_string(head.line) +
-                          ": " + header(head.cells);
-                if (!c.badunit.empty())
-                    missing = std::string(c.option) + ": unit \"" + shown(c.badunit) +
-                              "\" not understood (" + units::names(c.kind) + "), and " + missing;
-            }
+        if (holds(rows, fits, found, missing)) {
+            settle(rows, fits, warnings);
+            break;
         }
-        if (found < named) {
-            if (best.empty() || found > bestfound) {
-                best = missing;
-                bestfound = found;
-            }
-            if (wanted > 0)
-                throw Bad{1, missing};
-            held_.pop_front();
-            continue;
+        if (best.empty() || found > bestfound) {
+            best = missing;
+            bestfound = found;
         }
-        for (Quantity q : kAll) {
-            const options::Column &c = column(*o_, q);
-            if (!c.given)
-                continue;
-            if (fits[q].size() > 1)
-                throw Bad{1, shown(name_, 200) + ": the name \"" + shown(c.name) + "\" (" +
-                                 option(c) + ") fits " + std::to_string(fits[q].size()) +
-                                 " columns: \"" + shown(head.cells[fits[q][0]]) + "\" and \"" +
-                                 shown(head.cells[fits[q][1]]) + "\""};
-            const size_t k = fits[q][0];
-            index_[q] = k;
-            if (!c.hasunit)
-                continue;
-            // The unit the log states: "(unit)" at the end of the header name, or a row below.
-            units::Unit stated;
-            bool states = units::parse(c.kind, trailing(head.cells[k]), stated);
-            for (const table::Record &b : block)
-                if (!states && k < b.cells.size())
-                    states = units::parse(c.kind, b.cells[k], stated);
-            const std::string what = "column \"" + shown(head.cells[k]) + "\" (" + option(c) + ")";
-            if (c.unitgiven && states && stated != c.unit)
-                warnings.push_back(shown(name_, 200) + ": " + what +
-                                   ": the log gives its unit as " + units::name(stated) + "; " +
-                                   units::name(c.unit) + " is given, and used");
-            if (c.unitgiven)
-                unit_[q] = c.unit;
-            else if (states)
-                unit_[q] = stated;
-            else if (c.fallback || c.kind == units::Kind::speed)
-                unit_[q] = c.unit;
-            else
-                throw Bad{1, shown(name_, 200) + ": " + what +
-                                 ": the log states no unit for it: give it as COLUMN:UNIT (" +
-                                 units::names(c.kind) + ")"};
-            if ((q == kBaro || q == kInlet) && units::gauge(unit_[q].pressure))
-                throw Bad{1, shown(name_, 200) + ": " + what + " is an absolute pressure, " +
-                                 units::name(unit_[q]) + " a gauge unit"};
-        }
-        headerline_ = head.line;
-        reader_.fix(sep);
+        if (wanted > 0)
+            throw Bad{1, missing};
         held_.pop_front();
-        for (table::Record &r : held_)
-            table::Reader::split(r.raw, sep, r);
-        return;
     }
+    headerline_ = held_.front().line;
+    const char sep = held_.front().sep;
+    reader_.fix(sep);
+    held_.pop_front();
+    for (table::Record &r : held_)
+        table::Reader::split(r.raw, sep, r);
 }
 
 bool Log::record(table::Record &r)
@@ -300,6 +351,26 @@ bool Log::record(table::Record &r)
     if (ended_)
         return false;
     return reader_.next(r);
+}
+
+// A row's values in the calculator's units, its gauges made absolute with its own barometer.
+void Log::convert(const double (&v)[kQuantities], Sample &s) const
+{
+    const double air =
+        o_->baro.given ? units::psi(unit_[kBaro].pressure, v[kBaro]) : calc::kAtmosphere;
+    for (Quantity q : kAll) {
+        const units::Unit &u = unit_[q];
+        double x = v[q];
+        if (q != kThrottle && column(*o_, q).given) {
+            if (u.kind == units::Kind::pressure)
+                x = units::psi(u.pressure, x) + (units::gauge(u.pressure) ? air : 0);
+            else if (u.kind == units::Kind::temperature)
+                x = units::fahrenheit(u.temperature, x);
+            else if (u.kind == units::Kind::flow)
+                x = units::lbmin(u.flow, x);
+        }
+        s.v[q] = x;
+    }
 }
 
 bool Log::next(Sample &s)
@@ -352,30 +423,7 @@ bool Log::next(Sample &s)
             ++blanks_;
             continue;
         }
-        const double air =
-            o_->baro.given ? units::psi(unit_[kBaro].pressure, v[kBaro]) : calc::kAtmosphere;
-        for (Quantity q : kAll) {
-            const units::Unit &u = unit_[q];
-            double x = v[q];
-            if (q == kThrottle || !column(*o_, q).given) {
-                s.v[q] = x;
-                continue;
-            }
-            switch (u.kind) {
-            case units::Kind::speed:
-                break;
-            case units::Kind::pressure:
-                x = units::psi(u.pressure, x) + (units::gauge(u.pressure) ? air : 0);
-                break;
-            case units::Kind::temperature:
-                x = units::fahrenheit(u.temperature, x);
-                break;
-            case units::Kind::flow:
-                x = units::lbmin(u.flow, x);
-                break;
-            }
-            s.v[q] = x;
-        }
+        convert(v, s);
         return true;
     }
     ended_ = true;

@@ -56,6 +56,12 @@ class Log {
   private:
     bool pull();
     void find(std::vector<std::string> &warnings);
+    std::vector<table::Record> block();
+    bool holds(const std::vector<table::Record> &rows, std::vector<size_t> (&fits)[kQuantities],
+               size_t &found, std::string &missing) const;
+    void settle(const std::vector<table::Record> &rows,
+                const std::vector<size_t> (&fits)[kQuantities], std::vector<std::string> &warnings);
+    void convert(const double (&v)[kQuantities], Sample &s) const;
     bool record(table::Record &r);
 
     const options::Options *o_;

@@ -257,6 +257,40 @@ void Reader::endline(int c)
         ++line_;
 }
 
+// A header, or a header candidate: read as written first, to find its separator.
+void Reader::header(Record &r)
+{
+    std::string text;
+    bool quoted = false;
+    long semicolons = 0, tabs = 0, commas = 0;
+    int c = 0;
+    for (;;) {
+        c = get();
+        if (c == EOF || (!quoted && (c == '\n' || c == '\r')))
+            break;
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted && c == '\n') {
+            ++line_;
+        } else if (!quoted) {
+            semicolons += c == ';' ? 1 : 0;
+            tabs += c == '\t' ? 1 : 0;
+            commas += c == ',' ? 1 : 0;
+        }
+        if (text.size() < kHeaderMost)
+            text.push_back(static_cast<char>(c));
+    }
+    endline(c);
+    const char found = semicolons > 0 ? ';' : tabs > 0 && commas == 0 ? '\t' : ',';
+    split(text, found, r);
+    if (search_) {
+        r.raw = std::move(text);
+        r.sep = found;
+    } else if (!empty(r)) {
+        sep_ = found;
+    }
+}
+
 bool Reader::next(Record &r)
 {
     for (;;) {
@@ -283,35 +317,7 @@ bool Reader::next(Record &r)
             parse([this] { return get(); }, [this](int d) { unget(d); }, [this] { ++line_; }, sep_,
                   r);
         } else {
-            // The header: read as written first, to find its separator.
-            std::string text;
-            bool quoted = false;
-            long semicolons = 0, tabs = 0, commas = 0;
-            for (;;) {
-                c = get();
-                if (c == EOF || (!quoted && (c == '\n' || c == '\r')))
-                    break;
-                if (c == '"')
-                    quoted = !quoted;
-                else if (quoted && c == '\n')
-                    ++line_;
-                else if (!quoted) {
-                    semicolons += c == ';' ? 1 : 0;
-                    tabs += c == '\t' ? 1 : 0;
-                    commas += c == ',' ? 1 : 0;
-                }
-                if (text.size() < kHeaderMost)
-                    text.push_back(static_cast<char>(c));
-            }
-            endline(c);
-            const char found = semicolons > 0 ? ';' : tabs > 0 && commas == 0 ? '\t' : ',';
-            split(text, found, r);
-            if (search_) {
-                r.raw = std::move(text);
-                r.sep = found;
-            } else if (!empty(r)) {
-                sep_ = found;
-            }
+            header(r);
         }
         // A record of empty cells only (a spreadsheet's row whose cells were cleared) is passed
         // over as a blank line is.

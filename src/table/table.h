@@ -49,6 +49,7 @@ class Reader {
     static void split(const std::string &raw, char sep, Record &r);
 
   private:
+    void header(Record &r);
     int get();
     int byte();
     int utf16();
