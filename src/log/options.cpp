@@ -202,12 +202,13 @@ const cli::Program &program()
         "--rpm COL --manifold COL:UNIT --maf COL:UNIT\n"
         "                     --iat COL:UNIT (--cid N | --litres L)\n"
         "                     (--tempin F | --ambient COL:UNIT) [OPTION]... [LOG]",
-        "Reads an engine's datalog (CSV, from LOG or standard input), keeps its full-throttle\n"
-        "pulls, bins them by engine speed and writes a turbocalc-sweep table on standard\n"
-        "output: one row a bin, the median of each column, and the volumetric efficiency at\n"
-        "which the calculator's mass flow is the logged one.\n",
-        "Exit status: 0 done, 1 a bad log, 2 a file could not be read or written, 64 a bad\n"
-        "option.\n",
+        "Reads an engine's datalog (CSV, from LOG or standard input), keeps its\n"
+        "full-throttle pulls, bins them by engine speed and writes a table for\n"
+        "turbocalc-sweep on standard output: one row a bin, the median of each column,\n"
+        "and the volumetric efficiency at which the calculator's mass flow is the logged\n"
+        "one.\n",
+        "Exit status: 0 done, 1 a bad log, 2 a file could not be read or written, 64 a\n"
+        "bad option.\n",
         1,
         "log",
         {{"--map", "--map is no option of turbocalc-log: the manifold pressure's column is "
