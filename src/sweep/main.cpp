@@ -468,6 +468,34 @@ void readmap(Settings &s, map::Map &m, map::Axis &axis)
                     " on the map of " + files;
 }
 
+// The CSV from the scratch file to --output's file, replaced only when all of it is written,
+// or to standard output.
+void deliver(FILE *out, const Settings &s)
+{
+    cli::Replacement file;
+    if (!s.output.empty()) {
+        const cli::Error e = file.open(s.output);
+        if (e)
+            die(e.status, e.message);
+    }
+    FILE *const csv = s.output.empty() ? stdout : file.file();
+    rewind(out);
+    char buf[65536];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, out)) > 0)
+        if (fwrite(buf, 1, n, csv) != n)
+            break;
+    if (ferror(out)) {
+        file.discard();
+        die(2, "cannot read a scratch file");
+    }
+    if (!s.output.empty()) {
+        const cli::Error e = file.commit();
+        if (e)
+            die(e.status, e.message);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -541,29 +569,7 @@ int main(int argc, char **argv)
     }
     created.clear();
 
-    // The CSV to --output's file, replaced only when all of it is written, or to stdout.
-    cli::Replacement file;
-    if (!s.output.empty()) {
-        const cli::Error e = file.open(s.output);
-        if (e)
-            die(e.status, e.message);
-    }
-    FILE *const csv = s.output.empty() ? stdout : file.file();
-    rewind(out);
-    char buf[65536];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, out)) > 0)
-        if (fwrite(buf, 1, n, csv) != n)
-            break;
-    if (ferror(out)) {
-        file.discard();
-        die(2, "cannot read a scratch file");
-    }
-    if (!s.output.empty()) {
-        const cli::Error e = file.commit();
-        if (e)
-            die(e.status, e.message);
-    }
+    deliver(out, s);
     if (fflush(stdout) != 0 || ferror(stdout))
         die(2, "standard output cannot be written" + reason(errno));
     fflush(stderr);
