@@ -13,7 +13,7 @@ static int commandline(int argc, char **argv)
 {
     static const cli::Program program = {
         "turbocalc",
-        "[--help | --version]",
+        "[-h | --help | --version]",
         "Asks for eight operating values of a turbocharged piston engine and whether it\n"
         "is intercooled, then prints the air side's report: pressure, temperature,\n"
         "density and flow at the turbo inlet, the turbo outlet and the intake manifold,\n"

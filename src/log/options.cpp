@@ -211,8 +211,8 @@ const cli::Program &program()
         "bad option.\n",
         1,
         "log",
-        {{"--map", "--map is no option of turbocalc-log: the manifold pressure's column is "
-                   "--manifold COL:UNIT (--map is turbocalc-sweep's compressor map)"}}};
+        {{"--map", "--map is now --manifold COL:UNIT, the manifold pressure (--map is "
+                   "turbocalc-sweep's compressor map)"}}};
     return p;
 }
 
