@@ -141,6 +141,14 @@ class CommandLine(unittest.TestCase):
                             me=me, V=option[0] if option else "", S=switch or "",
                             operand=OPERAND[me]))
 
+    def test_calculator_after_double_dash(self):
+        """-- alone ends the options: the calculator's dialogue runs as without it."""
+        plain = run([CALC], SESSION)
+        ended = run([CALC, "--"], SESSION)
+        self.assertEqual((ended.returncode, ended.stderr), (0, b""))
+        self.assertIn(b"Would you like to quit", ended.stdout)
+        self.assertEqual(ended.stdout, plain.stdout)
+
     def test_help(self):
         """The help: the usage line first, the exit statuses, lines of 80 columns at most, and
         no dialogue started."""
