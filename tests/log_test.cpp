@@ -32,8 +32,10 @@ Outcome go(const std::vector<std::string> &args, const std::string &log)
     argv.push_back(nullptr);
     options::Options o;
     Outcome r;
-    if (!options::parse(static_cast<int>(all.size()), argv.data(), o, r.err)) {
-        r.status = 64;
+    const cli::Result parsed = options::parse(static_cast<int>(all.size()), argv.data(), o);
+    if (parsed.error) {
+        r.status = parsed.error.status;
+        r.err = parsed.error.message;
         return r;
     }
     FILE *f = tmpfile();
@@ -82,9 +84,9 @@ std::string fixed2(double v)
     return text;
 }
 
-const std::vector<std::string> kBasic = {"--rpm", "RPM",   "--map",    "MAP:psia",
-                                         "--iat", "IAT:F", "--maf",    "MAF:lb/min",
-                                         "--cid", "200",   "--tempin", "80"};
+const std::vector<std::string> kBasic = {"--rpm", "RPM",   "--manifold", "MAP:psia",
+                                         "--iat", "IAT:F", "--maf",      "MAF:lb/min",
+                                         "--cid", "200",   "--tempin",   "80"};
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string> &more)
 {
@@ -206,7 +208,7 @@ TEST(LogUnits, EachManifoldUnitGivesTheSameRow)
         const std::string log = std::string("RPM,MAP,IAT,MAF\n3000,") + c.a + ",100,20\n3010," +
                                 c.b + ",100,20\n3220," + c.c + ",100,20\n";
         const Outcome r =
-            go(with({"--rpm", "RPM", "--map", std::string("MAP:") + c.unit, "--iat", "IAT:F",
+            go(with({"--rpm", "RPM", "--manifold", std::string("MAP:") + c.unit, "--iat", "IAT:F",
                      "--maf", "MAF:lb/min", "--cid", "100", "--tempin", "80", "--min-rows", "1"},
                     {}),
                log);
@@ -399,8 +401,8 @@ TEST(LogTable, SiteColumnAndNoIntercooler)
     const std::string log =
         "RPM,MAP,IAT,MAF,Baro,Amb\n"
         "3000,180,60,70,85.0,20\n3010,181,60,70,85.2,20\n3020,182,60,70,85.4,20\n";
-    const Outcome r = go({"--rpm", "rpm", "--map", "map:kpa", "--iat", "iat:c", "--maf", "maf:g/s",
-                          "--litres", "2", "--baro", "baro:kpa", "--ambient", "amb:C",
+    const Outcome r = go({"--rpm", "rpm", "--manifold", "map:kpa", "--iat", "iat:c", "--maf",
+                          "maf:g/s", "--litres", "2", "--baro", "baro:kpa", "--ambient", "amb:C",
                           "--no-intercooler", "--min-rows", "1", "--noise", "10"},
                          log);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -487,8 +489,10 @@ Outcome gomany(const std::vector<std::string> &args, const std::vector<std::stri
     argv.push_back(nullptr);
     options::Options o;
     Outcome r;
-    if (!options::parse(static_cast<int>(all.size()), argv.data(), o, r.err)) {
-        r.status = 64;
+    const cli::Result parsed = options::parse(static_cast<int>(all.size()), argv.data(), o);
+    if (parsed.error) {
+        r.status = parsed.error.status;
+        r.err = parsed.error.message;
         return r;
     }
     std::vector<logrun::Input> inputs;
@@ -536,15 +540,15 @@ TEST(LogHeader, FoundUnderAPreambleWithUnitsAndNamesRows)
          reheaded("Time , RPM   , MAP  , IAT , MAF , TPS ", preamble,
                   "s, rpm, psia, F, lb/min, %\n\"TIME\",\"EngineSpeed\",\"Manifold\",\"Intake\","
                   "\"Air\",\"Throttle\"\n"),
-         {"--rpm", "EngineSpeed", "--map", "manifold", "--iat", "INTAKE", "--maf", "Air", "--cid",
-          "200", "--tempin", "80"},
+         {"--rpm", "EngineSpeed", "--manifold", "manifold", "--iat", "INTAKE", "--maf", "Air",
+          "--cid", "200", "--tempin", "80"},
          "log.csv: 9 rows, header on line 5 (4 lines above it passed over), 2 rows of units or "
          "names below the header passed over;"},
         {"variables in parentheses, units at the names' ends",
          reheaded("Time (s),Eng spd(RPM) (1/min),Pres(MAP) (psia),Temp(IAT) (F),Flow(MAF) "
                   "(lb/min),TPS",
                   "firmware 2.4\n"),
-         {"--rpm", "rpm", "--map", "MAP", "--iat", "iat", "--maf", "maf", "--cid", "200",
+         {"--rpm", "rpm", "--manifold", "MAP", "--iat", "iat", "--maf", "maf", "--cid", "200",
           "--tempin", "80"},
          "log.csv: 9 rows, header on line 2 (1 line above it passed over);"},
         {"--header-line", reheaded("Time,RPM,MAP,IAT,MAF,TPS", "RPM,MAP,IAT,MAF\nnothing\n"),
@@ -584,20 +588,21 @@ TEST(LogHeader, UnitsTheLogStates)
     const std::string log = reheaded("Time,RPM,MAP (kPa),IAT (\xb0"
                                      "C),MAF,TPS",
                                      "", ",,,,lb/min,\n");
-    const Outcome r = go({"--rpm", "RPM", "--map", "map (kpa):psia", "--iat",
+    const Outcome r = go({"--rpm", "RPM", "--manifold", "map (kpa):psia", "--iat",
                           "IAT (\xc2\xb0"
                           "C):F",
                           "--maf", "MAF", "--cid", "200", "--tempin", "80"},
                          log);
     ASSERT_EQ(r.status, 0) << r.err;
     const Outcome plain =
-        go(with({"--rpm", "RPM", "--map", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+        go(with({"--rpm", "RPM", "--manifold", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
                 {"--cid", "200", "--tempin", "80"}),
            kPull);
     EXPECT_EQ(rows(r.out), rows(plain.out));
     ASSERT_EQ(r.warnings.size(), 2u);
-    EXPECT_EQ(r.warnings[0], "log.csv: column \"MAP (kPa)\" (--map): the log gives its unit as "
-                             "kPa; psia is given, and used");
+    EXPECT_EQ(r.warnings[0],
+              "log.csv: column \"MAP (kPa)\" (--manifold): the log gives its unit as "
+              "kPa; psia is given, and used");
     EXPECT_EQ(r.warnings[1], "log.csv: column \"IAT (\xc2\xb0"
                              "C)\" (--iat): the log gives its "
                              "unit as C; F is given, and used");
@@ -684,10 +689,10 @@ TEST(LogTable, BoostAndInletPerBin)
     const std::string log = "RPM,MAP,Boost,Inlet,Baro,IAT,MAF\n"
                             "3000,200,215,95,996,100,20\n3010,200,215,95,996,100,20\n";
     const Outcome r =
-        go({"--rpm",      "RPM",        "--map",   "MAP:kpa",  "--boost",  "Boost:kpa",
-            "--inlet",    "Inlet:kpa",  "--baro",  "Baro:hpa", "--iat",    "IAT:F",
-            "--maf",      "MAF:lb/min", "--cid",   "200",      "--tempin", "80",
-            "--min-rows", "1",          "--noise", "5"},
+        go({"--rpm",      "RPM",        "--manifold", "MAP:kpa",  "--boost",  "Boost:kpa",
+            "--inlet",    "Inlet:kpa",  "--baro",     "Baro:hpa", "--iat",    "IAT:F",
+            "--maf",      "MAF:lb/min", "--cid",      "200",      "--tempin", "80",
+            "--min-rows", "1",          "--noise",    "5"},
            log);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> c = cells(rows(r.out)[1]);
@@ -698,16 +703,16 @@ TEST(LogTable, BoostAndInletPerBin)
     EXPECT_EQ(c[4], fixed2(200 * 0.145038 - air));
     // The vacuum is in the calculator's frame with the site's: a lower inlet, a lower density.
     const Outcome without =
-        go({"--rpm",   "RPM",      "--map",           "MAP:kpa", "--boost",    "Boost:kpa",
+        go({"--rpm",   "RPM",      "--manifold",      "MAP:kpa", "--boost",    "Boost:kpa",
             "--baro",  "Baro:hpa", "--iat",           "IAT:F",   "--maf",      "MAF:lb/min",
             "--cid",   "200",      "--tempin",        "80",      "--min-rows", "1",
             "--noise", "5",        "--no-intercooler"},
            log);
     const Outcome with_ =
-        go({"--rpm",      "RPM",        "--map",   "MAP:kpa",  "--boost",         "Boost:kpa",
-            "--inlet",    "Inlet:kpa",  "--baro",  "Baro:hpa", "--iat",           "IAT:F",
-            "--maf",      "MAF:lb/min", "--cid",   "200",      "--tempin",        "80",
-            "--min-rows", "1",          "--noise", "5",        "--no-intercooler"},
+        go({"--rpm",      "RPM",        "--manifold", "MAP:kpa",  "--boost",         "Boost:kpa",
+            "--inlet",    "Inlet:kpa",  "--baro",     "Baro:hpa", "--iat",           "IAT:F",
+            "--maf",      "MAF:lb/min", "--cid",      "200",      "--tempin",        "80",
+            "--min-rows", "1",          "--noise",    "5",        "--no-intercooler"},
            log);
     ASSERT_EQ(with_.status, 0) << with_.err;
     EXPECT_GT(std::stod(cells(rows(with_.out)[1])[6]), std::stod(cells(rows(without.out)[1])[6]));
@@ -740,8 +745,8 @@ TEST(LogTable, FiguresAtTheirEnds)
     EXPECT_NE(zero.out.find("bins of 312.5 rpm"), std::string::npos);
     EXPECT_EQ(cells(rows(zero.out)[1])[0], "3125"); // 3000 to 3250 rpm
     EXPECT_EQ(cells(rows(zero.out)[1])[3], cells(rows(zero.out)[1])[4]);
-    const Outcome tiny = go(with({"--rpm", "RPM", "--map", "MAP:psia", "--iat", "IAT:F", "--maf",
-                                  "MAF:lb/min", "--cid", "1e-5"},
+    const Outcome tiny = go(with({"--rpm", "RPM", "--manifold", "MAP:psia", "--iat", "IAT:F",
+                                  "--maf", "MAF:lb/min", "--cid", "1e-5"},
                                  {"--tempin", "0.00009", "--sucvac", "1e-4"}),
                             kPull);
     ASSERT_EQ(tiny.status, 0) << tiny.err;
@@ -804,27 +809,28 @@ TEST(LogErrors, Options)
         {with(kBasic, {"--header-line", "1.5"}), "", 64,
          "--header-line takes a whole number from 1"},
         {with(kBasic, {"--baro", "map:kpa"}), "", 64,
-         "column \"map\" mapped twice (--map and --baro)"},
+         "column \"map\" mapped twice (--manifold and --baro)"},
         {with(kBasic, {"--throttle", "rpm"}), "", 64,
          "column \"rpm\" mapped twice (--rpm and --throttle)"},
-        {with(kBasic, {"--map", "X:kpa"}), "", 64, "--map given twice"},
+        {with(kBasic, {"--manifold", "X:kpa"}), "", 64, "--manifold given twice"},
         {with(kBasic, {"--cid", "100"}), "", 64, "--cid given twice"},
         {with(kBasic, {"--litres", "2"}), "", 64,
          "--cid and --litres both given: one displacement"},
-        {{"--rpm", "RPM", "--map", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min", "--tempin",
-          "80"},
+        {{"--rpm", "RPM", "--manifold", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min",
+          "--tempin", "80"},
          "",
          64,
          "--cid or --litres is needed (the displacement)"},
         {with(kBasic, {"--ambient", "A:C"}), "", 64,
          "--tempin and --ambient both given: one inlet temperature"},
-        {{"--rpm", "RPM", "--map", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min", "--cid",
-          "1"},
+        {{"--rpm", "RPM", "--manifold", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min",
+          "--cid", "1"},
          "",
          64,
          "--tempin or --ambient is needed (the air at the inlet)"},
-        {{"--map", "MAP:psia", "--maf", "MAF:g/s"}, "", 64, "--rpm is needed (see --help)"},
-        {{"--rpm", "R", "--map", "MAP:psia", "--maf", "MAF:g/s", "--cid", "1", "--tempin", "1"},
+        {{"--manifold", "MAP:psia", "--maf", "MAF:g/s"}, "", 64, "--rpm is needed (see --help)"},
+        {{"--rpm", "R", "--manifold", "MAP:psia", "--maf", "MAF:g/s", "--cid", "1", "--tempin",
+          "1"},
          "",
          64,
          "--iat is needed (the manifold temperature), unless --no-intercooler"},
@@ -863,21 +869,22 @@ TEST(LogErrors, Logs)
         {kBasic, "RPM,MAP,IAT,MAF,rpm\n", 1,
          "log.csv: the name \"RPM\" (--rpm) fits 2 columns: \"RPM\" and \"rpm\""},
         // By the variable in parentheses, two columns: an error that lists both.
-        {with({"--rpm", "nmot", "--map", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+        {with({"--rpm", "nmot", "--manifold", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
               {"--cid", "200", "--tempin", "80"}),
          "A(nmot),Eng spd (nmot) (1/min),MAP,IAT,MAF\n", 1,
          "log.csv: the name \"nmot\" (--rpm) fits 2 columns: \"A(nmot)\" and \"Eng spd (nmot) "
          "(1/min)\""},
-        {with({"--rpm", "RPM", "--map", "MAP:psi", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+        {with({"--rpm", "RPM", "--manifold", "MAP:psi", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
               {"--cid", "200", "--tempin", "80"}),
          kPull, 1,
-         "--map: unit \"psi\" not understood (psig, psia, kpa, kpag, bar, barg, mbar, hpa or "
-         "inhg), and no column \"MAP:psi\" (--map) in log.csv; the columns of line 1: Time, RPM, "
+         "--manifold: unit \"psi\" not understood (psig, psia, kpa, kpag, bar, barg, mbar, hpa or "
+         "inhg), and no column \"MAP:psi\" (--manifold) in log.csv; the columns of line 1: Time, "
+         "RPM, "
          "MAP, IAT, MAF, TPS"},
-        {with({"--rpm", "RPM", "--map", "MAP", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+        {with({"--rpm", "RPM", "--manifold", "MAP", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
               {"--cid", "200", "--tempin", "80"}),
          kPull, 1,
-         "log.csv: column \"MAP\" (--map): the log states no unit for it: give it as "
+         "log.csv: column \"MAP\" (--manifold): the log states no unit for it: give it as "
          "COLUMN:UNIT (psig, psia, kpa, kpag, bar, barg, mbar, hpa or inhg)"},
         {with(kBasic, {"--baro", "b (kpag)"}), "RPM,MAP,IAT,MAF,B (kPag)\n", 1,
          "log.csv: column \"B (kPag)\" (--baro) is an absolute pressure, kPag a gauge unit"},
@@ -920,7 +927,7 @@ TEST(LogErrors, Logs)
          "of up to 100 rpm kept"},
         {with(kBasic, {"--min-rows", "4"}), kPull, 1,
          "no bin of 250 rpm has 4 rows (the 9 rows in a pull fall in 3 bins)"},
-        {with({"--rpm", "RPM", "--map", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+        {with({"--rpm", "RPM", "--manifold", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
               {"--cid", "100", "--ambient", "A:C", "--min-rows", "1"}),
          "RPM,MAP,IAT,MAF,A\n3000,24,100,20,3e38\n3110,24,100,20,3e38\n", 1,
          "the 3000 rpm bin: a figure beyond what the calculator holds"},

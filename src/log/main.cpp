@@ -1,7 +1,7 @@
-// turbocalc-log: an engine's datalog into a table of operating points for turbocalc-sweep.
+// turbocalc-log: engine datalogs into a table of operating points for turbocalc-sweep.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 #ifdef _WIN32
@@ -9,29 +9,14 @@
 #include <io.h>
 #endif
 
+#include "cli.h"
+#include "files.h"
 #include "options.h"
 #include "run.h"
 
 namespace {
 
 const char *const kMe = "turbocalc-log";
-
-int fail(int status, const std::string &why)
-{
-    fprintf(stderr, "%s: %s\n", kMe, why.c_str());
-    return status;
-}
-
-// Writes text to standard output; false, with stderr told, when it cannot.
-bool put(const std::string &text)
-{
-    errno = 0;
-    if (fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0)
-        return true;
-    fail(2, std::string("cannot write output") + (errno != 0 ? ": " : "") +
-                (errno != 0 ? strerror(errno) : ""));
-    return false;
-}
 
 } // namespace
 
@@ -43,47 +28,46 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
     options::Options o;
-    std::string why;
-    if (!options::parse(argc, argv, o, why))
-        return fail(64, why);
-    if (o.help)
-        return put(options::usage()) ? 0 : 2;
-    if (o.version)
-        return put(std::string(kMe) + " " + TURBOCALC_VERSION + "\n") ? 0 : 2;
+    const cli::Result r = options::parse(argc, argv, o);
+    if (r.error)
+        return cli::fail(kMe, r.error);
+    if (o.logs.empty())
+        o.logs.push_back("-");
+    const bool readsinput = std::count(o.logs.begin(), o.logs.end(), "-") > 0;
+    // Before any file is opened, so that none takes a closed standard descriptor's place.
+    const cli::Error closed = cli::standard(r.answer.empty() && readsinput, true);
+    if (closed)
+        return cli::fail(kMe, closed);
+    if (!r.answer.empty())
+        return cli::answer(kMe, r.answer);
+    if (std::count(o.logs.begin(), o.logs.end(), "-") > 1)
+        return cli::fail(kMe, cli::usage("standard input given twice as a log"));
 
-    // Every log is opened before any is read, so that a missing file is told first.
+    // Every log is opened before any is read, so that a missing one is told first.
     std::vector<logrun::Input> logs;
-    bool stdinused = false;
-    auto closeall = [&] {
+    auto closeall = [&logs] {
         for (const logrun::Input &l : logs)
             if (l.in != stdin)
                 fclose(l.in);
     };
-    if (o.logs.empty())
-        o.logs.push_back("-");
     for (const std::string &name : o.logs) {
         if (name == "-") {
-            if (stdinused) {
-                closeall();
-                return fail(64, "standard input given twice as a log");
-            }
-            stdinused = true;
             logs.push_back({stdin, "standard input"});
             continue;
         }
         FILE *in = fopen(name.c_str(), "rb");
         if (in == nullptr) {
-            const std::string why = name + ": cannot read: " + strerror(errno);
+            const cli::Error e = cli::readerror(name, errno);
             closeall();
-            return fail(2, why);
+            return cli::fail(kMe, e);
         }
         logs.push_back({in, name});
     }
-    const logrun::Result r = logrun::run(o, logs);
+    const logrun::Result res = logrun::run(o, logs);
     closeall();
-    if (r.status != 0)
-        return fail(r.status, r.error);
-    for (const std::string &w : r.warnings)
+    if (res.status != 0)
+        return cli::fail(kMe, cli::Error{res.status, res.error});
+    for (const std::string &w : res.warnings)
         fprintf(stderr, "%s: %s\n", kMe, w.c_str());
-    return put(r.table) ? 0 : 2;
+    return cli::answer(kMe, res.table);
 }

@@ -1,6 +1,8 @@
 // The command line of turbocalc-log, checked in full before the log is opened.
 #include "options.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -42,25 +44,32 @@ struct NumberOption {
     double low, high;
     bool lowin, highin, whole;
     const char *need;
+    const char *value, *help;
 };
 
 const NumberOption kNumbers[] = {
-    {"--cid", &Options::cid, 0, 1e9, false, false, false, "a number above 0"},
-    {"--litres", &Options::litres, 0, 1e9, false, false, false, "a number above 0"},
+    {"--cid", &Options::cid, 0, 1e9, false, false, false, "a number above 0", "N",
+     "displacement, cubic inches (or --litres)"},
+    {"--litres", &Options::litres, 0, 1e9, false, false, false, "a number above 0", "L",
+     "displacement, litres (or --cid)"},
     {"--tempin", &Options::tempin, -459.6, 1e6, false, false, false,
-     "a temperature above -459.6 deg F"},
-    {"--sucvac", &Options::sucvac, -1e6, 29.921, false, false, false,
-     "a vacuum below 29.921 in Hg"},
-    {"--icdrop", &Options::icdrop, 0, 1e6, true, false, false, "a pressure of 0 or more"},
+     "a temperature above -459.6 deg F", "F",
+     "the air at the turbo inlet, deg F, without --ambient"},
+    {"--sucvac", &Options::sucvac, -1e6, 29.921, false, false, false, "a vacuum below 29.921 in Hg",
+     "INHG", "vacuum at the turbo inlet, in Hg (default 0), without --inlet"},
+    {"--icdrop", &Options::icdrop, 0, 1e6, true, false, false, "a pressure of 0 or more", "PSI",
+     "pressure lost across the intercooler (default 0), without --boost"},
     {"--compreff", &Options::compreff, 0, 100, false, true, false,
-     "a percentage above 0, at most 100"},
-    {"--wot", &Options::wot, 0, 100, true, true, false, "a percentage from 0 to 100"},
-    {"--bin", &Options::bin, 0, 1e9, false, false, false, "a number of rpm above 0"},
-    {"--noise", &Options::noise, 0, 1e9, true, false, false, "a number of rpm, 0 or more"},
-    {"--min-rows", &Options::minrows, 1, 1e9, true, true, true, "a whole number from 1"},
-    {"--header-line", &Options::headerline, 1, 1e9, true, true, true, "a whole number from 1"},
+     "a percentage above 0, at most 100", "PCT", "compressor efficiency (default 70)"},
+    {"--wot", &Options::wot, 0, 100, true, true, false, "a percentage from 0 to 100", "PCT",
+     "full throttle from this throttle (default 95)"},
+    {"--noise", &Options::noise, 0, 1e9, true, false, false, "a number of rpm, 0 or more", "RPM",
+     "a dip in speed this deep does not end a pull (default 100)"},
+    {"--bin", &Options::bin, 0, 1e9, false, false, false, "a number of rpm above 0", "RPM",
+     "width of a bin of engine speed (default 250)"},
+    {"--min-rows", &Options::minrows, 1, 1e9, true, true, true, "a whole number from 1", "N",
+     "fewest rows a bin needs (default 3)"},
 };
-constexpr size_t kNumberCount = sizeof kNumbers / sizeof kNumbers[0];
 
 // "COL" or "COL:UNIT" into the column: the text after the last colon is its unit when it is
 // one of the column's kind, and else part of its name (kept, to be named if no column has the
@@ -83,10 +92,6 @@ void setname(Column &col, const std::string &value)
 
 bool setcolumn(Column &col, const std::string &value, std::string &why)
 {
-    if (col.given) {
-        why = std::string(col.option) + " given twice";
-        return false;
-    }
     col.given = true;
     setname(col, value);
     if (table::name(col.name).empty()) {
@@ -178,139 +183,136 @@ bool settle(Options &o, std::string &why)
     return why.empty();
 }
 
-} // namespace
-
-namespace {
-
-// An option that takes a value, in its next argument or after "=": argv[i] and, when the
-// value is the next one, i moved on to it.
-bool valued(int argc, char **argv, int &i, Options &o, bool (&given)[kNumberCount],
-            std::string &why)
+// What each column option names, for --help.
+const char *quantity(const Column Options::*c)
 {
-    std::string arg = argv[i], value;
-    const size_t eq = arg.find('=');
-    const bool inlined = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
-    if (inlined) {
-        value = arg.substr(eq + 1);
-        arg.resize(eq);
+    if (c == &Options::rpm)
+        return "engine speed";
+    if (c == &Options::map)
+        return "manifold pressure";
+    if (c == &Options::boost)
+        return "pressure after the compressor, before the throttle";
+    if (c == &Options::inlet)
+        return "pressure before the compressor, absolute";
+    if (c == &Options::iat)
+        return "intake air temperature in the manifold";
+    if (c == &Options::maf)
+        return "mass air flow";
+    if (c == &Options::baro)
+        return "the site's air pressure, absolute";
+    if (c == &Options::ambient)
+        return "the air at the turbo inlet";
+    return "throttle, percent";
+}
+
+// Each option and what it sets in o, in the order --help shows them.
+std::vector<cli::Option> definitions(Options &o)
+{
+    std::vector<cli::Option> all;
+    for (Column Options::*c : kColumns) {
+        Column &col = o.*c;
+        std::string help = quantity(c);
+        if (c == &Options::baro || c == &Options::inlet)
+            help += ": psia, kpa, bar, mbar, hpa or inhg";
+        else if (col.hasunit)
+            help += std::string(": ") + units::names(col.kind);
+        all.push_back(
+            {col.option, col.hasunit ? "COL[:UNIT]" : "COL", help, [&col](const std::string &v) {
+                 std::string why;
+                 return setcolumn(col, v, why) ? std::string() : why;
+             }});
     }
-    Column *col = nullptr;
-    for (Column Options::*c : kColumns)
-        col = arg == (o.*c).option ? &(o.*c) : col;
-    if (arg == "--logger") {
-        if (!inlined && i + 1 >= argc) {
-            why = arg + " needs a value";
-            return false;
-        }
-        if (!o.logger.empty()) {
-            why = arg + " given twice";
-            return false;
-        }
-        o.logger = inlined ? value : argv[++i];
-        return true;
+    all.front().section =
+        "The log's columns, by header text, by the variable in parentheses or by the\n"
+        "long name in a row below the header, in any case; UNIT may be left\n"
+        "out where the log states it:";
+    all.push_back({"--logger", "NAME",
+                   "the columns and units of a logger's export: me7 (a K-line logger) or ds1 (a "
+                   "CAN logger)",
+                   [&o](const std::string &v) {
+                       o.logger = v;
+                       return std::string();
+                   }});
+    all.push_back({"--header-line", "N",
+                   "the header is line N (default: the first line, within the first 200, that "
+                   "holds every column named)",
+                   [&o](const std::string &v) {
+                       static const NumberOption n = {"--header-line",
+                                                      &Options::headerline,
+                                                      1,
+                                                      1e9,
+                                                      true,
+                                                      true,
+                                                      true,
+                                                      "a whole number from 1",
+                                                      "N",
+                                                      ""};
+                       std::string why;
+                       return setnumber(n, v, o, why) ? std::string() : why;
+                   }});
+    for (const NumberOption &n : kNumbers) {
+        all.push_back({n.name, n.value, n.help, [&n, &o](const std::string &v) {
+                           std::string why;
+                           return setnumber(n, v, o, why) ? std::string() : why;
+                       }});
+        if (n.to == &Options::cid)
+            all.back().section = "The engine:";
+        if (n.to == &Options::wot)
+            all.back().section = "Which rows count:";
     }
-    size_t num = kNumberCount;
-    for (size_t k = 0; k < kNumberCount; ++k)
-        num = arg == kNumbers[k].name ? k : num;
-    if (col == nullptr && num == kNumberCount) {
-        why = "unknown option " + arg + " (see --help)";
-        return false;
-    }
-    if (!inlined && i + 1 >= argc) {
-        why = arg + " needs a value";
-        return false;
-    }
-    if (!inlined)
-        value = argv[++i];
-    if (col != nullptr)
-        return setcolumn(*col, value, why);
-    if (given[num]) {
-        why = arg + " given twice";
-        return false;
-    }
-    given[num] = true;
-    return setnumber(kNumbers[num], value, o, why);
+    // The engine's last: after --compreff, before the rows' options.
+    const auto wot = std::find_if(all.begin(), all.end(), [](const cli::Option &x) {
+        return std::string(x.name) == "--wot";
+    });
+    all.insert(wot, {"--no-intercooler", nullptr,
+                     "no intercooler: the manifold has the compressor's outlet air",
+                     [&o](const std::string &) {
+                         o.intercooler = false;
+                         return std::string();
+                     }});
+    return all;
+}
+
+const cli::Program &program()
+{
+    static const cli::Program p = {
+        "turbocalc-log",
+        "--rpm COL --manifold COL[:UNIT] --maf COL[:UNIT]\n"
+        "                     --iat COL[:UNIT] (--cid N | --litres L)\n"
+        "                     (--tempin F | --ambient COL[:UNIT]) [OPTION]... [LOG]...\n"
+        "       turbocalc-log --logger me7|ds1 (--cid N | --litres L)\n"
+        "                     [OPTION]... [LOG]...",
+        "Reads engine datalogs (CSV, from each LOG or standard input), keeps their\n"
+        "full-throttle pulls, bins them by engine speed and writes a table for\n"
+        "turbocalc-sweep on standard output: one row a bin, the median of each column,\n"
+        "the logged mass flow and the volumetric efficiency at which the calculator's\n"
+        "mass flow is the logged one.\n",
+        "Exit status: 0 done, 1 a bad log, 2 a file could not be read or written, 64 a\n"
+        "bad option.\n",
+        INT_MAX,
+        "log",
+        {{"--map", "--map is now --manifold COL:UNIT, the manifold pressure (--map is "
+                   "turbocalc-sweep's compressor map)"}}};
+    return p;
 }
 
 } // namespace
 
-bool parse(int argc, char **argv, Options &o, std::string &why)
+cli::Result parse(int argc, char **argv, Options &o)
 {
-    std::vector<std::string> &logs = o.logs;
-    bool given[kNumberCount] = {};
-    bool noic = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") {
-            logs.insert(logs.end(), argv + i + 1, argv + argc);
-            break;
-        }
-        if (arg.size() < 2 || arg[0] != '-') {
-            logs.push_back(arg);
-        } else if (arg == "-h" || arg == "--help" || arg == "--version") {
-            (arg == "--version" ? o.version : o.help) = true;
-        } else if (arg == "--no-intercooler") {
-            if (noic) {
-                why = "--no-intercooler given twice";
-                return false;
-            }
-            noic = true;
-            o.intercooler = false;
-        } else if (!valued(argc, argv, i, o, given, why)) {
-            return false;
-        }
-    }
-    o.hascid = given[0];
-    o.haslitres = given[1];
-    o.hastempin = given[2];
-    o.hassucvac = given[3];
-    o.hasicdrop = given[4];
-    return o.help || o.version || settle(o, why);
-}
-
-const char *usage()
-{
-    return "usage: turbocalc-log --rpm COL --map COL[:UNIT] --maf COL[:UNIT] --iat COL[:UNIT]\n"
-           "                     (--cid N | --litres L) (--tempin F | --ambient COL[:UNIT])\n"
-           "                     [OPTION]... [LOG]...\n"
-           "       turbocalc-log --logger me7|ds1 (--cid N | --litres L) [OPTION]... [LOG]...\n"
-           "Reads an engine's datalogs (CSV, from each LOG or standard input), keeps their\n"
-           "full-throttle pulls, bins them by engine speed and writes a turbocalc-sweep table on\n"
-           "standard output: one row a bin, the median of each column, the logged mass flow and\n"
-           "the volumetric efficiency at which the calculator's mass flow is the logged one.\n"
-           "\n"
-           "The log's columns (by header text, by the variable in parentheses, or by the long\n"
-           "name in a row below the header; in any case). UNIT may be left out where the log\n"
-           "states it (a units row, or \"(UNIT)\" at the end of the header's name):\n"
-           "  --rpm COL[:UNIT]      engine speed: rpm or 1/min\n"
-           "  --map COL[:UNIT]      manifold pressure: psig, psia, kpa, kpag, bar, barg, mbar,\n"
-           "                        hpa or inhg\n"
-           "  --maf COL[:UNIT]      mass air flow: g/s, kg/h, lb/min or lb/h\n"
-           "  --iat COL[:UNIT]      intake air temperature in the manifold: F, C or K\n"
-           "  --boost COL[:UNIT]    pressure after the compressor, before the throttle\n"
-           "  --inlet COL[:UNIT]    pressure before the compressor, absolute\n"
-           "  --baro COL[:UNIT]     the site's air pressure, absolute\n"
-           "  --ambient COL[:UNIT]  the air at the turbo inlet: F, C or K\n"
-           "  --throttle COL        throttle, percent\n"
-           "  --logger me7|ds1      the columns and units of those loggers' exports\n"
-           "  --header-line N       the header is line N (default: the first line, within the\n"
-           "                        first 200, that holds every column named)\n"
-           "The engine:\n"
-           "  --cid N, --litres L   displacement (one of them)\n"
-           "  --tempin F            the air at the turbo inlet, deg F, without --ambient\n"
-           "  --sucvac INHG         vacuum at the turbo inlet, in Hg (default 0), without --inlet\n"
-           "  --icdrop PSI          pressure lost across the intercooler (default 0), without\n"
-           "                        --boost\n"
-           "  --compreff PCT        compressor efficiency (default 70)\n"
-           "  --no-intercooler      no intercooler: the manifold has the compressor's outlet air\n"
-           "Which rows count:\n"
-           "  --wot PCT             full throttle from this throttle (default 95)\n"
-           "  --noise RPM           a dip in speed this deep does not end a pull (default 100)\n"
-           "  --bin RPM             width of a bin of engine speed (default 250)\n"
-           "  --min-rows N          fewest rows a bin needs (default 3)\n"
-           "  --help, --version\n"
-           "Exit status: 0 done, 1 a bad log, 2 a file could not be read or written, 64 a bad\n"
-           "option.\n";
+    cli::Result r = cli::parse(program(), definitions(o), argc, argv);
+    if (r.error || !r.answer.empty())
+        return r;
+    o.hascid = r.has("--cid");
+    o.haslitres = r.has("--litres");
+    o.hastempin = r.has("--tempin");
+    o.hassucvac = r.has("--sucvac");
+    o.hasicdrop = r.has("--icdrop");
+    o.logs = r.operands;
+    std::string why;
+    if (!settle(o, why))
+        r.error = cli::usage(why);
+    return r;
 }
 
 } // namespace options

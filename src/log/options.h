@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "units.h"
 
 namespace options {
@@ -26,7 +27,8 @@ struct Column {
 };
 
 struct Options {
-    Column rpm{"--rpm", true, units::Kind::speed}, map{"--map", true, units::Kind::pressure},
+    // map: the manifold pressure (--manifold)
+    Column rpm{"--rpm", true, units::Kind::speed}, map{"--manifold", true, units::Kind::pressure},
         boost{"--boost", true, units::Kind::pressure},
         inlet{"--inlet", true, units::Kind::pressure}, iat{"--iat", true, units::Kind::temperature},
         maf{"--maf", true, units::Kind::flow}, baro{"--baro", true, units::Kind::pressure},
@@ -44,14 +46,11 @@ struct Options {
     std::string logger;    // the preset named, or empty
 
     std::vector<std::string> logs; // the log files; "-" or none for standard input
-    bool help = false, version = false;
 };
 
-// Reads the command line into o; false, with why, when it is bad (status 64).
-bool parse(int argc, char **argv, Options &o, std::string &why);
-
-// What --help prints.
-const char *usage();
+// Reads the command line into o. An error is status 64; with --help or --version the result's
+// answer is to be printed and nothing more done. Nothing is printed here.
+cli::Result parse(int argc, char **argv, Options &o);
 
 } // namespace options
 
