@@ -737,6 +737,38 @@ TEST(LogEfficiency, FromTheCalculatorsFormulas)
     }
 }
 
+// At a site, the vacuum too goes into the calculator's frame with the gauges: the inlet's
+// absolute pressure, and so the ratio and the outlet temperature, are the site's.
+TEST(LogEfficiency, TheSitesInletVacuumInTheCalculatorsFrame)
+{
+    const std::string log = "RPM,MAP,IAT,MAF,Baro\n3000,200,100,20,84\n3050,200,100,20,84\n"
+                            "3110,200,100,20,84\n";
+    const Outcome r = go({"--rpm", "RPM", "--manifold", "MAP:kpa", "--iat", "IAT:F", "--maf",
+                          "MAF:lb/min", "--cid", "200", "--tempin", "80", "--sucvac", "3", "--baro",
+                          "Baro:kpa", "--no-intercooler", "--min-rows", "1"},
+                         log);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> c = cells(rows(r.out)[1]);
+    const double inhg = 14.696 / 29.921, b = 84 * 0.145038;
+    // The site's absolutes: inlet b - 3 in Hg, outlet and manifold b + their gauges.
+    const double p1 = b - 3 * inhg, p2 = b + std::stod(c[3]), pm = b + std::stod(c[4]);
+    const float presin = static_cast<float>((14.7 - p1) / inhg * -inhg);
+    const float ratio =
+        static_cast<float>((static_cast<float>(p2 - 14.7) + 14.7) / (presin + 14.7));
+    const float tempout =
+        static_cast<float>((std::pow(ratio, 0.263) - 1) * (80 + 459.6) / 0.7 + 80);
+    const double density = static_cast<float>(pm) * 29 / ((tempout + 459.6) * 10.73);
+    const double ve = 20 / (200.0 / 3456 * density * 3050) * 100;
+    EXPECT_EQ(c[6], fixed2(ve)) << rows(r.out)[1];
+    // Left at 14.7 psia the vacuum would give another figure.
+    const float plain = static_cast<float>(-3 * inhg);
+    const float ratio2 =
+        static_cast<float>((static_cast<float>(p2 - 14.7) + 14.7) / (plain + 14.7));
+    const double t2 = (std::pow(ratio2, 0.263) - 1) * (80 + 459.6) / 0.7 + 80;
+    const double ve2 = 20 / (200.0 / 3456 * (pm * 29 / ((t2 + 459.6) * 10.73)) * 3050) * 100;
+    EXPECT_NE(c[6], fixed2(ve2));
+}
+
 // Valid figures the options take, and figures at the ends of plain notation in the table.
 TEST(LogTable, FiguresAtTheirEnds)
 {
