@@ -14,16 +14,16 @@
 namespace {
 
 const std::vector<std::vector<std::string>> kLines = {
-    {"--rpm", "RPM", "--map", "MAP:kpa", "--iat", "IAT:C", "--maf", "MAF:g/s", "--cid", "100",
+    {"--rpm", "RPM", "--manifold", "MAP:kpa", "--iat", "IAT:C", "--maf", "MAF:g/s", "--cid", "100",
      "--tempin", "80", "--min-rows", "1"},
-    {"--rpm",      "rpm",    "--map",    "map",     "--iat",     "iat",     "--maf",
-     "maf",        "--baro", "baro",     "--boost", "boost",     "--inlet", "inlet",
-     "--throttle", "tps",    "--litres", "2",       "--ambient", "amb",     "--no-intercooler",
-     "--min-rows", "1",      "--noise",  "0"},
+    {"--rpm",      "rpm",    "--manifold", "map",     "--iat",     "iat",     "--maf",
+     "maf",        "--baro", "baro",       "--boost", "boost",     "--inlet", "inlet",
+     "--throttle", "tps",    "--litres",   "2",       "--ambient", "amb",     "--no-intercooler",
+     "--min-rows", "1",      "--noise",    "0"},
     {"--logger", "me7", "--litres", "1.8", "--tempin", "77", "--min-rows", "1"},
     {"--logger", "ds1", "--cid", "109", "--min-rows", "1", "--bin", "100"},
-    {"--rpm", "nmot", "--map", "MAP:psig", "--iat", "IAT:F", "--maf", "MAF:lb/min", "--cid", "1",
-     "--tempin", "1", "--header-line", "2", "--min-rows", "1"},
+    {"--rpm", "nmot", "--manifold", "MAP:psig", "--iat", "IAT:F", "--maf", "MAF:lb/min", "--cid",
+     "1", "--tempin", "1", "--header-line", "2", "--min-rows", "1"},
 };
 
 } // namespace
@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
     options::Options o;
-    std::string why;
-    if (!options::parse(static_cast<int>(args.size()), argv.data(), o, why))
+    if (options::parse(static_cast<int>(args.size()), argv.data(), o).error)
         __builtin_trap(); // the command lines above are all good
     FILE *f = fmemopen(const_cast<uint8_t *>(data + 1), size - 1, "rb");
     if (f == nullptr)
