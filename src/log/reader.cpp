@@ -159,8 +159,7 @@ namespace {
 
 // The cells of the header that fit a name: its own text; failing that, the variable in
 // parentheses or the long name in a row below.
-std::vector<size_t> fitting(const std::string &name, const table::Record &head,
-                            const std::vector<table::Record> &block)
+std::vector<size_t> fitting(const std::string &name, const table::Record &head, const Block &block)
 {
     const std::string want = table::name(name);
     std::vector<size_t> fits;
@@ -173,8 +172,8 @@ std::vector<size_t> fitting(const std::string &name, const table::Record &head,
         bool fit = false;
         for (const std::string &g : groups(head.cells[k]))
             fit = fit || table::name(g) == want;
-        for (const table::Record &b : block)
-            fit = fit || (k < b.cells.size() && table::name(b.cells[k]) == want);
+        for (const table::Record *b : block.rows)
+            fit = fit || (k < b->cells.size() && table::name(b->cells[k]) == want);
         if (fit)
             fits.push_back(k);
     }
@@ -182,13 +181,13 @@ std::vector<size_t> fitting(const std::string &name, const table::Record &head,
 }
 
 // The unit the log states for cell k: "(unit)" at the end of the header name, or a row below.
-bool stated(const options::Column &c, size_t k, const table::Record &head,
-            const std::vector<table::Record> &block, units::Unit &u)
+bool stated(const options::Column &c, size_t k, const table::Record &head, const Block &block,
+            units::Unit &u)
 {
     if (units::parse(c.kind, trailing(head.cells[k]), u))
         return true;
-    for (const table::Record &b : block)
-        if (k < b.cells.size() && units::parse(c.kind, b.cells[k], u))
+    for (const table::Record *b : block.rows)
+        if (k < b->cells.size() && units::parse(c.kind, b->cells[k], u))
             return true;
     return false;
 }
@@ -196,26 +195,31 @@ bool stated(const options::Column &c, size_t k, const table::Record &head,
 } // namespace
 
 // The rows below the candidate header up to the first with a number: its units and long names.
-std::vector<table::Record> Log::block()
+Block Log::block()
 {
     const char sep = held_.front().sep, decimal = sep == ';' ? ',' : '.';
-    std::vector<table::Record> rows;
+    Block rows;
     for (size_t j = 1;; ++j) {
         if (j == held_.size() && !pull())
             break;
-        table::Record r = held_[j];
-        table::Reader::split(r.raw, sep, r);
-        toutf8(r);
-        if (numeric(r, decimal))
+        const table::Record *r = &held_[j];
+        // Split again only where the row suggested another separator than the header's.
+        if (r->sep != sep) {
+            rows.split.push_back(*r);
+            table::Reader::split(r->raw, sep, rows.split.back());
+            toutf8(rows.split.back());
+            r = &rows.split.back();
+        }
+        if (numeric(*r, decimal))
             break;
-        rows.push_back(std::move(r));
+        rows.rows.push_back(r);
     }
     return rows;
 }
 
 // Whether the candidate header holds every column named; why not, when it does not.
-bool Log::holds(const std::vector<table::Record> &rows, std::vector<size_t> (&fits)[kQuantities],
-                size_t &found, std::string &missing) const
+bool Log::holds(const Block &rows, std::vector<size_t> (&fits)[kQuantities], size_t &found,
+                std::string &missing) const
 {
     const table::Record &head = held_.front();
     size_t named = 0;
@@ -249,8 +253,8 @@ bool Log::holds(const std::vector<table::Record> &rows, std::vector<size_t> (&fi
 }
 
 // The header's columns settled: each one's cell and unit.
-void Log::settle(const std::vector<table::Record> &rows,
-                 const std::vector<size_t> (&fits)[kQuantities], std::vector<std::string> &warnings)
+void Log::settle(const Block &rows, const std::vector<size_t> (&fits)[kQuantities],
+                 std::vector<std::string> &warnings)
 {
     const table::Record &head = held_.front();
     const std::string log = shown(name_, 200) + ": ";
@@ -317,7 +321,7 @@ void Log::find(std::vector<std::string> &warnings)
             held_.pop_front();
             continue;
         }
-        const std::vector<table::Record> rows = block();
+        const Block rows = block();
         std::vector<size_t> fits[kQuantities];
         size_t found = 0;
         std::string missing;

@@ -34,6 +34,13 @@ struct Sample {
     double v[kQuantities] = {};
 };
 
+// The rows below a candidate header up to the first with a number, as the header's separator
+// splits them: its units and long names.
+struct Block {
+    std::vector<const table::Record *> rows;
+    std::deque<table::Record> split; // rows split again with another separator than their own
+};
+
 // The header is looked for in this many lines at most.
 constexpr long kHeaderLines = 200;
 
@@ -56,11 +63,11 @@ class Log {
   private:
     bool pull();
     void find(std::vector<std::string> &warnings);
-    std::vector<table::Record> block();
-    bool holds(const std::vector<table::Record> &rows, std::vector<size_t> (&fits)[kQuantities],
-               size_t &found, std::string &missing) const;
-    void settle(const std::vector<table::Record> &rows,
-                const std::vector<size_t> (&fits)[kQuantities], std::vector<std::string> &warnings);
+    Block block();
+    bool holds(const Block &rows, std::vector<size_t> (&fits)[kQuantities], size_t &found,
+               std::string &missing) const;
+    void settle(const Block &rows, const std::vector<size_t> (&fits)[kQuantities],
+                std::vector<std::string> &warnings);
     void convert(const double (&v)[kQuantities], Sample &s) const;
     bool record(table::Record &r);
 
