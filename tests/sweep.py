@@ -692,6 +692,8 @@ class Map(Case):
         png = self.file("scan.png", "\x89PNG\r\n\x1a\nrest")
         gif = self.file("scan.gif", "GIF89a")
         none = os.path.join(self.tmp.name, "none.csv")
+        empty = os.path.join(self.tmp.name, "empty")
+        os.mkdir(empty)
         box = ["--underlay-box", "0,40,1,3"]
         cases = [
             # The options, 64.
@@ -713,12 +715,12 @@ class Map(Case):
              "--underlay-box takes X0,X1,Y0,Y1"),
             (["--map"], 64, "--map needs a value"),
             # Files, 2.
-            (["--map", none], 2, none + ": cannot be read"),
-            (["--map", self.tmp.name], 2, self.tmp.name + ": is a folder"),
+            (["--map", none], 2, none + ": cannot read: "),
             (["--map", good, "--underlay", gif] + box, 2, gif + ": not a PNG or JPEG image"),
             (["--map", good, "--underlay", none] + box, 2, none + ": cannot be read"),
             (["--map", good, "--underlay", self.tmp.name] + box, 2, ": cannot be read"),
             # Bad maps, 1.
+            (["--map", empty], 1, empty + ": a folder with no map files in it"),
             (["--map", self.file("a.csv", "kind,label,flow,ratio\nchoke,,1,1\nchoke,,2,2\n")]
              + OWN, 1, "a.csv: no surge line"),
             (["--map", self.file("b.csv", "surge,,Dataset 2,\nX,Y,X,Y\n1,1,2,2\n3,3,4,4\n")]
@@ -734,7 +736,7 @@ class Map(Case):
                 self.fails(run(GOOD, *args), status, message)
         # A map that cannot be read is found before the chart is made.
         svg = os.path.join(self.tmp.name, "x.svg")
-        self.fails(run(GOOD, "--map", none, "--svg", svg), 2, "cannot be read")
+        self.fails(run(GOOD, "--map", none, "--svg", svg), 2, "cannot read")
         self.assertFalse(os.path.exists(svg))
 
 

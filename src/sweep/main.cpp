@@ -257,7 +257,7 @@ std::vector<Column> columns(const Settings &s, const site::Layout &layout)
             {"mapflow", &M::mapflow},
             {"surge_margin", &M::surge_margin},
             {"choke_margin", &M::choke_margin},
-            {"speed", &M::speed},
+            {s.chart.map && s.chart.map->tipspeeds ? "speed_ms" : "speed", &M::speed},
             {"mapeff", &M::mapeff},
             {"island", &M::island},
             {"verdict", &M::verdict},
@@ -455,7 +455,12 @@ void readmap(Settings &s, map::Map &m, map::Axis &axis)
     for (const std::string &f : s.maps)
         if (!map::read(f, m, e))
             die(e.status, e.message);
+    m.wheel = s.wheel;
     if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
+        die(e.status, e.message);
+    for (const std::string &note : m.notes) // what was guessed or mended
+        fprintf(stderr, "%s: %s\n", kMe, note.c_str());
+    if (!s.savemap.empty() && !map::save(m, axis, s.savemap, e))
         die(e.status, e.message);
     s.chart.map = &m;
     s.chart.flowname = map::axisname(axis);

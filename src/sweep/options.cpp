@@ -89,6 +89,18 @@ const std::vector<Option> &options()
              s.mapoptions.emplace_back("--eff-from-map");
              return true;
          }},
+        {"--wheel", "MM", "the compressor wheel's diameter: a map's tip speeds into rpm",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--wheel takes the wheel's diameter in mm, a number above 0";
+             s.mapoptions.emplace_back("--wheel");
+             return positive(v, 0, s.wheel);
+         }},
+        {"--save-map", "FILE", "write the map as read to FILE, in the long form",
+         [](Settings &s, const char *v, std::string &) {
+             s.savemap = v;
+             s.mapoptions.emplace_back("--save-map");
+             return true;
+         }},
         {"--underlay", "IMAGE", "a scan of the map (PNG or JPEG) under the chart",
          [](Settings &s, const char *v, std::string &) {
              s.underlay = v;

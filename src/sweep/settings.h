@@ -22,6 +22,8 @@ struct Settings {
     map::Ref mapref;
     int turbos = 1;
     bool efffrommap = false;
+    double wheel = 0;    // mm, the compressor wheel's diameter: tip speeds into rpm
+    std::string savemap; // the map as read, written in the long form
     std::vector<std::string> mapoptions;
     std::string underlay;
     bool boxed = false;
