@@ -175,6 +175,10 @@ bool finish(Map &m, Error &e)
             if (s.tip && m.wheel > 0) {
                 s.value = s.value * 60 / (3.14159265358979323846 * m.wheel / 1000);
                 s.tip = false;
+                if (!std::isfinite(s.value))
+                    return fail(e, 1,
+                                l.where + ", dataset " + quoted(l.name) +
+                                    ": a tip speed beyond any rpm");
             }
             for (const Line &o : m.speeds)
                 if (o.value == s.value)
