@@ -129,84 +129,60 @@ Line ends(const std::vector<Line> &speeds, Kind k)
     return l;
 }
 
-} // namespace
+using Parts = std::vector<std::vector<const Line *>>; // of each island in parts
 
-bool finish(Map &m, Error &e)
+bool onlyone(const Line *&one, const Line &l, Error &e)
 {
-    std::string files;
-    for (const std::string &f : m.files)
-        files += (files.empty() ? "" : ", ") + f;
-    if (files.empty())
-        files = "the map";
-    const Line *surge = nullptr, *choke = nullptr;
-    m.speeds.clear();
-    m.islands.clear();
-    double fmin = HUGE_VAL, fmax = -HUGE_VAL, rmin = HUGE_VAL, rmax = -HUGE_VAL;
-    for (const Line &l : m.lines)
-        for (const Pt &p : l.pts) {
-            fmin = std::min(fmin, p.flow), fmax = std::max(fmax, p.flow);
-            rmin = std::min(rmin, p.ratio), rmax = std::max(rmax, p.ratio);
-        }
-    Span span;
-    span.flow = fmax > fmin ? fmax - fmin : 1;
-    span.ratio = rmax > rmin ? rmax - rmin : 1;
-    m.flowspan = span.flow;
-    m.ratiospan = span.ratio;
-    const Line *tip = nullptr, *rpm = nullptr;
-    std::vector<std::vector<const Line *>> parts; // of each island in parts
-    for (const Line &l : m.lines) {
-        const Line *&one = l.kind == Kind::surge ? surge : choke;
-        switch (l.kind) {
-        case Kind::surge:
-        case Kind::choke:
-            if (one)
-                return fail(e, 1,
-                            l.where + ", dataset " + quoted(l.name) + ": a second " +
-                                kindname(l.kind) + " line (the first: " + one->where + ")");
-            one = &l;
-            break;
-        case Kind::speed: {
-            (l.tip ? tip : rpm) = &l;
-            if (tip && rpm)
-                return fail(e, 1,
-                            tip->where + ", dataset " + quoted(tip->name) + ": a tip speed, but " +
-                                rpm->where + ", dataset " + quoted(rpm->name) + " is in rpm");
-            Line s = l;
-            if (s.tip && m.wheel > 0) {
-                s.value = s.value * 60 / (3.14159265358979323846 * m.wheel / 1000);
-                s.tip = false;
-                if (!std::isfinite(s.value))
-                    return fail(e, 1,
-                                l.where + ", dataset " + quoted(l.name) +
-                                    ": a tip speed beyond any rpm");
-            }
-            for (const Line &o : m.speeds)
-                if (o.value == s.value)
-                    return fail(e, 1,
-                                l.where + ", dataset " + quoted(l.name) + ": a second line of " +
-                                    shortest(s.value) + (l.tip ? " m/s" : " rpm") +
-                                    " (the first: " + o.where + ", dataset " + quoted(o.name) +
-                                    ")");
-            m.speeds.push_back(s);
-            break;
-        }
-        case Kind::island:
-            if (l.part.empty()) {
-                m.islands.push_back(l);
-                break;
-            }
-            {
-                auto it = std::find_if(parts.begin(), parts.end(),
-                                       [&](const auto &p) { return p[0]->value == l.value; });
-                if (it == parts.end())
-                    parts.push_back({&l});
-                else
-                    it->push_back(&l);
-            }
-            break;
-        }
+    if (one)
+        return fail(e, 1,
+                    l.where + ", dataset " + quoted(l.name) + ": a second " + kindname(l.kind) +
+                        " line (the first: " + one->where + ")");
+    one = &l;
+    return true;
+}
+
+// A speed line into m.speeds, its tip speed made rpm with the wheel's diameter.
+bool addspeed(Map &m, const Line &l, const Line *&tip, const Line *&rpm, Error &e)
+{
+    (l.tip ? tip : rpm) = &l;
+    if (tip && rpm)
+        return fail(e, 1,
+                    tip->where + ", dataset " + quoted(tip->name) + ": a tip speed, but " +
+                        rpm->where + ", dataset " + quoted(rpm->name) + " is in rpm");
+    Line s = l;
+    if (s.tip && m.wheel > 0) {
+        s.value = s.value * 60 / (3.14159265358979323846 * m.wheel / 1000);
+        s.tip = false;
+        if (!std::isfinite(s.value))
+            return fail(e, 1,
+                        l.where + ", dataset " + quoted(l.name) + ": a tip speed beyond any rpm");
     }
-    m.tipspeeds = tip && m.wheel <= 0;
+    for (const Line &o : m.speeds)
+        if (o.value == s.value)
+            return fail(e, 1,
+                        l.where + ", dataset " + quoted(l.name) + ": a second line of " +
+                            shortest(s.value) + (l.tip ? " m/s" : " rpm") +
+                            " (the first: " + o.where + ", dataset " + quoted(o.name) + ")");
+    m.speeds.push_back(s);
+    return true;
+}
+
+void addisland(Map &m, const Line &l, Parts &parts)
+{
+    if (l.part.empty()) {
+        m.islands.push_back(l);
+        return;
+    }
+    auto it = std::find_if(parts.begin(), parts.end(),
+                           [&](const auto &p) { return p[0]->value == l.value; });
+    if (it == parts.end())
+        parts.push_back({&l});
+    else
+        it->push_back(&l);
+}
+
+bool joinparts(Map &m, const Parts &parts, const Span &span, Error &e)
+{
     for (const auto &p : parts) {
         Line l = join(p, span);
         if (l.pts.size() < 3)
@@ -220,50 +196,95 @@ bool finish(Map &m, Error &e)
     }
     for (Line &l : m.islands)
         outline(l, span, m.notes);
-    auto byratio = [](const Pt &a, const Pt &b) { return a.ratio < b.ratio; };
-    auto byflow = [](const Pt &a, const Pt &b) { return a.flow < b.flow; };
+    return true;
+}
+
+// The surge or choke line: the map's own dataset, or one made of the speed lines' ends.
+bool ownline(Map &m, const Line *given, Kind kind, const std::string &files, Error &e)
+{
+    const bool choke = kind == Kind::choke;
+    Line &l = choke ? m.choke : m.surge;
+    (choke ? m.chokegiven : m.surgegiven) = given && !given->made;
+    if (given) {
+        l = *given;
+        if (!given->made) // a made line was saved in its order
+            std::stable_sort(l.pts.begin(), l.pts.end(),
+                             [](const Pt &a, const Pt &b) { return a.ratio < b.ratio; });
+        return true;
+    }
+    if (m.speeds.size() < 2) {
+        if (!choke)
+            return fail(e, 1,
+                        files + ": no surge line (and fewer than two speed lines to make it "
+                                "from)");
+        l = Line();
+        l.kind = kind;
+        l.name = "choke";
+        return true;
+    }
+    l = ends(m.speeds, kind);
+    m.notes.push_back(files + ": no " + kindname(kind) + " dataset; the " + kindname(kind) +
+                      " line is made of the speed lines' " + (choke ? "highest" : "lowest") +
+                      "-flow ends");
+    return true;
+}
+
+Span spans(const Map &m)
+{
+    double fmin = HUGE_VAL, fmax = -HUGE_VAL, rmin = HUGE_VAL, rmax = -HUGE_VAL;
+    for (const Line &l : m.lines)
+        for (const Pt &p : l.pts) {
+            fmin = std::min(fmin, p.flow), fmax = std::max(fmax, p.flow);
+            rmin = std::min(rmin, p.ratio), rmax = std::max(rmax, p.ratio);
+        }
+    Span span;
+    span.flow = fmax > fmin ? fmax - fmin : 1;
+    span.ratio = rmax > rmin ? rmax - rmin : 1;
+    return span;
+}
+
+} // namespace
+
+bool finish(Map &m, Error &e)
+{
+    std::string files;
+    for (const std::string &f : m.files)
+        files += (files.empty() ? "" : ", ") + f;
+    if (files.empty())
+        files = "the map";
+    const Line *surge = nullptr, *choke = nullptr, *tip = nullptr, *rpm = nullptr;
+    m.speeds.clear();
+    m.islands.clear();
+    const Span span = spans(m);
+    m.flowspan = span.flow;
+    m.ratiospan = span.ratio;
+    Parts parts;
+    for (const Line &l : m.lines) {
+        const bool ok = l.kind == Kind::surge   ? onlyone(surge, l, e)
+                        : l.kind == Kind::choke ? onlyone(choke, l, e)
+                        : l.kind == Kind::speed ? addspeed(m, l, tip, rpm, e)
+                                                : (addisland(m, l, parts), true);
+        if (!ok)
+            return false;
+    }
+    m.tipspeeds = tip && m.wheel <= 0;
+    if (!joinparts(m, parts, span, e))
+        return false;
     auto byvalue = [](const Line &a, const Line &b) { return a.value < b.value; };
     std::stable_sort(m.speeds.begin(), m.speeds.end(), byvalue);
     std::stable_sort(m.islands.begin(), m.islands.end(), byvalue);
     size_t effs = 0, pts = 0;
     for (Line &s : m.speeds) {
         s.digitised = s.pts;
-        std::stable_sort(s.pts.begin(), s.pts.end(), byflow);
+        std::stable_sort(s.pts.begin(), s.pts.end(),
+                         [](const Pt &a, const Pt &b) { return a.flow < b.flow; });
         for (const Pt &p : s.pts)
             effs += p.eff >= 0, ++pts;
     }
     if (effs > 0 && effs < pts)
         return fail(e, 1, files + ": some speed lines' points have an efficiency and some not");
     m.pointeffs = effs > 0;
-    // The lines the map lacks, from the speed lines' ends.
-    for (int k = 0; k < 2; ++k) {
-        const Line *given = k ? choke : surge;
-        Line &l = k ? m.choke : m.surge;
-        const Kind kind = k ? Kind::choke : Kind::surge;
-        bool &mine = k ? m.chokegiven : m.surgegiven;
-        mine = given && !given->made;
-        if (given) {
-            l = *given;
-            if (!given->made) // a made line was saved in its order
-                std::stable_sort(l.pts.begin(), l.pts.end(), byratio);
-            continue;
-        }
-        if (m.speeds.size() < 2) {
-            if (kind == Kind::surge)
-                return fail(e, 1,
-                            files + ": no surge line (and fewer than two speed lines to make it "
-                                    "from)");
-            l = Line();
-            l.kind = kind;
-            l.name = "choke";
-            continue;
-        }
-        l = ends(m.speeds, kind);
-        m.notes.push_back(files + ": no " + kindname(kind) + " dataset; the " + kindname(kind) +
-                          " line is made of the speed lines' " + (k ? "highest" : "lowest") +
-                          "-flow ends");
-    }
-    return true;
+    return ownline(m, surge, Kind::surge, files, e) && ownline(m, choke, Kind::choke, files, e);
 }
 
 } // namespace map

@@ -76,74 +76,95 @@ bool declarations(const std::string &path, const std::string &text, Map &m, Erro
     return true;
 }
 
-bool longform(const Records &rs, Map &m, Error &e)
+namespace {
+
+const char *const kHeads[] = {"kind", "label", "flow", "ratio", "eff"};
+
+// The long form's columns from its header, in any order; eff may be left out.
+bool heads(const Records &rs, int (&col)[5], Error &e)
 {
-    const std::string &path = rs.path;
     const Record &head = rs.all[0];
-    static const char *const heads[] = {"kind", "label", "flow", "ratio", "eff"};
-    int col[5] = {-1, -1, -1, -1, -1};
     for (size_t c = 0; c < head.cells.size(); ++c) {
         const std::string h = squeeze(head.cells[c]);
         int k = -1;
         for (int j = 0; j < 5; ++j)
-            if (h == heads[j])
+            if (h == kHeads[j])
                 k = j;
         if (k < 0 || col[k] >= 0 || c >= 5)
             return fail(e, 1,
-                        at(path, head.line) + ": the header " + quoted(head.cells[c]) +
+                        at(rs.path, head.line) + ": the header " + quoted(head.cells[c]) +
                             " is not one of kind, label, flow, ratio and eff, each once");
         col[k] = static_cast<int>(c);
     }
     for (int k = 0; k < 4; ++k)
         if (col[k] < 0)
             return fail(e, 1,
-                        at(path, head.line) + ": no column " + heads[k] +
+                        at(rs.path, head.line) + ": no column " + kHeads[k] +
                             " (the header is kind,label,flow,ratio)");
-    const size_t width = head.cells.size();
+    return true;
+}
+
+// A row's point; false with e.
+bool point(const std::string &here, const std::string &kind, const std::string *cells, char decimal,
+           Pt &p, Error &e)
+{
+    if (!cellnumber(cells[2], decimal, p.flow))
+        return fail(e, 1, here + ", column flow: " + quoted(cells[2]) + " is no number");
+    if (!cellnumber(cells[3], decimal, p.ratio))
+        return fail(e, 1, here + ", column ratio: " + quoted(cells[3]) + " is no number");
+    if (cells[4].empty())
+        return true;
+    if (kind != "speed")
+        return fail(e, 1, here + ", column eff: only a speed line's point has one");
+    if (!cellnumber(cells[4], decimal, p.eff) || !(p.eff >= 1 && p.eff <= 100))
+        return fail(
+            e, 1, here + ", column eff: " + quoted(cells[4]) + " is no efficiency from 1 to 100 %");
+    return true;
+}
+
+} // namespace
+
+bool longform(const Records &rs, Map &m, Error &e)
+{
+    int col[5] = {-1, -1, -1, -1, -1};
+    if (!heads(rs, col, e))
+        return false;
+    const size_t width = rs.all[0].cells.size();
     const size_t first = m.lines.size();
     std::string lastkey;
     for (size_t i = 1; i < rs.all.size(); ++i) {
         const Record &r = rs.all[i];
-        const std::string here = at(path, r.line);
+        const std::string here = at(rs.path, r.line);
         if (r.cells.size() > width)
             return fail(e, 1,
                         here + ": " + std::to_string(r.cells.size()) + " cells, the header has " +
                             std::to_string(width));
-        auto cell = [&](int k) {
-            return k >= 0 && static_cast<size_t>(col[k]) < r.cells.size() ? r.cells[col[k]]
-                                                                          : std::string();
-        };
-        const std::string kind = squeeze(cell(0)), label = trim(cell(1));
-        std::string name = kind;
-        if (kind == "speed" || kind == "island")
-            name.append(" ").append(label);
-        else if (kind != "surge" && kind != "choke")
+        std::string cells[5];
+        for (int k = 0; k < 5; ++k)
+            if (col[k] >= 0 && static_cast<size_t>(col[k]) < r.cells.size())
+                cells[k] = r.cells[static_cast<size_t>(col[k])];
+        const std::string kind = squeeze(cells[0]), label = trim(cells[1]);
+        const bool edge = kind == "surge" || kind == "choke";
+        if (!edge && kind != "speed" && kind != "island")
             return fail(e, 1,
-                        here + ": kind " + quoted(cell(0)) +
+                        here + ": kind " + quoted(cells[0]) +
                             " is not understood (surge, choke, speed or island)");
         Pt p;
-        if (!cellnumber(cell(2), rs.decimal, p.flow))
-            return fail(e, 1, here + ", column flow: " + quoted(cell(2)) + " is no number");
-        if (!cellnumber(cell(3), rs.decimal, p.ratio))
-            return fail(e, 1, here + ", column ratio: " + quoted(cell(3)) + " is no number");
-        if (!cell(4).empty()) {
-            if (kind != "speed")
-                return fail(e, 1, here + ", column eff: only a speed line's point has one");
-            if (!cellnumber(cell(4), rs.decimal, p.eff) || !(p.eff >= 1 && p.eff <= 100))
-                return fail(e, 1,
-                            here + ", column eff: " + quoted(cell(4)) +
-                                " is no efficiency from 1 to 100 %");
-        }
+        if (!point(here, kind, cells, rs.decimal, p, e))
+            return false;
         std::string key = kind;
-        key += '\n' + label;
+        key.append("\n").append(label);
         if (m.lines.size() == first || key != lastkey) {
             if (m.lines.size() > first && !enough(m.lines.back(), e))
                 return false;
             Line l;
+            std::string name = kind;
+            if (!edge)
+                name.append(" ").append(label);
             if (!named(name, here, l, e))
                 return false;
             // A surge or choke line the map was saved with, made from the speed lines' ends.
-            l.made = (kind == "surge" || kind == "choke") && squeeze(label) == "made";
+            l.made = edge && squeeze(label) == "made";
             m.lines.push_back(l);
             lastkey = key;
         }

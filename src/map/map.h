@@ -74,9 +74,9 @@ struct Map {
 // be read, 1 when it is not a map.
 bool read(const std::string &path, Map &m, Error &e);
 
-// The same from a file's bytes already read; name is its path (a single dataset is named by
+// The same from a file's bytes already read; path names it (a single dataset is named by
 // it).
-bool readtext(const std::string &name, const std::string &text, Map &m, Error &e);
+bool readtext(const std::string &path, const std::string &text, Map &m, Error &e);
 
 // Checks the whole map and makes it ready to place points on. False with e set (status 1).
 bool finish(Map &m, Error &e);

@@ -68,13 +68,8 @@ bool word(const std::string &s, const char *const *words, std::string &rest)
 
 bool unsigned_(const std::string &num) { return !num.empty() && num[0] != '+' && num[0] != '-'; }
 
-} // namespace
-
-// The name's kind and value; false with why set when it names an efficiency outside 1 to
-// 100 %, and empty when it is not understood at all.
-bool parsename(const std::string &name, Line &l, std::string &why)
+bool surgeorchoke(const std::string &s, Line &l)
 {
-    const std::string s = squeeze(name);
     static const char *const surges[] = {"surge", "surgeline", "surgelimit", nullptr};
     static const char *const chokes[] = {"choke", "chokeline", "chokelimit", nullptr};
     for (int k = 0; k < 2; ++k)
@@ -84,11 +79,14 @@ bool parsename(const std::string &name, Line &l, std::string &why)
                 l.value = 0;
                 return true;
             }
-    // A speed line: "speed" and a number, or a number with "rpm", "k", "krpm" or "m/s" after
-    // it, or a bare number of 1000 or more (rpm).
-    static const char *const speeds[] = {"speed", nullptr};
-    std::string rest, num;
-    const bool speedword = word(s, speeds, rest);
+    return false;
+}
+
+// A speed line: "speed" and a number, or a number with "rpm", "k", "krpm" or "m/s" after it, or
+// a bare number of 1000 or more (rpm).
+bool speedname(const std::string &s, bool speedword, const std::string &rest, Line &l)
+{
+    std::string num;
     double v = 0, scale = 0;
     bool tip = false;
     if (endswith(rest, "m/s", num))
@@ -97,30 +95,33 @@ bool parsename(const std::string &name, Line &l, std::string &why)
         scale = 1000;
     else if (endswith(rest, "rpm", num))
         scale = 1;
-    else if (speedword || (plain(rest, v) && v >= 1000))
+    else if (speedword || (plain(s, v) && v >= 1000))
         scale = 1, num = rest;
-    if (scale > 0 && plain(num, v) && v > 0 && unsigned_(num)) {
-        l.kind = Kind::speed;
-        l.value = v * scale;
-        l.tip = tip;
-        return true;
-    }
-    if (speedword)
+    if (!(scale > 0 && plain(num, v) && v > 0 && unsigned_(num)))
         return false;
-    // An island: "eff", "efficiency" or "island" and a number, or a number, then "%" or not,
-    // then any part word ("top", "first half"). A number below 1 without "%" is a fraction.
+    l.kind = Kind::speed;
+    l.value = v * scale;
+    l.tip = tip;
+    return true;
+}
+
+// An island: "eff", "efficiency" or "island" and a number, or a number, then "%" or not, then
+// any part word ("top", "first half"). A number below 1 without "%" is a fraction.
+bool islandname(const std::string &name, const std::string &s, Line &l, std::string &why)
+{
     static const char *const islands[] = {"efficiency", "eff", "island", nullptr};
+    std::string rest;
     word(s, islands, rest);
     size_t n = 0;
-    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9')
-        ++n;
-    if (n < rest.size() && rest[n] == '.') {
-        ++n;
+    auto digits = [&] {
         while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9')
             ++n;
-    }
-    num = rest.substr(0, n);
-    if (!plain(num, v))
+    };
+    digits();
+    if (n < rest.size() && rest[n] == '.')
+        ++n, digits();
+    double v = 0;
+    if (!plain(rest.substr(0, n), v))
         return false;
     rest.erase(0, n);
     const bool pct = !rest.empty() && rest[0] == '%';
@@ -141,6 +142,23 @@ bool parsename(const std::string &name, Line &l, std::string &why)
             --left;
     l.part = rest.empty() ? std::string() : trim(name.substr(from));
     return true;
+}
+
+} // namespace
+
+// The name's kind and value; false with why set when it names an efficiency outside 1 to
+// 100 %, and empty when it is not understood at all.
+bool parsename(const std::string &name, Line &l, std::string &why)
+{
+    const std::string s = squeeze(name);
+    if (surgeorchoke(s, l))
+        return true;
+    static const char *const speeds[] = {"speed", nullptr};
+    std::string rest;
+    const bool speedword = word(s, speeds, rest);
+    if (speedname(s, speedword, rest, l))
+        return true;
+    return !speedword && islandname(name, s, l, why);
 }
 
 bool dataset(const std::string &name, Kind &k, double &value)

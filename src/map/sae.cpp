@@ -43,12 +43,13 @@ bool numbers(const std::vector<std::string> &w, std::vector<double> &v)
 
 } // namespace
 
-bool saetext(const std::string &path, const std::string &text, Map &m, Error &e, bool &form)
+namespace {
+
+// The text's lines that are not empty, with their numbers; form whether its first three are a
+// name, two numbers and four numbers.
+void textlines(const std::string &text, std::vector<std::string> &lines, std::vector<long> &at0,
+               bool &form)
 {
-    form = false;
-    // The text's lines, with their numbers, the empty ones left out.
-    std::vector<std::string> lines;
-    std::vector<long> at0;
     long n = 0;
     size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (i < text.size()) {
@@ -62,16 +63,44 @@ bool saetext(const std::string &path, const std::string &text, Map &m, Error &e,
             at0.push_back(n);
         }
         i = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-        if (lines.size() >= 3 && !form) {
-            // Told by its first three lines: a name, two numbers, four numbers.
+        if (lines.size() == 3 && at0.back() == n) {
             std::vector<double> v;
             const bool two = numbers(words(lines[1]), v) && v.size() == 2;
             const bool four = numbers(words(lines[2]), v) && v.size() == 4;
-            if (!two || !four || numbers(words(lines[0]), v))
-                return true;
-            form = true;
+            form = two && four && !numbers(words(lines[0]), v);
+            if (!form)
+                return;
         }
     }
+}
+
+// The efficiencies of the speed lines from first on, fractions made percents.
+bool efficiencies(Map &m, size_t first, bool fraction, Error &e)
+{
+    for (size_t k = first; k < m.lines.size(); ++k) {
+        if (!enough(m.lines[k], e))
+            return false;
+        for (Pt &p : m.lines[k].pts) {
+            if (fraction)
+                p.eff = percent(p.eff);
+            if (!(p.eff >= 1 && p.eff <= 100))
+                return fail(e, 1,
+                            m.lines[k].where + ", dataset " + quoted(m.lines[k].name) +
+                                ": an efficiency of " + shortest(p.eff) +
+                                " % is outside 1 to 100 %");
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool saetext(const std::string &path, const std::string &text, Map &m, Error &e, bool &form)
+{
+    form = false;
+    std::vector<std::string> lines;
+    std::vector<long> at0;
+    textlines(text, lines, at0, form);
     if (!form)
         return true;
     bool surge = false, fraction = true;
@@ -88,7 +117,7 @@ bool saetext(const std::string &path, const std::string &text, Map &m, Error &e,
         }
         const std::vector<std::string> w = words(lines[k]);
         std::vector<double> v;
-        if (!numbers(w, v) || v.size() != (surge ? 3u : 4u))
+        if (!numbers(w, v) || v.size() != (surge ? 3U : 4U))
             return fail(e, 1,
                         here + ": " + quoted(lines[k]) + " is not " +
                             (surge ? "rpm, flow and ratio" : "rpm, flow, ratio and efficiency"));
@@ -99,8 +128,6 @@ bool saetext(const std::string &path, const std::string &text, Map &m, Error &e,
         if (!(v[0] > 0))
             return fail(e, 1, here + ": a speed of " + quoted(w[0]));
         if (m.lines.size() == first || m.lines.back().value != v[0]) {
-            if (m.lines.size() > first && !enough(m.lines.back(), e))
-                return false;
             Line l;
             l.kind = Kind::speed;
             l.value = v[0];
@@ -113,24 +140,10 @@ bool saetext(const std::string &path, const std::string &text, Map &m, Error &e,
         fraction = fraction && v[3] <= 1;
         m.lines.back().pts.push_back(p);
     }
-    for (size_t k = first; k < m.lines.size(); ++k) {
-        if (!enough(m.lines[k], e))
-            return false;
-        for (Pt &p : m.lines[k].pts) {
-            if (fraction)
-                p.eff = percent(p.eff);
-            if (!(p.eff >= 1 && p.eff <= 100))
-                return fail(e, 1,
-                            m.lines[k].where + ", dataset " + quoted(m.lines[k].name) +
-                                ": an efficiency of " + shortest(p.eff) +
-                                " % is outside 1 to 100 %");
-        }
-    }
-    if (surge) {
-        if (!enough(surgeline, e))
-            return false;
+    if (!efficiencies(m, first, fraction, e) || (surge && !enough(surgeline, e)))
+        return false;
+    if (surge)
         m.lines.push_back(surgeline);
-    }
     return true;
 }
 
