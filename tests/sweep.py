@@ -680,7 +680,7 @@ class Map(Case):
         self.assertIn("# map-unit: kg/s", head)
         self.assertIn("# map-ref: 298 K, 100 kPa", head)
         self.fails(run(PULL, "--map", path, "--save-map", self.tmp.name), 2,
-                   self.tmp.name + ": cannot be written")
+                   self.tmp.name + ": cannot write: ")
         self.fails(run(PULL, "--map", path, "--wheel", "0"), 64, "--wheel takes")
         self.fails(run(PULL, "--wheel", "50"), 64, "--wheel needs --map")
         self.fails(run(PULL, "--save-map", saved), 64, "--save-map needs --map")

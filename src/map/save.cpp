@@ -63,12 +63,11 @@ bool save(const Map &m, const Axis &a, const std::string &path, Error &e)
     const std::string text = longform(m, a);
     FILE *f = std::fopen(path.c_str(), "wb");
     if (!f)
-        return text::fail(e, 2, path + ": cannot be written: " + std::strerror(errno));
+        return text::fail(e, 2, path + ": cannot write: " + std::strerror(errno));
     const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     const int err = errno;
     if (std::fclose(f) != 0 || !wrote)
-        return text::fail(e, 2,
-                          path + ": cannot be written: " + std::strerror(wrote ? errno : err));
+        return text::fail(e, 2, path + ": cannot write: " + std::strerror(wrote ? errno : err));
     return true;
 }
 
