@@ -594,9 +594,11 @@ TEST_F(Files, ReadOnceFromAFifoAndAFolder)
     ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
     file("lines/surge line.csv", "10,1.5\n20,2.5\n");
     file("lines/100000.csv", "10,1.5\n40,1.5\n");
-    file("lines/.hidden", "no map\n");
+    file("lines/.hidden.csv", "no map\n");
+    file("lines/scan.png", "\x89PNG\r\n\x1a\n");
     map::Map d = load({sub});
-    std::remove((sub + "/.hidden").c_str());
+    std::remove((sub + "/.hidden.csv").c_str());
+    std::remove((sub + "/scan.png").c_str());
     rmdir(sub.c_str());
     EXPECT_EQ(d.files, std::vector<std::string>{sub});
     EXPECT_EQ(d.speeds.size(), 1u);

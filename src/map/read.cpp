@@ -35,7 +35,16 @@ bool slurp(const std::string &path, std::string &text, Error &e)
     return true;
 }
 
-// The files of a folder, by name, without the hidden ones and the folders within.
+// Whether a folder's file is one of the map's: a .csv or .txt file (a scan of the map, say,
+// may lie beside them).
+bool mapfile(const std::string &name)
+{
+    std::string rest;
+    const std::string s = squeeze(name);
+    return endswith(s, ".csv", rest) || endswith(s, ".txt", rest);
+}
+
+// The map files of a folder, by name, without the hidden ones and the folders within.
 bool folder(const std::string &path, std::vector<std::string> &files, Error &e)
 {
     DIR *d = opendir(path.c_str());
@@ -43,7 +52,7 @@ bool folder(const std::string &path, std::vector<std::string> &files, Error &e)
         return fail(e, 2, path + ": cannot read: " + std::strerror(errno));
     const std::string base = path.back() == '/' || path.back() == '\\' ? path : path + "/";
     while (const dirent *de = readdir(d)) {
-        if (de->d_name[0] == '.')
+        if (de->d_name[0] == '.' || !mapfile(de->d_name))
             continue;
         const std::string f = base + de->d_name;
         struct stat st {};
