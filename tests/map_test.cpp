@@ -799,6 +799,8 @@ TEST(Names, ThatAreNoMap)
          "dataset \"0.76%\": an efficiency of 0.76 % is outside 1 to 100 %"},
         {"eff 101.csv", "1,1\n2,2\n", "an efficiency of 101 % is outside 1 to 100 %"},
         {"999.csv", "1,1\n2,2\n", "dataset \"999\": an efficiency of 999 %"},
+        {"315.csv", "1,1\n2,2\n",
+         "is outside 1 to 100 % (a tip speed is named with its unit: 315 m/s)"},
         {"Dataset 1.csv", "1,1\n2,2\n", "dataset \"Dataset 1\" is not understood"},
         {"sae.txt", "A map\n1 2\n90000 0.1 1.5 0.7\n90000 0.2 1.6\n",
          "line 4: \"90000 0.2 1.6\" is not rpm, flow, ratio and efficiency"},

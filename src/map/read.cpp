@@ -120,7 +120,7 @@ bool islandname(const std::string &name, const std::string &s, Line &l, std::str
 {
     static const char *const islands[] = {"efficiency", "eff", "island", nullptr};
     std::string rest;
-    word(s, islands, rest);
+    const bool worded = word(s, islands, rest);
     size_t n = 0;
     auto digits = [&] {
         while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9')
@@ -140,6 +140,8 @@ bool islandname(const std::string &name, const std::string &s, Line &l, std::str
         v = percent(v);
     if (!(v >= 1 && v <= 100)) {
         why = "an efficiency of " + shortest(v) + " % is outside 1 to 100 %";
+        if (!worded && !pct && v > 100 && v < 1000 && rest.empty())
+            why += " (a tip speed is named with its unit: " + shortest(v) + " m/s)";
         return false;
     }
     l.kind = Kind::island;
