@@ -17,9 +17,11 @@ namespace {
 
 enum Col { kFlow, kRatio, kSpeed, kEff, kCols };
 
+using Values = std::vector<std::vector<double>>;
+
 // Whether the column holds one value along each line: runs of equal values, each of two rows
 // or more.
-bool runs(const std::vector<std::vector<double>> &v, size_t c)
+bool runs(const Values &v, size_t c)
 {
     size_t n = 0;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -33,19 +35,13 @@ bool runs(const std::vector<std::vector<double>> &v, size_t c)
     return !v.empty();
 }
 
-bool within(const std::vector<std::vector<double>> &v, size_t c, double lo, double hi)
+bool within(const Values &v, size_t c, double lo, double hi)
 {
     for (const auto &r : v)
         if (!(r[c] >= lo && r[c] <= hi))
             return false;
     return true;
 }
-
-} // namespace
-
-namespace {
-
-using Values = std::vector<std::vector<double>>;
 
 // The columns a header names: true when it names flow, ratio and a speed or an efficiency (both,
 // in four columns); numbers says whether its cells are numbers instead.
