@@ -21,7 +21,7 @@ struct Pt {
 
 enum class Kind { surge, choke, speed, island };
 
-// One digitised line: its points in the order they were given.
+// One digitised line: its points in the order they were given (m.lines keeps them so).
 struct Line {
     Kind kind = Kind::surge;
     double value = 0; // a speed line's rpm (m/s for a tip speed), an island's efficiency in %
@@ -63,7 +63,8 @@ struct Map {
                                         // through the speed lines' highest-flow ends, by speed
     bool chokegiven = false;            // choke is the map's own dataset
     std::vector<Line> speeds;           // by rpm, each one's points ordered by flow
-    std::vector<Line> islands;          // by efficiency, each as digitised
+    std::vector<Line> islands;          // by efficiency, each as digitised (parts joined, an
+                                        // outline that crosses itself put in order)
     double flowspan = 1, ratiospan = 1; // of all the map's points, for distances
     bool tipspeeds = false;             // the speeds are tip speeds in m/s (no --wheel)
     bool pointeffs = false;             // the speed lines carry an efficiency at each point
