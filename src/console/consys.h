@@ -32,7 +32,8 @@ void sysrestore(); // puts the terminal (the console) back as found; again is ha
 long syskey(unsigned char *b, size_t size);
 // Output to memory: standard output (fd 1) is turned into a capture whose bytes sysdrain hands
 // over without waiting (its count, 0 when it holds none), until sysrelease puts fd 1 back.
-// syscapture returns false when no capture can be made.
+// A write into the capture never waits for its drain, however much is written between two
+// drains (on POSIX it is a file). syscapture returns false when no capture can be made.
 bool syscapture();
 long sysdrain(char *buf, size_t size);
 void sysrelease();
