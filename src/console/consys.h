@@ -11,12 +11,17 @@ bool sysscreen();          // standard output is a screen that sysclear can blan
 void sysstart();           // once, before the first output or read: stream and terminal set-up
 constexpr long kNone = -3; // sysread without waiting: nothing is there
 
+// The terminal (a console) in the mode of a number read, set before the prompt of the read is
+// written: whoever sees the prompt meets the terminal as the read will have it.
+void sysline();
+
 // Reads bytes of standard input into buf (at most size), waiting until some come, or with wait
 // false only what is there already (kNone when nothing is). At a terminal that is one line
 // typed in line mode, ending in "\n" (or what Ctrl-D handed over), or, with *typedahead set,
 // the keys typed while the last key was awaited, as typed: no line editing done and nothing
 // shown (a line ends in "\r"). Returns their count, 0 at the end of the input, -1 on an
-// error (errno tells which).
+// error (errno tells which). A terminal that has hung up is an error (EIO), not an end,
+// however the hangup meets the read.
 long sysread(char *buf, size_t size, bool wait, bool *typedahead);
 // Whether standard input has bytes that a read would hand over now without waiting (or its
 // end); true where that cannot be told.

@@ -210,6 +210,20 @@ void sysstart()
     hook();
 }
 
+void sysline() { setmode(LineMode); }
+
+// A read of a terminal that hands over nothing is Ctrl-D, or a terminal that has hung up: once
+// the hangup is complete the terminal reads as ended and answers nothing else (a read that was
+// under way when it came fails with EIO itself). A hangup is a failed read, as it is at a key,
+// whichever way it meets the read.
+namespace {
+bool hungup()
+{
+    struct termios t;
+    return term.on && tcgetattr(STDIN_FILENO, &t) < 0;
+}
+} // namespace
+
 long sysread(char *buf, size_t size, bool wait, bool *typedahead)
 {
     setmode(LineMode);
@@ -223,6 +237,10 @@ long sysread(char *buf, size_t size, bool wait, bool *typedahead)
             }
         }
         const ssize_t n = read(STDIN_FILENO, buf, size);
+        if (n == 0 && hungup()) {
+            errno = EIO;
+            return -1;
+        }
         if (n >= 0) {
             if (static_cast<size_t>(n) < size)
                 term.pushed = false; // all of them, if they were there

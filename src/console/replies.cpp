@@ -192,6 +192,8 @@ void pushahead(const char *s, size_t n)
 // A failed read ends the run.
 long fetch(char *buf, size_t n, bool wait, bool &typedahead)
 {
+    if (terminal())
+        sysline();
     output::flush();
     typedahead = false;
     const long got = con.source == Source::Memory ? static_cast<long>(con.pull(buf, n, con.pullctx))

@@ -65,6 +65,8 @@ void sysstart()
     }
 }
 
+void sysline() {} // the console's line mode is its mode as found, set back after each key
+
 long sysread(char *buf, size_t size, bool wait, bool *typedahead)
 {
     *typedahead = false; // the console edits and shows keys typed ahead itself
