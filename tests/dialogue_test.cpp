@@ -365,7 +365,8 @@ TEST(Terminal, OddModesAsFoundStillReadRight)
         // typed as soon as the prompt shows is read in it.
         start.setup = [] { tcflow(STDOUT_FILENO, TCOOFF); };
         Pty pty(start);
-        while (procstate(pty.pid()) != 'S' && procstate(pty.pid()) != 'Z')
+        for (int k = 0; k < 20000 && procstate(pty.pid()) != 'S' && procstate(pty.pid()) != 'Z';
+             ++k)
             poll(nullptr, 0, 1);
         const struct termios t = pty.modes();
         EXPECT_EQ(t.c_lflag & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
