@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr double L = 80, T = 30, W = 560, H = 400; // the plot's box
+constexpr double L = 80, T = 40, W = 560, H = 400; // the plot's box
 
 // A chart over a map on axes of flow 40 and ratio 3.
 chart::Options onmap(const map::Map &m)
@@ -26,11 +27,18 @@ chart::Options onmap(const map::Map &m)
     return o;
 }
 
-std::string draw(const std::vector<chart::Point> &pts, const chart::Options &o)
+// A point of the operating line: its flow, ratio and rpm.
+chart::Point pt(double flow, double ratio, double rpm = NAN)
 {
-    FILE *f = std::tmpfile();
-    EXPECT_NE(f, nullptr);
-    EXPECT_TRUE(chart::write(f, pts, o));
+    chart::Point p;
+    p.flow = flow;
+    p.ratio = ratio;
+    p.rpm = rpm;
+    return p;
+}
+
+std::string read(FILE *f)
+{
     std::rewind(f);
     std::string s;
     char b[4096];
@@ -39,6 +47,33 @@ std::string draw(const std::vector<chart::Point> &pts, const chart::Options &o)
         s.append(b, n);
     std::fclose(f);
     return s;
+}
+
+// The chart of lines, and what it left out.
+std::string draw(const std::vector<chart::Series> &lines, const chart::Options &o,
+                 chart::Drawn *drawn = nullptr)
+{
+    FILE *f = std::tmpfile();
+    EXPECT_NE(f, nullptr);
+    const chart::Drawn d = chart::write(f, lines, o);
+    EXPECT_TRUE(d.ok);
+    if (drawn)
+        *drawn = d;
+    return read(f);
+}
+
+std::string draw(const std::vector<chart::Point> &pts, const chart::Options &o,
+                 chart::Drawn *drawn = nullptr)
+{
+    return draw(std::vector<chart::Series>{{"pull.csv", "", pts}}, o, drawn);
+}
+
+std::string drawrpm(const std::vector<chart::Point> &pts, const chart::Options &o)
+{
+    FILE *f = std::tmpfile();
+    EXPECT_NE(f, nullptr);
+    EXPECT_TRUE(chart::writerpm(f, {{"pull.csv", "", pts}}, o).ok);
+    return read(f);
 }
 
 // Each element of a kind (by its class), as its attributes.
@@ -92,9 +127,17 @@ std::vector<std::pair<double, double>> coordinates(const std::string &points)
     return out;
 }
 
+// Where a point's mark is: its group's translate(x,y).
+std::pair<double, double> where(const Attributes &mark)
+{
+    const std::string &t = mark.at("transform");
+    const size_t comma = t.find(',');
+    return {std::stod(t.substr(10, comma - 10)), std::stod(t.substr(comma + 1))};
+}
+
 const std::vector<chart::Point> kPull = {
-    {"7.0", "1.62", "2500"},  {"10.3", "1.87", "3000"}, {"14.3", "2.13", "3500"},
-    {"18.5", "2.32", "4000"}, {"22.0", "2.40", "4500"}, {"24.9", "2.41", "5000"},
+    pt(7.0, 1.62, 2500),  pt(10.3, 1.87, 3000), pt(14.3, 2.13, 3500),
+    pt(18.5, 2.32, 4000), pt(22.0, 2.40, 4500), pt(24.9, 2.41, 5000),
 };
 
 TEST(Chart, PointsGridAndTicks)
@@ -103,12 +146,12 @@ TEST(Chart, PointsGridAndTicks)
     const Axes a = axes(svg);
     EXPECT_EQ(a.xmax, 25);
     EXPECT_EQ(a.ymax, 2.6);
-    const auto marks = elements(svg, "circle", "point");
+    const auto marks = elements(svg, "g", "point");
     ASSERT_EQ(marks.size(), kPull.size());
     for (size_t i = 0; i < marks.size(); ++i) {
-        EXPECT_NEAR(std::stod(marks[i].at("cx")), a.x(std::stod(kPull[i].flow)), 0.006);
-        EXPECT_NEAR(std::stod(marks[i].at("cy")), a.y(std::stod(kPull[i].ratio)), 0.006);
-        EXPECT_EQ(marks[i].at("data-flow"), kPull[i].flow);
+        EXPECT_NEAR(where(marks[i]).first, a.x(kPull[i].flow), 0.006);
+        EXPECT_NEAR(where(marks[i]).second, a.y(kPull[i].ratio), 0.006);
+        EXPECT_EQ(std::stod(marks[i].at("data-flow")), kPull[i].flow);
     }
     // A grid line a tick inside the plot, and every label of an axis with the same decimals.
     const std::vector<std::string> xs = texts(svg, "tick-x"), ys = texts(svg, "tick-y");
@@ -176,16 +219,14 @@ TEST(Chart, PointsBeyondTheAxesAtTheEdgeMarkedAndNamed)
     chart::Options o;
     o.flowmax = 20;
     o.ratiomax = 2.2;
-    std::vector<size_t> beyond;
-    o.beyond = &beyond;
-    const std::string svg = draw(kPull, o);
-    EXPECT_EQ(beyond, (std::vector<size_t>{3, 4, 5}));
-    const auto marks = elements(svg, "circle", "point");
+    chart::Drawn d;
+    const std::string svg = draw(kPull, o, &d);
+    EXPECT_EQ(d.beyond, (std::vector<chart::Which>{{0, 3}, {0, 4}, {0, 5}}));
+    const auto marks = elements(svg, "g", "point");
     ASSERT_EQ(marks.size(), kPull.size());
-    EXPECT_EQ(marks[5].at("cx"), "640.00");
-    EXPECT_EQ(marks[5].at("cy"), "30.00");
-    EXPECT_EQ(marks[3].at("cx"), "598.00"); // 18.5 is in, but 2.32 is over the top
-    EXPECT_EQ(marks[3].at("cy"), "30.00");
+    EXPECT_EQ(marks[5].at("transform"), "translate(640.00," + std::to_string(static_cast<int>(T)) + ".00)");
+    // 18.5 is in, but 2.32 is over the top
+    EXPECT_EQ(marks[3].at("transform"), "translate(598.00," + std::to_string(static_cast<int>(T)) + ".00)");
     EXPECT_EQ(elements(svg, "circle", "beyond").size(), 3u);
     for (const auto &p : coordinates(elements(svg, "polyline", "line").at(0)["points"])) {
         EXPECT_LE(p.first, L + W);
@@ -193,17 +234,23 @@ TEST(Chart, PointsBeyondTheAxesAtTheEdgeMarkedAndNamed)
     }
 }
 
-TEST(Chart, LabelsThatWouldOverlapMoveOrStayOut)
+TEST(Chart, LabelsThatFindNoPlaceBesideTheirPointGoFurtherOutWithALeader)
 {
-    // Twenty points on one spot: a few labels around it, no two on the same place.
-    std::vector<chart::Point> pts(20, {"10.0", "2.00", "5000"});
+    // Twelve points on one spot: five labels beside it, the rest further out, each with a
+    // thin line to the point; no two on the same place.
+    std::vector<chart::Point> pts(12, pt(10.0, 2.00, 5000));
     const std::string svg = draw(pts, chart::Options());
     const auto labels = elements(svg, "text", "rpm");
-    EXPECT_GE(labels.size(), 2u);
-    EXPECT_LE(labels.size(), 5u);
+    EXPECT_EQ(labels.size(), 12u);
     std::set<std::pair<std::string, std::string>> at;
     for (const auto &l : labels)
         EXPECT_TRUE(at.insert({l.at("x"), l.at("y")}).second);
+    const auto leaders = elements(svg, "line", "leader");
+    ASSERT_EQ(leaders.size(), 7u);
+    const Axes a = axes(svg);
+    for (const auto &l : leaders) // from the mark's edge, 5 pixels out
+        EXPECT_NEAR(std::hypot(std::stod(l.at("x1")) - a.x(10), std::stod(l.at("y1")) - a.y(2)),
+                    5, 0.01);
 }
 
 map::Map known()
@@ -261,7 +308,7 @@ TEST(Chart, TheMapAtTheCoordinatesItsValuesGive)
     ASSERT_EQ(islands.size(), 1u);
     EXPECT_EQ(islands[0].at("data-eff"), "70");
     at(islands[0], {{20, 1.6}, {40, 1.6}, {40, 2.4}, {20, 2.4}});
-    EXPECT_EQ(texts(svg, "speed-label"), (std::vector<std::string>{"100k rpm", "150k rpm"}));
+    EXPECT_EQ(texts(svg, "speed-label"), (std::vector<std::string>{"150k rpm", "100k rpm"}));
     EXPECT_EQ(texts(svg, "island-label"), (std::vector<std::string>{"70%"}));
     EXPECT_EQ(texts(svg, "name-x"), (std::vector<std::string>{o.flowname}));
     EXPECT_EQ(texts(svg, "title"), (std::vector<std::string>{o.title}));
@@ -321,7 +368,7 @@ TEST(Chart, TheMapsNamesKeepClearOfTheOperatingLine)
     map::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
     const chart::Options o = onmap(m);
-    const std::string svg = draw({{"2", "2.00", ""}, {"38", "2.00", ""}}, o);
+    const std::string svg = draw({pt(2, 2.00), pt(38, 2.00)}, o);
     const auto label = elements(svg, "text", "island-label");
     ASSERT_EQ(label.size(), 1u);
     const double base = std::stod(label[0].at("y")), line_y = Axes{40, 3}.y(2.0);
@@ -332,7 +379,7 @@ TEST(Chart, OverAMapTheRpmLabelsKeepClearOfTheLine)
 {
     // The line leaves the first point up and to the right, through where its label goes first:
     // over a map the label goes below; without one it stays where it always was.
-    const std::vector<chart::Point> pts = {{"10", "2.0", "3000"}, {"20", "2.2", "4000"}};
+    const std::vector<chart::Point> pts = {pt(10, 2.0, 3000), pt(20, 2.2, 4000)};
     const map::Map m = known();
     chart::Options o;
     o.flowmax = 40;
@@ -359,7 +406,8 @@ TEST(Chart, AnIslandLabelledWhereverItsOutlineIsInThePlot)
     map::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
     const chart::Options o = onmap(m);
-    EXPECT_EQ(texts(draw({}, o), "island-label"), (std::vector<std::string>{"70%"}));
+    EXPECT_EQ(texts(draw(std::vector<chart::Point>{}, o), "island-label"),
+              (std::vector<std::string>{"70%"}));
 }
 
 TEST(Chart, PercentSignsTakeTheirWidth)
@@ -380,7 +428,7 @@ TEST(Chart, PercentSignsTakeTheirWidth)
     map::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
     const chart::Options o = onmap(m);
-    const auto labels = elements(draw({}, o), "text", "island-label");
+    const auto labels = elements(draw(std::vector<chart::Point>{}, o), "text", "island-label");
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_NE(labels[0].at("y"), labels[1].at("y"));
 }

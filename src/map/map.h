@@ -27,6 +27,8 @@ struct Line {
     std::vector<Pt> pts;
     std::string name;  // as named in its file: "surge", "speed 120000", ...
     std::string where; // its file, and the line it starts on where there is one
+    std::vector<Pt> digitised; // made by finish() for a speed line: its points as given, for
+                               // drawing (pts are put in order of flow)
 };
 
 enum class Unit { none, lbmin, kgmin, kgs, cfm, m3min, m3s };

@@ -420,8 +420,10 @@ bool finish(Map &m, Error &e)
     auto byvalue = [](const Line &a, const Line &b) { return a.value < b.value; };
     std::stable_sort(m.speeds.begin(), m.speeds.end(), byvalue);
     std::stable_sort(m.islands.begin(), m.islands.end(), byvalue);
-    for (Line &s : m.speeds)
+    for (Line &s : m.speeds) {
+        s.digitised = s.pts;
         std::stable_sort(s.pts.begin(), s.pts.end(), byflow);
+    }
     m.chokegiven = choke != nullptr;
     m.choke = Line();
     m.choke.kind = Kind::choke;

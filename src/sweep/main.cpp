@@ -35,7 +35,7 @@
 
 namespace {
 
-std::string created; // the chart's file, when this run made it: removed on a failure
+chart::File svgfile, rpmfile; // the charts' files, put in place when the run succeeds
 
 } // namespace
 
@@ -48,8 +48,8 @@ const char *const kMe = "turbocalc-sweep";
 void die(int status, const std::string &why)
 {
     fprintf(stderr, "%s: %s\n", kMe, why.c_str());
-    if (!created.empty())
-        remove(created.c_str());
+    svgfile.abandon();
+    rpmfile.abandon();
     fflush(stderr);
     _Exit(status);
 }
@@ -279,7 +279,8 @@ std::vector<Column> columns(const Settings &s, const site::Layout &layout)
 class Sweep : public session::Driver {
   public:
     Sweep(Table &t, const Settings &s, const map::Map *m, const map::Axis &a, FILE *out)
-        : table_(t), out_(out), columns_(columns(s, t.layout())), chart_(s.drawing), map_(m),
+        : table_(t), out_(out), columns_(columns(s, t.layout())),
+          chart_(s.drawing || s.rpmdrawing), map_(m),
           axis_(a), efffrommap_(s.efffrommap)
     {
         std::string head;
@@ -337,13 +338,43 @@ class Sweep : public session::Driver {
             s += (s.empty() ? "" : ",") + c.cell(f);
         line(s);
         if (chart_) {
-            points_.push_back(
-                {map_ ? placed.mapflow : r.corrflow, r.compratio, row_.point.line[site::kRpm]});
+            points_.push_back(point(r, placed));
             rows_.push_back(where());
         }
     }
 
   private:
+    // The figures of a point for the charts, as numbers: NaN where a cell is empty or no
+    // number, an infinity where the calculator printed one.
+    static double value(const std::string &cell)
+    {
+        double v = NAN;
+        if (cell == "inf" || cell == "-inf")
+            return cell[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        return table::number(cell, '.', v) ? v : NAN;
+    }
+    chart::Point point(const session::Report &r, const map::Figures &placed) const
+    {
+        chart::Point p;
+        p.flow = value(r.corrflow);
+        p.ratio = value(r.compratio);
+        p.rpm = value(row_.point.line[site::kRpm]);
+        p.presout = value(r.presout);
+        p.presman = value(r.presman);
+        p.massflow = value(r.massflow);
+        p.voleff = value(r.voleff);
+        p.compreff = value(r.compreff);
+        if (map_) {
+            // An infinite flow is beyond the map's axis as it is beyond the calculator's.
+            p.flow = std::isinf(p.flow) ? p.flow : value(placed.mapflow);
+            p.surge = value(placed.surge_margin);
+            p.choke = value(placed.choke_margin);
+            p.shaft = value(placed.speed);
+            p.mapeff = value(placed.mapeff);
+            p.verdict = chart::verdict(placed.verdict);
+        }
+        return p;
+    }
     std::string where() const
     {
         return "row " + std::to_string(row_.number) + " (line " + std::to_string(row_.line) + ")";
@@ -427,24 +458,59 @@ class Sweep : public session::Driver {
     std::vector<std::string> rows_;
 };
 
-// The chart's file, when there is one, can be written: checked before any work, and made empty
-// when it was not there, so that a folder or a path that cannot be written fails at once.
+// The charts' files, when there are any, can be written: checked before any work, so that a
+// folder or a path that cannot be written fails at once. Each is written beside its place and
+// renamed there when the run has gone through.
 void writable(const Settings &s)
 {
-    if (!s.drawing)
-        return;
-    const std::string &path = s.svg;
-    const std::string shown = path.empty() ? "\"\"" : path;
-    struct stat st {};
-    const bool there = stat(path.c_str(), &st) == 0;
-    if (there && S_ISDIR(st.st_mode))
-        die(2, shown + ": cannot be written: it is a folder");
-    FILE *f = fopen(path.c_str(), "ab");
-    if (f == nullptr)
-        die(2, shown + ": cannot be written" + reason(errno));
-    fclose(f);
-    if (!there)
-        created = path;
+    std::string why;
+    if (s.drawing && !svgfile.open(s.svg, why))
+        die(2, why);
+    if (s.rpmdrawing && !rpmfile.open(s.svgrpm, why))
+        die(2, why);
+}
+
+std::string shown(double v)
+{
+    char b[32];
+    snprintf(b, sizeof b, "%.10g", v);
+    return b;
+}
+
+// The charts drawn into their files, and what they left out named on standard error.
+void draw(const Settings &s, const Sweep &sweep)
+{
+    const std::vector<chart::Series> lines = {
+        {s.input.empty() || s.input == "-" ? "standard input" : s.input, "", sweep.points()}};
+    std::vector<chart::Which> beyond, unnumbered;
+    std::string why;
+    if (s.drawing) {
+        const chart::Drawn d = chart::write(svgfile.stream(), lines, s.chart);
+        if (!d.ok)
+            die(2, s.svg + ": cannot be written" + reason(errno));
+        beyond = d.beyond;
+        unnumbered = d.unnumbered;
+    }
+    if (s.rpmdrawing) {
+        const chart::Drawn d = chart::writerpm(rpmfile.stream(), lines, s.chart);
+        if (!d.ok)
+            die(2, s.svgrpm + ": cannot be written" + reason(errno));
+        if (!s.drawing)
+            unnumbered = d.unnumbered;
+    }
+    for (const chart::Which &w : unnumbered) {
+        const chart::Point &p = sweep.points()[w.point];
+        fprintf(stderr, "%s: %s (rpm %s): its figures are not numbers; left out of the chart\n",
+                kMe, sweep.rows()[w.point].c_str(), shown(p.rpm).c_str());
+    }
+    for (const chart::Which &w : beyond) {
+        const chart::Point &p = sweep.points()[w.point];
+        fprintf(stderr,
+                "%s: %s (rpm %s): flow %s, ratio %s is beyond the chart's axes; drawn at "
+                "their edge\n",
+                kMe, sweep.rows()[w.point].c_str(), shown(p.rpm).c_str(),
+                shown(p.flow).c_str(), shown(p.ratio).c_str());
+    }
 }
 
 // The map's files read into m and its axis made, or out with the map's status; the chart is
@@ -459,11 +525,6 @@ void readmap(Settings &s, map::Map &m, map::Axis &axis)
         die(e.status, e.message);
     s.chart.map = &m;
     s.chart.flowname = map::axisname(axis);
-    std::string files;
-    for (const std::string &f : s.maps)
-        files += (files.empty() ? "" : ", ") + f;
-    s.chart.title = (s.input.empty() || s.input == "-" ? std::string("standard input") : s.input) +
-                    " on the map of " + files;
 }
 
 } // namespace
@@ -474,6 +535,8 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     Settings s = parse(argc, argv);
+    if (!s.chart.titled)
+        s.chart.title = s.input.empty() || s.input == "-" ? "standard input" : s.input;
     // The chart's file first: one that cannot be written fails before the map is read.
     writable(s);
     map::Map m;
@@ -487,8 +550,6 @@ int main(int argc, char **argv)
             die(2, why);
         s.chart.underlay = &underlay;
     }
-    std::vector<size_t> beyond;
-    s.chart.beyond = &beyond;
     const Input in = open(s);
 
     {
@@ -509,23 +570,7 @@ int main(int argc, char **argv)
     if (fflush(out) != 0 || ferror(out))
         die(2, "cannot write a scratch file" + reason(errno));
 
-    if (s.drawing) {
-        FILE *svg = fopen(s.svg.c_str(), "wb");
-        if (svg == nullptr)
-            die(2, s.svg + ": cannot be written" + reason(errno));
-        const bool drawn = chart::write(svg, sweep.points(), s.chart);
-        if (fclose(svg) != 0 || !drawn)
-            die(2, s.svg + ": cannot be written" + reason(errno));
-        for (size_t i : beyond) {
-            const chart::Point &p = sweep.points()[i];
-            fprintf(stderr,
-                    "%s: %s (rpm %s): flow %s, ratio %s is beyond the chart's axes; drawn at "
-                    "their edge\n",
-                    kMe, sweep.rows()[i].c_str(), p.rpm.c_str(), p.flow.c_str(), p.ratio.c_str());
-        }
-    }
-    created.clear();
-
+    draw(s, sweep);
     rewind(out);
     char buf[65536];
     size_t n = 0;
@@ -536,6 +581,9 @@ int main(int argc, char **argv)
         die(2, "cannot read a scratch file");
     if (fflush(stdout) != 0 || ferror(stdout))
         die(2, "standard output cannot be written" + reason(errno));
+    // The output went through: the charts go into place.
+    if ((s.drawing && !svgfile.commit(why)) || (s.rpmdrawing && !rpmfile.commit(why)))
+        die(2, why);
     fflush(stderr);
     _Exit(0);
 }

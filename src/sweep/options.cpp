@@ -44,6 +44,18 @@ const std::vector<Option> &options()
              s.drawing = true;
              return true;
          }},
+        {"--svg-rpm", "FILE", "also write the pull against engine speed as an SVG chart to FILE",
+         [](Settings &s, const char *v, std::string &) {
+             s.svgrpm = v;
+             s.rpmdrawing = true;
+             return true;
+         }},
+        {"--title", "TEXT", "the charts' title (default: the table's file name)",
+         [](Settings &s, const char *v, std::string &) {
+             s.chart.title = v;
+             s.chart.titled = true;
+             return true;
+         }},
         {"--flow-max", "N", "the corrected flow at the chart's right end (above 0)",
          [](Settings &s, const char *v, std::string &why) {
              why = "--flow-max takes a number above 0";
@@ -111,6 +123,12 @@ const std::vector<Option> &options()
              }
              s.boxed = true;
              return b[0] < b[1] && b[2] < b[3];
+         }},
+        {"--underlay-opacity", "N", "the scan's opacity, 0 to 1 (default 0.5)",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--underlay-opacity takes a number from 0 to 1";
+             return table::number(v, '.', s.chart.opacity) && s.chart.opacity >= 0 &&
+                    s.chart.opacity <= 1;
          }},
         {"--transparent", nullptr, "no background in the chart, to lay it over another image",
          [](Settings &s, const char *, std::string &) {

@@ -13,6 +13,8 @@ namespace sweep {
 struct Settings {
     std::string svg;
     bool drawing = false; // --svg was given (its file may be named "", which cannot be written)
+    std::string svgrpm;   // --svg-rpm: the pull against engine speed
+    bool rpmdrawing = false;
     std::string input;    // "" or "-": standard input
     bool power = false;
     chart::Options chart;
