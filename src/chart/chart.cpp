@@ -14,7 +14,7 @@ namespace chart {
 namespace {
 
 constexpr int L = 80, T = 40, W = 560, H = 400; // the plot's box on the canvas
-constexpr int KW = 160;                           // the legend's column, right of the plot
+constexpr int KW = 180;                           // the legend's column, right of the plot
 constexpr int CW = L + W + 20 + KW, CH = T + H + 60; // the canvas
 
 // The axes: from 0 and from 1 to round limits that hold every point, the map and the scan, or
@@ -286,9 +286,8 @@ Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o)
 
     const std::string flowname = o.flowname.empty() ? "Corrected flow, lb/min" : o.flowname;
     text(s, "name-x", L + W / 2.0, T + H + 40, 'm', flowname);
-    s << "<text class=\"name-y\" x=\"20\" y=\"" << T + H / 2
-      << "\" text-anchor=\"middle\" transform=\"rotate(-90 20 " << T + H / 2
-      << ")\">Pressure ratio</text>\n";
+    text(s, "name-y", 20, T + H / 2.0, 'm', "Pressure ratio",
+         " transform=\"rotate(-90 20 " + std::to_string(T + H / 2) + ")\"");
     title(s, L, 22, CW - 10, o.title, mapnote(o.map));
     operating(s, lines, marks, rpms, o.map != nullptr);
     legend(s, lines, o);

@@ -11,7 +11,7 @@ namespace chart {
 namespace {
 
 constexpr int L = 80, T = 40, W = 560, PH = 120, GAP = 34; // a panel's box, and between two
-constexpr int KW = 160, CW = L + W + 20 + KW;
+constexpr int KW = 180, CW = L + W + 20 + KW;
 
 // A figure drawn in a panel, and how its line is dashed.
 struct Figure {
