@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -230,9 +230,11 @@ TEST(Chart, PointsBeyondTheAxesAtTheEdgeMarkedAndNamed)
     EXPECT_EQ(d.beyond, (std::vector<chart::Which>{{0, 3}, {0, 4}, {0, 5}}));
     const auto marks = elements(svg, "g", "point");
     ASSERT_EQ(marks.size(), kPull.size());
-    EXPECT_EQ(marks[5].at("transform"), "translate(640.00," + std::to_string(static_cast<int>(T)) + ".00)");
+    EXPECT_EQ(marks[5].at("transform"),
+              "translate(640.00," + std::to_string(static_cast<int>(T)) + ".00)");
     // 18.5 is in, but 2.32 is over the top
-    EXPECT_EQ(marks[3].at("transform"), "translate(598.00," + std::to_string(static_cast<int>(T)) + ".00)");
+    EXPECT_EQ(marks[3].at("transform"),
+              "translate(598.00," + std::to_string(static_cast<int>(T)) + ".00)");
     EXPECT_EQ(elements(svg, "circle", "beyond").size(), 3u);
     for (const auto &p : coordinates(elements(svg, "polyline", "line").at(0)["points"])) {
         EXPECT_LE(p.first, L + W);
@@ -255,8 +257,8 @@ TEST(Chart, LabelsThatFindNoPlaceBesideTheirPointGoFurtherOutWithALeader)
     ASSERT_EQ(leaders.size(), 7u);
     const Axes a = axes(svg);
     for (const auto &l : leaders) // from the mark's edge, 5 pixels out
-        EXPECT_NEAR(std::hypot(std::stod(l.at("x1")) - a.x(10), std::stod(l.at("y1")) - a.y(2)),
-                    5, 0.01);
+        EXPECT_NEAR(std::hypot(std::stod(l.at("x1")) - a.x(10), std::stod(l.at("y1")) - a.y(2)), 5,
+                    0.01);
 }
 
 map::Map known()
@@ -447,13 +449,25 @@ TEST(Chart, TicksFallOnOneTwoOrFiveTimesAPowerOfTen)
         double flowmax, ratiomax, top; // top: the points' highest ratio
         std::vector<std::string> xs, ys;
     } cases[] = {
-        {50, 3, 2, {"0", "10", "20", "30", "40", "50"},
+        {50,
+         3,
+         2,
+         {"0", "10", "20", "30", "40", "50"},
          {"1.0", "1.2", "1.4", "1.6", "1.8", "2.0", "2.2", "2.4", "2.6", "2.8", "3.0"}},
-        {500, 0, 2, {"0", "100", "200", "300", "400", "500"},
+        {500,
+         0,
+         2,
+         {"0", "100", "200", "300", "400", "500"},
          {"1.0", "1.1", "1.2", "1.3", "1.4", "1.5", "1.6", "1.7", "1.8", "1.9", "2.0"}},
-        {5000, 100, 2, {"0", "1000", "2000", "3000", "4000", "5000"},
+        {5000,
+         100,
+         2,
+         {"0", "1000", "2000", "3000", "4000", "5000"},
          {"1", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}},
-        {50000, 0, 16.5, {"0", "10000", "20000", "30000", "40000", "50000"},
+        {50000,
+         0,
+         16.5,
+         {"0", "10000", "20000", "30000", "40000", "50000"},
          {"1", "2", "4", "6", "8", "10", "12", "14", "16", "18"}},
     };
     for (const auto &k : cases) {
@@ -471,7 +485,8 @@ TEST(Chart, NamesThatAreNotUtf8OrHoldAControlByteStillMakeXml)
     // A byte that is not UTF-8 becomes U+FFFD, a control byte goes, the XML characters are
     // escaped; UTF-8 itself stays.
     chart::Options o;
-    o.title = std::string("<x> & \"y\"\x01\t.csv \xFF\xE2\x82 \xC3\xA9 \xC2\x85 \xED\xA0\x80 \xEF\xBF\xBF", 37);
+    o.title = std::string(
+        "<x> & \"y\"\x01\t.csv \xFF\xE2\x82 \xC3\xA9 \xC2\x85 \xED\xA0\x80 \xEF\xBF\xBF", 37);
     const std::string svg = draw(kPull, o);
     const std::string want =
         "&lt;x&gt; &amp; &quot;y&quot;.csv \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xC3\xA9  "
@@ -501,8 +516,8 @@ TEST(Chart, ALongTitleAndAMapOfManyFilesStayOnTheCanvas)
     const std::vector<std::string> t = texts(svg, "title");
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].substr(t[0].size() - 3), "\xE2\x80\xA6");
-    const double width = std::stod(std::regex_replace(
-        svg, std::regex("^[^]*<svg [^>]*width=\"([0-9]+)\"[^]*$"), "$1"));
+    const double width = std::stod(
+        std::regex_replace(svg, std::regex("^[^]*<svg [^>]*width=\"([0-9]+)\"[^]*$"), "$1"));
     EXPECT_LE(L + 0.62 * 13 * static_cast<double>(t[0].size() - 2), width);
     EXPECT_TRUE(texts(svg, "title-note").empty()); // no room left for it
 }
@@ -512,9 +527,8 @@ TEST(Chart, EveryPointMarkedByItsVerdictWithItsFiguresUnderThePointer)
     const map::Map m = known();
     chart::Options o = onmap(m);
     std::vector<chart::Point> pts;
-    const chart::Verdict all[] = {chart::Verdict::ok, chart::Verdict::surge,
-                                  chart::Verdict::choke, chart::Verdict::overspeed,
-                                  chart::Verdict::offmap};
+    const chart::Verdict all[] = {chart::Verdict::ok, chart::Verdict::surge, chart::Verdict::choke,
+                                  chart::Verdict::overspeed, chart::Verdict::offmap};
     for (size_t i = 0; i < 5; ++i) {
         chart::Point p = pt(10 + 5 * static_cast<double>(i), 1.5 + 0.2 * static_cast<double>(i),
                             3000 + 500 * static_cast<double>(i));
@@ -576,8 +590,14 @@ TEST(Chart, TheMapsNamesComeBeforeTheOperatingLinesLabels)
     // is there, and the rpm labels give way.
     const map::Map m = known();
     std::vector<chart::Point> pts;
-    for (const map::Pt &p : std::vector<map::Pt>{{40, 1.5}, {45, 2.0}, {40, 1.6}, {20, 2.4},
-                                                 {40, 2.4}, {20, 2.5}, {10, 1.5}, {20, 1.6}})
+    for (const map::Pt &p : std::vector<map::Pt>{{40, 1.5},
+                                                 {45, 2.0},
+                                                 {40, 1.6},
+                                                 {20, 2.4},
+                                                 {40, 2.4},
+                                                 {20, 2.5},
+                                                 {10, 1.5},
+                                                 {20, 1.6}})
         for (int k = 0; k < 3; ++k)
             pts.push_back(pt(p.flow + 0.3 * k, p.ratio + 0.01 * k, 4000 + 100 * k));
     chart::Options o = onmap(m);
@@ -705,9 +725,10 @@ TEST(RpmChart, ThePullAgainstEngineSpeedInPanelsOnOneAxis)
     }
     EXPECT_EQ(n, 6u * 6u - 1u);
     const auto ve = elements(svg, "polyline", "figure");
-    EXPECT_EQ(std::count_if(ve.begin(), ve.end(),
-                            [](const Attributes &a) { return a.at("data-figure") == "volumetric"; }),
-              2); // broken at the gap
+    EXPECT_EQ(
+        std::count_if(ve.begin(), ve.end(),
+                      [](const Attributes &a) { return a.at("data-figure") == "volumetric"; }),
+        2); // broken at the gap
     // The pressure panel holds 0; the surge margin's shows its zero line.
     EXPECT_EQ(ys[0].at("data-min"), "0");
     EXPECT_EQ(elements(svg, "line", "zero").size(), 1u);
@@ -778,9 +799,10 @@ TEST_F(Images, TheUnderlayLandsOnItsBox)
 TEST_F(Images, Base64OfEachSizeModuloThree)
 {
     const std::string png("\x89PNG\r\n\x1a\n", 8);
-    const std::pair<std::string, std::string> cases[] = {
-        {"", "iVBORw0KGgo="}, {"a", "iVBORw0KGgph"}, {"ab", "iVBORw0KGgphYg=="},
-        {"abc", "iVBORw0KGgphYmM="}};
+    const std::pair<std::string, std::string> cases[] = {{"", "iVBORw0KGgo="},
+                                                         {"a", "iVBORw0KGgph"},
+                                                         {"ab", "iVBORw0KGgphYg=="},
+                                                         {"abc", "iVBORw0KGgphYmM="}};
     for (const auto &k : cases) {
         chart::Image image{"image/png", png + k.first};
         chart::Options o;

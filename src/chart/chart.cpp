@@ -13,8 +13,8 @@ namespace chart {
 
 namespace {
 
-constexpr int L = 80, T = 40, W = 560, H = 400; // the plot's box on the canvas
-constexpr int KW = 180;                           // the legend's column, right of the plot
+constexpr int L = 80, T = 40, W = 560, H = 400;      // the plot's box on the canvas
+constexpr int KW = 180;                              // the legend's column, right of the plot
 constexpr int CW = L + W + 20 + KW, CH = T + H + 60; // the canvas
 
 // The axes: from 0 and from 1 to round limits that hold every point, the map and the scan, or
@@ -67,8 +67,8 @@ void head(Out &s, const Options &o, const Scale &c)
         s << "<image class=\"underlay\" clip-path=\"url(#plot)\" x=\"" << px(x0) << "\" y=\""
           << px(y0) << "\" width=\"" << px(x1 - x0) << "\" height=\"" << px(y1 - y0)
           << "\" opacity=\"" << format("%.3g", o.opacity)
-          << "\" preserveAspectRatio=\"none\" xlink:href=\"data:" << o.underlay->mime
-          << ";base64," << base64(o.underlay->bytes) << "\"/>\n";
+          << "\" preserveAspectRatio=\"none\" xlink:href=\"data:" << o.underlay->mime << ";base64,"
+          << base64(o.underlay->bytes) << "\"/>\n";
     }
 }
 
@@ -97,8 +97,7 @@ struct Spot {
     bool shown = false, beyond = false;
 };
 
-std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Scale &c,
-                                     Drawn &d)
+std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Scale &c, Drawn &d)
 {
     std::vector<std::vector<Spot>> out(lines.size());
     for (size_t k = 0; k < lines.size(); ++k) {
@@ -161,8 +160,8 @@ void operating(Out &s, const std::vector<Series> &lines,
     }
     for (const Label &l : rpms)
         if (l.leader)
-            s << "<line class=\"leader\" x1=\"" << px(l.px) << "\" y1=\"" << px(l.py)
-              << "\" x2=\"" << px(l.lx) << "\" y2=\"" << px(l.ly)
+            s << "<line class=\"leader\" x1=\"" << px(l.px) << "\" y1=\"" << px(l.py) << "\" x2=\""
+              << px(l.lx) << "\" y2=\"" << px(l.ly)
               << "\" stroke=\"#900\" stroke-width=\"0.6\"/>\n";
     for (size_t k = 0; k < lines.size(); ++k) {
         const std::string col = colour(lines, k);
@@ -171,11 +170,10 @@ void operating(Out &s, const std::vector<Series> &lines,
             const Point &pt = lines[k].pts[i];
             if (!p.shown)
                 continue;
-            s << "<g class=\"point\" data-flow=\"" << format("%.10g", pt.flow)
-              << "\" data-ratio=\"" << format("%.10g", pt.ratio) << "\" data-verdict=\""
-              << verdictname(pt.verdict) << "\" transform=\"translate(" << px(p.x) << ","
-              << px(p.y) << ")\"><title>" << hover(lines[k], pt, onmap) << "</title>"
-              << mark(pt.verdict, col) << "</g>\n";
+            s << "<g class=\"point\" data-flow=\"" << format("%.10g", pt.flow) << "\" data-ratio=\""
+              << format("%.10g", pt.ratio) << "\" data-verdict=\"" << verdictname(pt.verdict)
+              << "\" transform=\"translate(" << px(p.x) << "," << px(p.y) << ")\"><title>"
+              << hover(lines[k], pt, onmap) << "</title>" << mark(pt.verdict, col) << "</g>\n";
             if (p.beyond)
                 s << "<circle class=\"beyond\" cx=\"" << px(p.x) << "\" cy=\"" << px(p.y)
                   << "\" r=\"8\" fill=\"none\" stroke=\"" << col
@@ -195,7 +193,8 @@ void legend(Out &s, const std::vector<Series> &lines, const Options &o)
     for (size_t i = 0; i < lines.size(); ++i) {
         const double y = k.row(lines[i].name.empty() ? "operating line" : lines[i].name);
         s << "<line x1=\"" << px(k.x) << "\" y1=\"" << px(y) << "\" x2=\"" << px(k.x + 20)
-          << "\" y2=\"" << px(y) << "\" stroke=\"" << colour(lines, i) << "\" stroke-width=\"2\"/>\n";
+          << "\" y2=\"" << px(y) << "\" stroke=\"" << colour(lines, i)
+          << "\" stroke-width=\"2\"/>\n";
     }
     const double y = k.row("engine rpm");
     text(s, "legend-sample", k.x + 10, y + 4, 'm', "2500", " fill=\"#900\" font-size=\"9\"");
@@ -204,11 +203,11 @@ void legend(Out &s, const std::vector<Series> &lines, const Options &o)
         return;
     }
     k.y += 6;
-    for (Verdict v : {Verdict::ok, Verdict::surge, Verdict::choke, Verdict::overspeed,
-                      Verdict::offmap}) {
+    for (Verdict v :
+         {Verdict::ok, Verdict::surge, Verdict::choke, Verdict::overspeed, Verdict::offmap}) {
         const double at = k.row(verdictname(v));
-        s << "<g transform=\"translate(" << px(k.x + 10) << "," << px(at) << ")\">"
-          << mark(v, "") << "</g>\n";
+        s << "<g transform=\"translate(" << px(k.x + 10) << "," << px(at) << ")\">" << mark(v, "")
+          << "</g>\n";
     }
     k.y += 6;
     const struct {
@@ -279,8 +278,7 @@ Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o)
     if (count <= kLeaders)
         for (const auto &ki : unplaced) {
             const Spot &p = marks[ki.first][ki.second];
-            if (labels.away(format("%.10g", lines[ki.first].pts[ki.second].rpm), p.x, p.y, 90,
-                            at))
+            if (labels.away(format("%.10g", lines[ki.first].pts[ki.second].rpm), p.x, p.y, 90, at))
                 rpms.push_back(at);
         }
 

@@ -55,13 +55,13 @@ bool load(const std::string &path, Image &image, std::string &why);
 // How the chart on the map is drawn. (One panel; candidate maps side by side would each be one
 // of these, sharing the lines and the title.)
 struct Options {
-    double flowmax = 0;            // where the flow axis ends; 0: a round limit that holds all
-    double ratiomax = 0;           // where the ratio axis ends; 0: the same
-    const map::Map *map = nullptr; // drawn under the operating lines, on its own axis
-    std::string flowname;          // the flow axis' name; empty: the calculator's
-    std::string title;             // a line over the plot; empty: none
-    bool titled = false;           // the title is the user's (even empty): no default for it
-    bool transparent = false;      // no background
+    double flowmax = 0;              // where the flow axis ends; 0: a round limit that holds all
+    double ratiomax = 0;             // where the ratio axis ends; 0: the same
+    const map::Map *map = nullptr;   // drawn under the operating lines, on its own axis
+    std::string flowname;            // the flow axis' name; empty: the calculator's
+    std::string title;               // a line over the plot; empty: none
+    bool titled = false;             // the title is the user's (even empty): no default for it
+    bool transparent = false;        // no background
     const Image *underlay = nullptr; // laid so that its edges land on these flows and ratios:
     double box[4] = {0, 0, 0, 0};    // left, right, bottom, top
     double opacity = 0.5;            // the underlay's, so that the digitised lines show over it

@@ -83,8 +83,7 @@ bool File::commit(std::string &why)
         return false;
     }
 #ifdef _WIN32
-    const bool moved =
-        MoveFileExA(tmpname_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    const bool moved = MoveFileExA(tmpname_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
     const bool moved = std::rename(tmpname_.c_str(), path_.c_str()) == 0;
 #endif

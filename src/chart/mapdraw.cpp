@@ -39,8 +39,8 @@ bool name(Out &s, const char *cls, const std::string &t, const std::vector<Try> 
     for (int pass = 0; pass < 3; ++pass)
         for (const Try &k : tries)
             if (c.inside(k.p.flow, k.p.ratio) &&
-                labels.place(t, c.px(k.p.flow), c.py(k.p.ratio), k.where, k.n, at, size,
-                             pass == 0, pass == 2)) {
+                labels.place(t, c.px(k.p.flow), c.py(k.p.ratio), k.where, k.n, at, size, pass == 0,
+                             pass == 2)) {
                 text(s, cls, at.x, at.y, at.anchor, at.text, style);
                 return true;
             }
@@ -88,7 +88,8 @@ void islandlabel(Out &s, const map::Line &l, const Scale &c, Labels &labels)
     }
     static constexpr Where kRight[] = {{'e', -3, 4}}, kLow[] = {{'m', 0, -4}},
                            kHigh[] = {{'m', 0, 11}}, kLeft[] = {{'s', 3, 4}};
-    std::vector<Try> tries = {{right, kRight, 1}, {low, kLow, 1}, {high, kHigh, 1}, {left, kLeft, 1}};
+    std::vector<Try> tries = {
+        {right, kRight, 1}, {low, kLow, 1}, {high, kHigh, 1}, {left, kLeft, 1}};
     std::vector<Where> inward; // kept while the tries point into it
     inward.reserve(l.pts.size());
     for (const map::Pt &p : l.pts) {

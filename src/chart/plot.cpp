@@ -39,8 +39,8 @@ void axes(Out &s, const Scale &c, Labels &labels, bool xlabels, const std::strin
     std::vector<Label> placed;
     Label at;
     for (double v : xs) {
-        s << "<line x1=\"" << px(c.px(v)) << "\" y1=\"" << px(bottom) << "\" x2=\""
-          << px(c.px(v)) << "\" y2=\"" << px(bottom + 5) << "\" stroke=\"black\"/>\n";
+        s << "<line x1=\"" << px(c.px(v)) << "\" y1=\"" << px(bottom) << "\" x2=\"" << px(c.px(v))
+          << "\" y2=\"" << px(bottom + 5) << "\" stroke=\"black\"/>\n";
         if (xlabels && labels.place(fixed(v, c.x.decimals), c.px(v), bottom, kTickX, 1, at))
             text(s, ("tick-x" + suffix).c_str(), at.x, at.y, at.anchor, at.text);
     }

@@ -70,8 +70,7 @@ void figure(Out &s, const Series &l, const std::string &col, const Figure &f, co
         if (run.find(' ') != std::string::npos)
             s << "<polyline class=\"figure\" data-figure=\"" << f.name << "\" points=\"" << run
               << "\" fill=\"none\" stroke=\"" << col << "\" stroke-width=\"1.8\""
-              << (*f.dash ? std::string(" stroke-dasharray=\"") + f.dash + "\"" : "")
-              << "/>\n";
+              << (*f.dash ? std::string(" stroke-dasharray=\"") + f.dash + "\"" : "") << "/>\n";
         run.clear();
     };
     for (const Point &p : l.pts) {

@@ -57,7 +57,10 @@ std::string escape(const std::string &s)
             continue;
         }
         // A sequence of 2 to 4 bytes; anything else is a byte that is not UTF-8.
-        const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        const size_t n = c >= 0xC2 && c <= 0xDF   ? 2
+                         : c >= 0xE0 && c <= 0xEF ? 3
+                         : c >= 0xF0 && c <= 0xF4 ? 4
+                                                  : 0;
         bool good = n != 0 && i + n <= s.size();
         unsigned cp = n == 2 ? c & 0x1Fu : n == 3 ? c & 0x0Fu : c & 0x07u;
         for (size_t k = 1; good && k < n; ++k) {
@@ -211,8 +214,8 @@ const char *verdictname(Verdict v)
 
 Verdict verdict(const std::string &cell)
 {
-    for (Verdict v : {Verdict::ok, Verdict::surge, Verdict::choke, Verdict::overspeed,
-                      Verdict::offmap})
+    for (Verdict v :
+         {Verdict::ok, Verdict::surge, Verdict::choke, Verdict::overspeed, Verdict::offmap})
         if (cell == verdictname(v))
             return v;
     return Verdict::none;

@@ -25,8 +25,8 @@ struct Line {
     Kind kind = Kind::surge;
     double value = 0; // a speed line's rpm, an island's efficiency in percent
     std::vector<Pt> pts;
-    std::string name;  // as named in its file: "surge", "speed 120000", ...
-    std::string where; // its file, and the line it starts on where there is one
+    std::string name;          // as named in its file: "surge", "speed 120000", ...
+    std::string where;         // its file, and the line it starts on where there is one
     std::vector<Pt> digitised; // made by finish() for a speed line: its points as given, for
                                // drawing (pts are put in order of flow)
 };

@@ -279,9 +279,8 @@ std::vector<Column> columns(const Settings &s, const site::Layout &layout)
 class Sweep : public session::Driver {
   public:
     Sweep(Table &t, const Settings &s, const map::Map *m, const map::Axis &a, FILE *out)
-        : table_(t), out_(out), columns_(columns(s, t.layout())),
-          chart_(s.drawing || s.rpmdrawing), map_(m),
-          axis_(a), efffrommap_(s.efffrommap)
+        : table_(t), out_(out), columns_(columns(s, t.layout())), chart_(s.drawing || s.rpmdrawing),
+          map_(m), axis_(a), efffrommap_(s.efffrommap)
     {
         std::string head;
         for (const Column &c : columns_)
@@ -508,8 +507,8 @@ void draw(const Settings &s, const Sweep &sweep)
         fprintf(stderr,
                 "%s: %s (rpm %s): flow %s, ratio %s is beyond the chart's axes; drawn at "
                 "their edge\n",
-                kMe, sweep.rows()[w.point].c_str(), shown(p.rpm).c_str(),
-                shown(p.flow).c_str(), shown(p.ratio).c_str());
+                kMe, sweep.rows()[w.point].c_str(), shown(p.rpm).c_str(), shown(p.flow).c_str(),
+                shown(p.ratio).c_str());
     }
 }
 

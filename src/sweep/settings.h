@@ -15,7 +15,7 @@ struct Settings {
     bool drawing = false; // --svg was given (its file may be named "", which cannot be written)
     std::string svgrpm;   // --svg-rpm: the pull against engine speed
     bool rpmdrawing = false;
-    std::string input;    // "" or "-": standard input
+    std::string input; // "" or "-": standard input
     bool power = false;
     chart::Options chart;
     // The compressor map, and where its options were given (for "needs --map").
