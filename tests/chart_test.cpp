@@ -486,7 +486,7 @@ TEST(Chart, NamesThatAreNotUtf8OrHoldAControlByteStillMakeXml)
     // escaped; UTF-8 itself stays.
     chart::Options o;
     o.title = std::string(
-        "<x> & \"y\"\x01\t.csv \xFF\xE2\x82 \xC3\xA9 \xC2\x85 \xED\xA0\x80 \xEF\xBF\xBF", 37);
+        "<x> & \"y\"\x01\t.csv \xFF\xE2\x82 \xC3\xA9 \xC2\x85 \xED\xA0\x80 \xEF\xBF\xBF");
     const std::string svg = draw(kPull, o);
     const std::string want =
         "&lt;x&gt; &amp; &quot;y&quot;.csv \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xC3\xA9  "

@@ -27,6 +27,34 @@ std::string px(double v) { return format("%.2f", std::isnan(v) ? 0 : std::clamp(
 
 std::string shortest(double v) { return format("%g", v); }
 
+namespace {
+
+// The UTF-8 sequence at s[i] (from its first byte, below 0x80 is not one): its length and
+// code point, or 0 when the bytes are not UTF-8 (overlong, a surrogate, beyond U+10FFFF).
+size_t sequence(const std::string &s, size_t i, unsigned &cp)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t n = c >= 0xC2 && c <= 0xDF   ? 2
+                     : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xF0 && c <= 0xF4 ? 4
+                                              : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    cp = n == 2 ? c & 0x1Fu : n == 3 ? c & 0x0Fu : c & 0x07u;
+    for (size_t k = 1; k < n; ++k) {
+        const auto d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0u) != 0x80u)
+            return 0;
+        cp = cp << 6 | (d & 0x3Fu);
+    }
+    if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        return 0;
+    return n;
+}
+
+} // namespace
+
 std::string escape(const std::string &s)
 {
     static const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
@@ -56,21 +84,9 @@ std::string escape(const std::string &s)
             }
             continue;
         }
-        // A sequence of 2 to 4 bytes; anything else is a byte that is not UTF-8.
-        const size_t n = c >= 0xC2 && c <= 0xDF   ? 2
-                         : c >= 0xE0 && c <= 0xEF ? 3
-                         : c >= 0xF0 && c <= 0xF4 ? 4
-                                                  : 0;
-        bool good = n != 0 && i + n <= s.size();
-        unsigned cp = n == 2 ? c & 0x1Fu : n == 3 ? c & 0x0Fu : c & 0x07u;
-        for (size_t k = 1; good && k < n; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            good = (d & 0xC0u) == 0x80u;
-            cp = cp << 6 | (d & 0x3Fu);
-        }
-        good = good && !(n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) &&
-               !(n == 4 && (cp < 0x10000 || cp > 0x10FFFF));
-        if (!good) {
+        unsigned cp = 0;
+        const size_t n = sequence(s, i, cp);
+        if (n == 0) { // a byte that is not UTF-8
             t += kReplacement;
             ++i;
             continue;
