@@ -777,10 +777,19 @@ class Charts(Case):
         self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.svg"])
         with open(old) as f:
             self.assertEqual(f.read(), "the chart before")
-        # A run that goes through replaces it, and leaves nothing beside it.
+        # A run that goes through replaces it, with its permissions, and leaves nothing beside
+        # it; through a link, the file it names.
+        os.chmod(old, 0o640)
         self.ok(run(PULL, "--svg", old))
         ET.parse(old)
+        self.assertEqual(os.stat(old).st_mode & 0o777, 0o640)
         self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.svg"])
+        link = self.path("link.svg")
+        os.symlink("old.svg", link)
+        self.ok(run(PULL, "--svg", link, "--title", "through the link"))
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(self.texts(old, "title"), ["through the link"])
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["link.svg", "old.svg"])
 
     def test_titles(self):
         svg = self.path("c.svg")

@@ -105,7 +105,7 @@ class File {
     void abandon();
 
   private:
-    std::string path_, tmpname_;
+    std::string path_, tmpname_, shown_; // where it goes, where it is written, its name
     FILE *tmp_ = nullptr;
 };
 

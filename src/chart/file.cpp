@@ -3,6 +3,7 @@
 #include "chart.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -51,17 +52,33 @@ bool File::open(const std::string &path, std::string &why)
         }
         std::fclose(f);
     }
+    // Through a symbolic link to the file it names, so that the link stays.
+    std::string target = path;
+#ifndef _WIN32
+    struct stat link {};
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char *real = realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+#endif
     for (int k = 0;; ++k) {
-        tmpname_ = path + "." + std::to_string(getpid()) + "-" + std::to_string(k) + ".tmp";
+        tmpname_ = target + "." + std::to_string(getpid()) + "-" + std::to_string(k) + ".tmp";
         const int fd = ::open(tmpname_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
         if (fd >= 0) {
+#ifndef _WIN32
+            if (there) // the file that is replaced keeps its permissions
+                (void)fchmod(fd, st.st_mode & 07777);
+#endif
             tmp_ = fdopen(fd, "wb");
             if (tmp_ == nullptr) {
                 ::close(fd);
                 std::remove(tmpname_.c_str());
                 break;
             }
-            path_ = path;
+            path_ = target;
+            shown_ = shown;
             return true;
         }
         if (errno != EEXIST || k == 100)
@@ -78,17 +95,18 @@ bool File::commit(std::string &why)
     const int err = errno;
     tmp_ = nullptr;
     if (!closed) {
-        why = path_ + ": cannot be written" + reason(err);
+        why = shown_ + ": cannot be written" + reason(err);
         abandon();
         return false;
     }
 #ifdef _WIN32
+    errno = 0; // MoveFileEx tells its reason by GetLastError, not errno
     const bool moved = MoveFileExA(tmpname_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
     const bool moved = std::rename(tmpname_.c_str(), path_.c_str()) == 0;
 #endif
     if (!moved) {
-        why = path_ + ": cannot be written" + reason(errno);
+        why = shown_ + ": cannot be written" + reason(errno);
         abandon();
         return false;
     }
