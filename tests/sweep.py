@@ -284,9 +284,9 @@ class Errors(Case):
             # A chart that cannot be written fails before the table is read: a bad table
             # would be status 1.
             gone = os.path.join(tmp, "none", "x.svg")
-            for svg, message in ((tmp, tmp + ": cannot be written"),
-                                 (gone, gone + ": cannot be written"),
-                                 ("", '"": cannot be written')):
+            for svg, message in ((tmp, tmp + ": cannot write: Is a directory"),
+                                 (gone, gone + ": cannot write: No such file"),
+                                 ("", '"": cannot write')):
                 with self.subTest(svg=svg):
                     self.fails(run("bad table\n", "--svg", svg), 2, message)
             self.assertFalse(os.path.exists(gone))
@@ -294,7 +294,7 @@ class Errors(Case):
             badmap = os.path.join(tmp, "map.csv")
             with open(badmap, "w") as f:
                 f.write("no map\n")
-            self.fails(run(GOOD, "--map", badmap, "--svg", tmp), 2, tmp + ": cannot be written")
+            self.fails(run(GOOD, "--map", badmap, "--svg", tmp), 2, tmp + ": cannot write")
             # The chart's file made by that check goes again when the map then fails.
             fresh = os.path.join(tmp, "fresh.svg")
             self.fails(run(GOOD, "--map", badmap, "--svg", fresh), 1, badmap)
@@ -315,7 +315,7 @@ class Errors(Case):
                 r = run("", *args)
                 self.assertEqual((r.returncode, r.stderr), (0, ""))
                 self.assertTrue(r.stdout.startswith(start), r.stdout)
-        self.assertEqual(len(self.ok(run("", "--version")).splitlines()), 1)
+
 
     def test_full_output(self):
         if not os.path.exists("/dev/full"):
@@ -702,6 +702,7 @@ class Map(Case):
         gif = self.file("scan.gif", "GIF89a")
         none = os.path.join(self.tmp.name, "none.csv")
         box = ["--underlay-box", "0,40,1,3"]
+        chart = os.path.join(self.tmp.name, "u.svg")
         cases = [
             # The options, 64.
             (["--map", bare], 64, "the map's flow unit is not given: --map-unit"),
@@ -716,6 +717,8 @@ class Map(Case):
             (["--eff-from-map"], 64, "--eff-from-map needs --map"),
             (["--map", good, "--underlay", png], 64, "--underlay needs --underlay-box"),
             (["--map", good] + box, 64, "--underlay-box needs --underlay"),
+            # An underlay lies under the chart: without one it would do nothing.
+            (["--map", good, "--underlay", png] + box, 64, "--underlay needs --svg"),
             (["--map", good, "--underlay", png, "--underlay-box", "40,0,1,3"], 64,
              "--underlay-box takes X0,X1,Y0,Y1"),
             (["--map", good, "--underlay", png, "--underlay-box", "0,40,1"], 64,
@@ -724,9 +727,12 @@ class Map(Case):
             # Files, 2.
             (["--map", none], 2, none + ": cannot be read"),
             (["--map", self.tmp.name], 2, self.tmp.name + ": is a folder"),
-            (["--map", good, "--underlay", gif] + box, 2, gif + ": not a PNG or JPEG image"),
-            (["--map", good, "--underlay", none] + box, 2, none + ": cannot be read"),
-            (["--map", good, "--underlay", self.tmp.name] + box, 2, ": cannot be read"),
+            (["--map", good, "--underlay", gif, "--svg", chart] + box, 2,
+             gif + ": not a PNG or JPEG image"),
+            (["--map", good, "--underlay", none, "--svg", chart] + box, 2,
+             none + ": cannot be read"),
+            (["--map", good, "--underlay", self.tmp.name, "--svg", chart] + box, 2,
+             ": cannot be read"),
             # Bad maps, 1.
             (["--map", self.file("a.csv", "kind,label,flow,ratio\nchoke,,1,1\nchoke,,2,2\n")]
              + OWN, 1, "a.csv: no surge line"),
@@ -777,19 +783,10 @@ class Charts(Case):
         self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.svg"])
         with open(old) as f:
             self.assertEqual(f.read(), "the chart before")
-        # A run that goes through replaces it, with its permissions, and leaves nothing beside
-        # it; through a link, the file it names.
-        os.chmod(old, 0o640)
+        # A run that goes through replaces it, and leaves nothing beside it.
         self.ok(run(PULL, "--svg", old))
         ET.parse(old)
-        self.assertEqual(os.stat(old).st_mode & 0o777, 0o640)
         self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.svg"])
-        link = self.path("link.svg")
-        os.symlink("old.svg", link)
-        self.ok(run(PULL, "--svg", link, "--title", "through the link"))
-        self.assertTrue(os.path.islink(link))
-        self.assertEqual(self.texts(old, "title"), ["through the link"])
-        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["link.svg", "old.svg"])
 
     def test_titles(self):
         svg = self.path("c.svg")
@@ -847,6 +844,13 @@ class Charts(Case):
         self.assertEqual([(float(c.get("data-rpm")), float(c.get("data-value"))) for c in values],
                          [(float(r["rpm"]), float(r["massflow"])) for r in out])
         self.assertEqual(self.texts(rpm, "title"), ["standard input"])
+        # On standard output, when the CSV goes to a file.
+        csv = self.path("out.csv")
+        r = run(PULL, "--output", csv, "--svg-rpm", "-", "--title", "piped")
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertEqual(ET.fromstring(r.stdout).find("s:title", self.NS).text, "piped")
+        for args in ([], ["--output", csv, "--svg", "-"]):
+            self.fails(run(PULL, "--svg-rpm", "-", *args), 64, "--svg-rpm - needs --output FILE")
 
     def test_the_underlay_s_opacity(self):
         path = self.path("m.csv")

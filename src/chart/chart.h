@@ -87,28 +87,6 @@ Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o);
 // pressure, mass flow, volumetric and compressor efficiency, and with a map the surge margin.
 Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o);
 
-// A chart's file, written beside its place and put there only when the run succeeds: a failed
-// run leaves a file that was there as it was, and makes none.
-class File {
-  public:
-    File() = default;
-    File(const File &) = delete;
-    File &operator=(const File &) = delete;
-    ~File() { abandon(); }
-    // Checks that path can be written (a folder, or a path that cannot be, fails now) and
-    // opens the temporary file beside it. False with why.
-    bool open(const std::string &path, std::string &why);
-    FILE *stream() const { return tmp_; }
-    // Closes the temporary file and renames it into place; false with why.
-    bool commit(std::string &why);
-    // Closes and removes the temporary file, if there is one.
-    void abandon();
-
-  private:
-    std::string path_, tmpname_, shown_; // where it goes, where it is written, its name
-    FILE *tmp_ = nullptr;
-};
-
 } // namespace chart
 
 #endif

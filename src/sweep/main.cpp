@@ -23,6 +23,8 @@
 #endif
 
 #include "chart.h"
+#include "cli.h"
+#include "files.h"
 #include "map.h"
 #include "session.h"
 #include "settings.h"
@@ -35,7 +37,7 @@
 
 namespace {
 
-chart::File svgfile, rpmfile; // the charts' files, put in place when the run succeeds
+cli::Replacement svgfile, rpmfile; // the charts' files, put in place when the run succeeds
 
 } // namespace
 
@@ -48,8 +50,8 @@ const char *const kMe = "turbocalc-sweep";
 void die(int status, const std::string &why)
 {
     fprintf(stderr, "%s: %s\n", kMe, why.c_str());
-    svgfile.abandon();
-    rpmfile.abandon();
+    svgfile.discard();
+    rpmfile.discard();
     fflush(stderr);
     _Exit(status);
 }
@@ -462,11 +464,26 @@ class Sweep : public session::Driver {
 // renamed there when the run has gone through.
 void writable(const Settings &s)
 {
-    std::string why;
-    if (s.drawing && !svgfile.open(s.svg, why))
-        die(2, why);
-    if (s.rpmdrawing && !rpmfile.open(s.svgrpm, why))
-        die(2, why);
+    // Through cli::Replacement: written beside the file, renamed onto it by commit().
+    const auto open = [](cli::Replacement &file, const std::string &path) {
+        struct stat st {};
+        const bool there = stat(path.c_str(), &st) == 0;
+        if (there && S_ISDIR(st.st_mode))
+            die(2, cli::cannotwrite(path, EISDIR));
+        // A file that is there must take writing (opened to append, it stays as it is).
+        FILE *f = there ? fopen(path.c_str(), "ab") : nullptr;
+        if (there && f == nullptr)
+            die(2, cli::cannotwrite(path, errno));
+        if (f != nullptr)
+            fclose(f);
+        const cli::Error e = file.open(path);
+        if (e)
+            die(e.status, e.message);
+    };
+    if (s.drawing && s.svg != "-")
+        open(svgfile, s.svg);
+    if (s.rpmdrawing && s.svgrpm != "-")
+        open(rpmfile, s.svgrpm);
 }
 
 std::string shown(double v)
@@ -476,33 +493,36 @@ std::string shown(double v)
     return b;
 }
 
-// The charts drawn into their files, and what they left out named on standard error.
+// One chart into its file, or to standard output for "-" (the CSV goes to --output).
+void drawn(const std::string &path, const cli::Replacement &file,
+           const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d)
+{
+    const bool piped = path == "-";
+    d = draw(piped ? stdout : file.file());
+    if (piped && (!d.ok || fflush(stdout) != 0 || ferror(stdout)))
+        die(2, cli::cannotwrite("standard output", errno));
+    if (!d.ok)
+        die(2, cli::cannotwrite(path, errno));
+}
+
+// The charts drawn, and what they left out named on standard error.
 void draw(const Settings &s, const Sweep &sweep)
 {
     const std::vector<chart::Series> lines = {
         {s.input.empty() || s.input == "-" ? "standard input" : s.input, "", sweep.points()}};
-    std::vector<chart::Which> beyond, unnumbered;
-    std::string why;
-    if (s.drawing) {
-        const chart::Drawn d = chart::write(svgfile.stream(), lines, s.chart);
-        if (!d.ok)
-            die(2, s.svg + ": cannot be written" + reason(errno));
-        beyond = d.beyond;
-        unnumbered = d.unnumbered;
-    }
-    if (s.rpmdrawing) {
-        const chart::Drawn d = chart::writerpm(rpmfile.stream(), lines, s.chart);
-        if (!d.ok)
-            die(2, s.svgrpm + ": cannot be written" + reason(errno));
-        if (!s.drawing)
-            unnumbered = d.unnumbered;
-    }
-    for (const chart::Which &w : unnumbered) {
+    chart::Drawn d, rpm;
+    if (s.drawing)
+        drawn(
+            s.svg, svgfile, [&](FILE *f) { return chart::write(f, lines, s.chart); }, d);
+    if (s.rpmdrawing)
+        drawn(
+            s.svgrpm, rpmfile, [&](FILE *f) { return chart::writerpm(f, lines, s.chart); }, rpm);
+    for (const chart::Which &w : s.drawing ? d.unnumbered : rpm.unnumbered) {
         const chart::Point &p = sweep.points()[w.point];
         fprintf(stderr, "%s: %s (rpm %s): its figures are not numbers; left out of the chart\n",
                 kMe, sweep.rows()[w.point].c_str(), shown(p.rpm).c_str());
     }
-    for (const chart::Which &w : beyond) {
+    for (const chart::Which &w : d.beyond) {
         const chart::Point &p = sweep.points()[w.point];
         fprintf(stderr,
                 "%s: %s (rpm %s): flow %s, ratio %s is beyond the chart's axes; drawn at "
@@ -526,6 +546,34 @@ void readmap(Settings &s, map::Map &m, map::Axis &axis)
     s.chart.flowname = map::axisname(axis);
 }
 
+// The CSV from the scratch file to --output's file, replaced only when all of it is written,
+// or to standard output.
+void deliver(FILE *out, const Settings &s)
+{
+    cli::Replacement file;
+    if (!s.output.empty()) {
+        const cli::Error e = file.open(s.output);
+        if (e)
+            die(e.status, e.message);
+    }
+    FILE *const csv = s.output.empty() ? stdout : file.file();
+    rewind(out);
+    char buf[65536];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, out)) > 0)
+        if (fwrite(buf, 1, n, csv) != n)
+            break;
+    if (ferror(out)) {
+        file.discard();
+        die(2, "cannot read a scratch file");
+    }
+    if (!s.output.empty()) {
+        const cli::Error e = file.commit();
+        if (e)
+            die(e.status, e.message);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -533,9 +581,19 @@ int main(int argc, char **argv)
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    Settings s = parse(argc, argv);
+    Settings s;
+    const cli::Result r = parse(argc, argv, s);
+    if (r.error)
+        return cli::fail(kMe, r.error);
+    // Before any file is opened, so that none takes a closed standard descriptor's place.
+    const cli::Error closed =
+        cli::standard(r.answer.empty() && s.readsinput(), !r.answer.empty() || s.writesoutput());
+    if (closed)
+        return cli::fail(kMe, closed);
+    if (!r.answer.empty())
+        return cli::answer(kMe, r.answer);
     if (!s.chart.titled)
-        s.chart.title = s.input.empty() || s.input == "-" ? "standard input" : s.input;
+        s.chart.title = s.readsinput() ? "standard input" : s.input;
     // The chart's file first: one that cannot be written fails before the map is read.
     writable(s);
     map::Map m;
@@ -570,19 +628,16 @@ int main(int argc, char **argv)
         die(2, "cannot write a scratch file" + reason(errno));
 
     draw(s, sweep);
-    rewind(out);
-    char buf[65536];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, out)) > 0)
-        if (fwrite(buf, 1, n, stdout) != n)
-            break;
-    if (ferror(out))
-        die(2, "cannot read a scratch file");
+    deliver(out, s);
     if (fflush(stdout) != 0 || ferror(stdout))
         die(2, "standard output cannot be written" + reason(errno));
     // The output went through: the charts go into place.
-    if ((s.drawing && !svgfile.commit(why)) || (s.rpmdrawing && !rpmfile.commit(why)))
-        die(2, why);
+    for (cli::Replacement *file : {&svgfile, &rpmfile})
+        if (file->file() != nullptr) {
+            const cli::Error e = file->commit();
+            if (e)
+                die(e.status, e.message);
+        }
     fflush(stderr);
     _Exit(0);
 }
