@@ -674,6 +674,10 @@ TEST(Chart, SeveralLinesEachInItsColourAndTheLegend)
     EXPECT_EQ(lines[1].at("stroke"), "#080");
     EXPECT_NE(lines[0].at("stroke"), lines[1].at("stroke"));
     EXPECT_EQ(elements(svg, "g", "point").size(), 2 * kPull.size());
+    std::set<std::string> fills; // each line's labels in its colour
+    for (const auto &t : elements(svg, "text", "rpm"))
+        fills.insert(t.at("fill"));
+    EXPECT_EQ(fills, (std::set<std::string>{lines[0].at("stroke"), "#080"}));
     EXPECT_EQ(texts(svg, "legend"),
               (std::vector<std::string>{"before.csv", "after.csv", "engine rpm"}));
 }

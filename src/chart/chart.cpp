@@ -142,9 +142,22 @@ std::string hover(const Series &l, const Point &p, bool onmap)
     return t;
 }
 
+// An rpm label placed, and the line whose point it names.
+struct Rpm {
+    Label label;
+    size_t line;
+};
+
+// The colour of a line's rpm labels: a darker red for the one line of the usual chart, else
+// the line's own.
+std::string labelcolour(const std::vector<Series> &lines, size_t k)
+{
+    return lines.size() == 1 && lines[0].colour.empty() ? "#900" : colour(lines, k);
+}
+
 // The operating lines, their points' marks, and the rpm labels placed for them.
 void operating(Out &s, const std::vector<Series> &lines,
-               const std::vector<std::vector<Spot>> &spots, const std::vector<Label> &rpms,
+               const std::vector<std::vector<Spot>> &spots, const std::vector<Rpm> &rpms,
                bool onmap)
 {
     for (size_t k = 0; k < lines.size(); ++k) {
@@ -158,11 +171,11 @@ void operating(Out &s, const std::vector<Series> &lines,
             }
         s << "\" fill=\"none\" stroke=\"" << col << "\" stroke-width=\"2\"/>\n";
     }
-    for (const Label &l : rpms)
-        if (l.leader)
-            s << "<line class=\"leader\" x1=\"" << px(l.px) << "\" y1=\"" << px(l.py) << "\" x2=\""
-              << px(l.lx) << "\" y2=\"" << px(l.ly)
-              << "\" stroke=\"#900\" stroke-width=\"0.6\"/>\n";
+    for (const Rpm &r : rpms)
+        if (r.label.leader)
+            s << "<line class=\"leader\" x1=\"" << px(r.label.px) << "\" y1=\"" << px(r.label.py)
+              << "\" x2=\"" << px(r.label.lx) << "\" y2=\"" << px(r.label.ly) << "\" stroke=\""
+              << labelcolour(lines, r.line) << "\" stroke-width=\"0.6\"/>\n";
     for (size_t k = 0; k < lines.size(); ++k) {
         const std::string col = colour(lines, k);
         for (size_t i = 0; i < lines[k].pts.size(); ++i) {
@@ -180,8 +193,9 @@ void operating(Out &s, const std::vector<Series> &lines,
                   << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\"/>\n";
         }
     }
-    for (const Label &l : rpms)
-        text(s, "rpm", l.x, l.y, l.anchor, l.text, " fill=\"#900\"");
+    for (const Rpm &r : rpms)
+        text(s, "rpm", r.label.x, r.label.y, r.label.anchor, r.label.text,
+             " fill=\"" + labelcolour(lines, r.line) + "\"");
 }
 
 // The legend, right of the plot: the lines, what their labels are, the verdicts' marks and the
@@ -261,7 +275,7 @@ Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o)
         maplines(s, *o.map, c);
         mapnames(s, *o.map, c, labels);
     }
-    std::vector<Label> rpms;
+    std::vector<Rpm> rpms;
     std::vector<std::pair<size_t, size_t>> unplaced;
     Label at;
     for (size_t k = 0; k < lines.size(); ++k)
@@ -271,7 +285,7 @@ Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o)
                 continue;
             const std::string t = format("%.10g", lines[k].pts[i].rpm);
             if (labels.place(t, p.x, p.y, kBeside, std::size(kBeside), at))
-                rpms.push_back(at);
+                rpms.push_back({at, k});
             else
                 unplaced.emplace_back(k, i);
         }
@@ -279,7 +293,7 @@ Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o)
         for (const auto &ki : unplaced) {
             const Spot &p = marks[ki.first][ki.second];
             if (labels.away(format("%.10g", lines[ki.first].pts[ki.second].rpm), p.x, p.y, 90, at))
-                rpms.push_back(at);
+                rpms.push_back({at, ki.first});
         }
 
     const std::string flowname = o.flowname.empty() ? "Corrected flow, lb/min" : o.flowname;
