@@ -518,7 +518,9 @@ TEST(Chart, ALongTitleAndAMapOfManyFilesStayOnTheCanvas)
     EXPECT_EQ(t[0].substr(t[0].size() - 3), "\xE2\x80\xA6");
     const double width = std::stod(
         std::regex_replace(svg, std::regex("^[^]*<svg [^>]*width=\"([0-9]+)\"[^]*$"), "$1"));
+    // A bold x is 0.62 em wide in the usual sans-serif faces, so its width is within reach.
     EXPECT_LE(L + 0.62 * 13 * static_cast<double>(t[0].size() - 2), width);
+    EXPECT_GE(t[0].size(), 60u);
     EXPECT_TRUE(texts(svg, "title-note").empty()); // no room left for it
 }
 

@@ -2,6 +2,7 @@
 #include "plot.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace chart {
 
@@ -52,38 +53,61 @@ void axes(Out &s, const Scale &c, Labels &labels, bool xlabels, const std::strin
     }
 }
 
-std::string cut(const std::string &t, double width, double size)
+namespace {
+
+// About how wide a character's glyph is in a sans-serif face, in ems, erring wide: a byte
+// that starts a character beyond ASCII as the widest, one that continues it as none.
+double em(unsigned char c)
 {
-    const auto fits = static_cast<size_t>(std::max(1.0, std::floor(width / (0.62 * size))));
-    size_t chars = 0, i = 0;
-    for (; i < t.size(); ++i)
-        if ((static_cast<unsigned char>(t[i]) & 0xC0u) != 0x80u && ++chars > fits)
-            break;
-    if (i == t.size())
+    if ((c & 0xC0u) == 0x80u)
+        return 0;
+    if (c >= 0x80 || (c != 0 && std::strchr("mwMW%@", c)))
+        return 1.0;
+    if (c != 0 && std::strchr("iljI.,:;'|!`", c))
+        return 0.34;
+    if (c != 0 && std::strchr("frt()[]{}/\\ -\"", c))
+        return 0.46;
+    return c >= 'A' && c <= 'Z' ? 0.78 : 0.66;
+}
+
+} // namespace
+
+double textwidth(const std::string &t, double size, bool bold)
+{
+    double w = 0;
+    for (char c : t)
+        w += em(static_cast<unsigned char>(c));
+    return w * size * (bold ? 1.12 : 1);
+}
+
+std::string cut(const std::string &t, double width, double size, bool bold)
+{
+    if (textwidth(t, size, bold) <= width)
         return t;
-    // Back to the start of a character with room for the ellipsis.
-    size_t end = i;
-    do {
-        --end;
-    } while (end > 0 && (static_cast<unsigned char>(t[end]) & 0xC0u) == 0x80u);
+    // As many characters as leave room for the ellipsis, ended at the start of one.
+    const double room = width - textwidth("\xE2\x80\xA6", size, bold);
+    size_t end = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if ((static_cast<unsigned char>(t[i]) & 0xC0u) == 0x80u)
+            continue;
+        if (textwidth(t.substr(0, i), size, bold) > room)
+            break;
+        end = i;
+    }
     return t.substr(0, end) + "\xE2\x80\xA6";
 }
 
 void title(Out &s, double x, double y, double right, const std::string &title,
            const std::string &note)
 {
-    const std::string t = cut(title, right - x, 13);
+    const std::string t = cut(title, right - x, 13, true);
     if (!t.empty())
         text(s, "title", x, y, 's', t, " font-weight=\"bold\" font-size=\"13\"");
     if (note.empty())
         return;
-    // After the title, by the width its characters take (about).
-    double used = 0;
-    for (char c : t)
-        used += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 0.62 * 13 : 0;
-    const double at = x + used + (t.empty() ? 0 : 12);
+    const double at = x + (t.empty() ? 0 : textwidth(t, 13, true) + 12);
     if (right - at > 60)
-        text(s, "title-note", at, y, 's', cut(note, right - at, 11),
+        text(s, "title-note", at, y, 's', cut(note, right - at, 11, false),
              " fill=\"#555\" font-size=\"11\"");
 }
 
@@ -95,7 +119,8 @@ std::string colour(const std::vector<Series> &lines, size_t i)
 double Legend::row(const std::string &name)
 {
     const double mid = y;
-    text(s, "legend", x + 24, mid + 4, 's', cut(name, right - x - 24, 11), " font-size=\"11\"");
+    text(s, "legend", x + 24, mid + 4, 's', cut(name, right - x - 24, 11, false),
+         " font-size=\"11\"");
     y += 17;
     return mid;
 }

@@ -47,8 +47,10 @@ struct Legend {
     double row(const std::string &name);
 };
 
-// Text cut with an ellipsis to be drawn within width pixels at size.
-std::string cut(const std::string &t, double width, double size);
+// About how wide text is drawn at size (erring wide), and the text cut with an ellipsis to be
+// drawn within width pixels.
+double textwidth(const std::string &t, double size, bool bold);
+std::string cut(const std::string &t, double width, double size, bool bold);
 
 } // namespace chart
 
