@@ -137,6 +137,8 @@ set(MARKDOWN_TEXT_PROGRAMS ${TURBOCALC_PROGRAMS})
 markdown_sections_text(${PROJECT_SOURCE_DIR}/README.md TURBOCALC_README_ASKS "What it asks")
 markdown_sections_text(${PROJECT_SOURCE_DIR}/README.md TURBOCALC_README_LIMITS "Limitations")
 unset(MARKDOWN_TEXT_PROGRAMS)
+string(LENGTH "turbocalc ${PROJECT_VERSION} for Windows" _length) # the title's
+string(REPEAT "=" ${_length} TURBOCALC_README_RULE)
 # NEWLINE_STYLE sets the template's line ends; the text put into it brings its own.
 string(REPLACE "\n" "\r\n" TURBOCALC_README_ASKS "${TURBOCALC_README_ASKS}")
 string(REPLACE "\n" "\r\n" TURBOCALC_README_LIMITS "${TURBOCALC_README_LIMITS}")
