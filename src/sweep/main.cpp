@@ -23,6 +23,8 @@
 #endif
 
 #include "chart.h"
+#include "cli.h"
+#include "files.h"
 #include "map.h"
 #include "session.h"
 #include "settings.h"
@@ -431,7 +433,7 @@ class Sweep : public session::Driver {
 // when it was not there, so that a folder or a path that cannot be written fails at once.
 void writable(const Settings &s)
 {
-    if (!s.drawing)
+    if (!s.drawing || s.svg == "-")
         return;
     const std::string &path = s.svg;
     const std::string shown = path.empty() ? "\"\"" : path;
@@ -466,6 +468,34 @@ void readmap(Settings &s, map::Map &m, map::Axis &axis)
                     " on the map of " + files;
 }
 
+// The CSV from the scratch file to --output's file, replaced only when all of it is written,
+// or to standard output.
+void deliver(FILE *out, const Settings &s)
+{
+    cli::Replacement file;
+    if (!s.output.empty()) {
+        const cli::Error e = file.open(s.output);
+        if (e)
+            die(e.status, e.message);
+    }
+    FILE *const csv = s.output.empty() ? stdout : file.file();
+    rewind(out);
+    char buf[65536];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, out)) > 0)
+        if (fwrite(buf, 1, n, csv) != n)
+            break;
+    if (ferror(out)) {
+        file.discard();
+        die(2, "cannot read a scratch file");
+    }
+    if (!s.output.empty()) {
+        const cli::Error e = file.commit();
+        if (e)
+            die(e.status, e.message);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -473,7 +503,17 @@ int main(int argc, char **argv)
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    Settings s = parse(argc, argv);
+    Settings s;
+    const cli::Result r = parse(argc, argv, s);
+    if (r.error)
+        return cli::fail(kMe, r.error);
+    // Before any file is opened, so that none takes a closed standard descriptor's place.
+    const cli::Error closed =
+        cli::standard(r.answer.empty() && s.readsinput(), !r.answer.empty() || s.writesoutput());
+    if (closed)
+        return cli::fail(kMe, closed);
+    if (!r.answer.empty())
+        return cli::answer(kMe, r.answer);
     // The chart's file first: one that cannot be written fails before the map is read.
     writable(s);
     map::Map m;
@@ -510,11 +550,14 @@ int main(int argc, char **argv)
         die(2, "cannot write a scratch file" + reason(errno));
 
     if (s.drawing) {
-        FILE *svg = fopen(s.svg.c_str(), "wb");
+        const bool piped = s.svg == "-"; // the CSV goes to --output
+        FILE *svg = piped ? stdout : fopen(s.svg.c_str(), "wb");
         if (svg == nullptr)
             die(2, s.svg + ": cannot be written" + reason(errno));
         const bool drawn = chart::write(svg, sweep.points(), s.chart);
-        if (fclose(svg) != 0 || !drawn)
+        if (piped && (!drawn || fflush(stdout) != 0 || ferror(stdout)))
+            die(2, cli::cannotwrite("standard output", errno));
+        if (!piped && (fclose(svg) != 0 || !drawn))
             die(2, s.svg + ": cannot be written" + reason(errno));
         for (size_t i : beyond) {
             const chart::Point &p = sweep.points()[i];
@@ -526,14 +569,7 @@ int main(int argc, char **argv)
     }
     created.clear();
 
-    rewind(out);
-    char buf[65536];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, out)) > 0)
-        if (fwrite(buf, 1, n, stdout) != n)
-            break;
-    if (ferror(out))
-        die(2, "cannot read a scratch file");
+    deliver(out, s);
     if (fflush(stdout) != 0 || ferror(stdout))
         die(2, "standard output cannot be written" + reason(errno));
     fflush(stderr);
