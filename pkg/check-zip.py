@@ -4,8 +4,8 @@ word. Every file the zip holds is named in README.txt and every file README.txt 
 zip's folders is there; the text and the manual pages are plain ASCII with CR LF line ends; no
 command is written for a Unix shell. Then the zip is unpacked, the reply file README.txt shows
 is saved as Notepad saves it, and every command README.txt shows (but the calculator started
-for the keyboard) is typed, as it stands, at wine's cmd.exe in the unpacked folder: each must end with status 0, and each file it writes
-must be the bytes the same command gives on POSIX (with the POSIX build's programs and paths).
+for the keyboard) is typed, as it stands, at wine's cmd.exe in the unpacked folder: each must
+end with status 0, and each file it writes must be the bytes the same command gives on POSIX (with the POSIX build's programs and paths).
 
     check-zip.py ZIP POSIX-BUILD-DIR PROGRAM..."""
 
@@ -62,7 +62,8 @@ def main():
         if not data.count(b"\r\n") == data.count(b"\n") > 0:
             fail("%s has no CR LF line ends" % text)
         if re.search(rb"[^\t\r\n\x20-\x7e]", data):
-            fail("%s is not plain ASCII: %r" % (text, re.search(rb".*[^\t\r\n\x20-\x7e].*", data)[0]))
+            line = re.search(rb".*[^\t\r\n\x20-\x7e].*", data)[0]
+            fail("%s is not plain ASCII: %r" % (text, line))
     readme = z.read(names["README.txt"]).decode()
     for want in ["What it asks", "Typical values: 50 to 100", "1 bar = 14.5038 psi", "tempman",
                  "Limitations", "Four-stroke", "PowerShell", "UTF-16"]:
@@ -115,7 +116,8 @@ def main():
         # Typed at cmd.exe: its standard input is the keyboard's lines, so ^ goes on at More?
         # and a % stays as typed, as at the prompt.
         script = "".join("%s\r\necho status=%%errorlevel%%\r\n" % c for c in typed) + "exit\r\n"
-        # (From a file: wine's cmd.exe reads a pipe a block at a time and keeps only its first line.)
+        # (From a file: wine's cmd.exe reads a pipe a block at a time and keeps only its first
+        # line.)
         keyboard = os.path.join(root, "typed.txt")
         with open(keyboard, "wb") as f:
             f.write(script.encode())
