@@ -5,7 +5,8 @@ zip's folders is there; the text and the manual pages are plain ASCII with CR LF
 command is written for a Unix shell. Then the zip is unpacked, the reply file README.txt shows
 is saved as Notepad saves it, and every command README.txt shows (but the calculator started
 for the keyboard) is typed, as it stands, at wine's cmd.exe in the unpacked folder: each must
-end with status 0, and each file it writes must be the bytes the same command gives on POSIX (with the POSIX build's programs and paths).
+end with status 0, and each file it writes must be the bytes the same command gives on POSIX
+(with the POSIX build's programs and paths).
 
     check-zip.py ZIP POSIX-BUILD-DIR PROGRAM..."""
 
