@@ -37,7 +37,7 @@
 
 namespace {
 
-std::string created; // the chart's file, when this run made it: removed on a failure
+cli::Replacement svgfile, rpmfile; // the charts' files, put in place when the run succeeds
 
 } // namespace
 
@@ -50,8 +50,8 @@ const char *const kMe = "turbocalc-sweep";
 void die(int status, const std::string &why)
 {
     fprintf(stderr, "%s: %s\n", kMe, why.c_str());
-    if (!created.empty())
-        remove(created.c_str());
+    svgfile.discard();
+    rpmfile.discard();
     fflush(stderr);
     _Exit(status);
 }
@@ -259,7 +259,7 @@ std::vector<Column> columns(const Settings &s, const site::Layout &layout)
             {"mapflow", &M::mapflow},
             {"surge_margin", &M::surge_margin},
             {"choke_margin", &M::choke_margin},
-            {"speed", &M::speed},
+            {s.chart.map && s.chart.map->tipspeeds ? "speed_ms" : "speed", &M::speed},
             {"mapeff", &M::mapeff},
             {"island", &M::island},
             {"verdict", &M::verdict},
@@ -281,8 +281,8 @@ std::vector<Column> columns(const Settings &s, const site::Layout &layout)
 class Sweep : public session::Driver {
   public:
     Sweep(Table &t, const Settings &s, const map::Map *m, const map::Axis &a, FILE *out)
-        : table_(t), out_(out), columns_(columns(s, t.layout())), chart_(s.drawing), map_(m),
-          axis_(a), efffrommap_(s.efffrommap)
+        : table_(t), out_(out), columns_(columns(s, t.layout())), chart_(s.drawing || s.rpmdrawing),
+          map_(m), axis_(a), efffrommap_(s.efffrommap)
     {
         std::string head;
         for (const Column &c : columns_)
@@ -339,13 +339,43 @@ class Sweep : public session::Driver {
             s += (s.empty() ? "" : ",") + c.cell(f);
         line(s);
         if (chart_) {
-            points_.push_back(
-                {map_ ? placed.mapflow : r.corrflow, r.compratio, row_.point.line[site::kRpm]});
+            points_.push_back(point(r, placed));
             rows_.push_back(where());
         }
     }
 
   private:
+    // The figures of a point for the charts, as numbers: NaN where a cell is empty or no
+    // number, an infinity where the calculator printed one.
+    static double value(const std::string &cell)
+    {
+        double v = NAN;
+        if (cell == "inf" || cell == "-inf")
+            return cell[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        return table::number(cell, '.', v) ? v : NAN;
+    }
+    chart::Point point(const session::Report &r, const map::Figures &placed) const
+    {
+        chart::Point p;
+        p.flow = value(r.corrflow);
+        p.ratio = value(r.compratio);
+        p.rpm = value(row_.point.line[site::kRpm]);
+        p.presout = value(r.presout);
+        p.presman = value(r.presman);
+        p.massflow = value(r.massflow);
+        p.voleff = value(r.voleff);
+        p.compreff = value(r.compreff);
+        if (map_) {
+            // An infinite flow is beyond the map's axis as it is beyond the calculator's.
+            p.flow = std::isinf(p.flow) ? p.flow : value(placed.mapflow);
+            p.surge = value(placed.surge_margin);
+            p.choke = value(placed.choke_margin);
+            p.shaft = value(placed.speed);
+            p.mapeff = value(placed.mapeff);
+            p.verdict = chart::verdict(placed.verdict);
+        }
+        return p;
+    }
     std::string where() const
     {
         return "row " + std::to_string(row_.number) + " (line " + std::to_string(row_.line) + ")";
@@ -429,24 +459,77 @@ class Sweep : public session::Driver {
     std::vector<std::string> rows_;
 };
 
-// The chart's file, when there is one, can be written: checked before any work, and made empty
-// when it was not there, so that a folder or a path that cannot be written fails at once.
+// The charts' files, when there are any, can be written: checked before any work, so that a
+// folder or a path that cannot be written fails at once. Each is written beside its place and
+// renamed there when the run has gone through.
 void writable(const Settings &s)
 {
-    if (!s.drawing || s.svg == "-")
-        return;
-    const std::string &path = s.svg;
-    const std::string shown = path.empty() ? "\"\"" : path;
-    struct stat st {};
-    const bool there = stat(path.c_str(), &st) == 0;
-    if (there && S_ISDIR(st.st_mode))
-        die(2, shown + ": cannot be written: it is a folder");
-    FILE *f = fopen(path.c_str(), "ab");
-    if (f == nullptr)
-        die(2, shown + ": cannot be written" + reason(errno));
-    fclose(f);
-    if (!there)
-        created = path;
+    // Through cli::Replacement: written beside the file, renamed onto it by commit().
+    const auto open = [](cli::Replacement &file, const std::string &path) {
+        struct stat st {};
+        const bool there = stat(path.c_str(), &st) == 0;
+        if (there && S_ISDIR(st.st_mode))
+            die(2, cli::cannotwrite(path, EISDIR));
+        // A file that is there must take writing (opened to append, it stays as it is).
+        FILE *f = there ? fopen(path.c_str(), "ab") : nullptr;
+        if (there && f == nullptr)
+            die(2, cli::cannotwrite(path, errno));
+        if (f != nullptr)
+            fclose(f);
+        const cli::Error e = file.open(path);
+        if (e)
+            die(e.status, e.message);
+    };
+    if (s.drawing && s.svg != "-")
+        open(svgfile, s.svg);
+    if (s.rpmdrawing && s.svgrpm != "-")
+        open(rpmfile, s.svgrpm);
+}
+
+std::string shown(double v)
+{
+    char b[32];
+    snprintf(b, sizeof b, "%.10g", v);
+    return b;
+}
+
+// One chart into its file, or to standard output for "-" (the CSV goes to --output).
+void drawn(const std::string &path, const cli::Replacement &file,
+           const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d)
+{
+    const bool piped = path == "-";
+    d = draw(piped ? stdout : file.file());
+    if (piped && (!d.ok || fflush(stdout) != 0 || ferror(stdout)))
+        die(2, cli::cannotwrite("standard output", errno));
+    if (!d.ok)
+        die(2, cli::cannotwrite(path, errno));
+}
+
+// The charts drawn, and what they left out named on standard error.
+void draw(const Settings &s, const Sweep &sweep)
+{
+    const std::vector<chart::Series> lines = {
+        {s.input.empty() || s.input == "-" ? "standard input" : s.input, "", sweep.points()}};
+    chart::Drawn d, rpm;
+    if (s.drawing)
+        drawn(
+            s.svg, svgfile, [&](FILE *f) { return chart::write(f, lines, s.chart); }, d);
+    if (s.rpmdrawing)
+        drawn(
+            s.svgrpm, rpmfile, [&](FILE *f) { return chart::writerpm(f, lines, s.chart); }, rpm);
+    for (const chart::Which &w : s.drawing ? d.unnumbered : rpm.unnumbered) {
+        const chart::Point &p = sweep.points()[w.point];
+        fprintf(stderr, "%s: %s (rpm %s): its figures are not numbers; left out of the chart\n",
+                kMe, sweep.rows()[w.point].c_str(), shown(p.rpm).c_str());
+    }
+    for (const chart::Which &w : d.beyond) {
+        const chart::Point &p = sweep.points()[w.point];
+        fprintf(stderr,
+                "%s: %s (rpm %s): flow %s, ratio %s is beyond the chart's axes; drawn at "
+                "their edge\n",
+                kMe, sweep.rows()[w.point].c_str(), shown(p.rpm).c_str(), shown(p.flow).c_str(),
+                shown(p.ratio).c_str());
+    }
 }
 
 // The map's files read into m and its axis made, or out with the map's status; the chart is
@@ -457,15 +540,15 @@ void readmap(Settings &s, map::Map &m, map::Axis &axis)
     for (const std::string &f : s.maps)
         if (!map::read(f, m, e))
             die(e.status, e.message);
+    m.wheel = s.wheel;
     if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
+        die(e.status, e.message);
+    for (const std::string &note : m.notes) // what was guessed or mended
+        fprintf(stderr, "%s: %s\n", kMe, note.c_str());
+    if (!s.savemap.empty() && !map::save(m, axis, s.savemap, e))
         die(e.status, e.message);
     s.chart.map = &m;
     s.chart.flowname = map::axisname(axis);
-    std::string files;
-    for (const std::string &f : s.maps)
-        files += (files.empty() ? "" : ", ") + f;
-    s.chart.title = (s.input.empty() || s.input == "-" ? std::string("standard input") : s.input) +
-                    " on the map of " + files;
 }
 
 // The CSV from the scratch file to --output's file, replaced only when all of it is written,
@@ -514,6 +597,8 @@ int main(int argc, char **argv)
         return cli::fail(kMe, closed);
     if (!r.answer.empty())
         return cli::answer(kMe, r.answer);
+    if (!s.chart.titled)
+        s.chart.title = s.readsinput() ? "standard input" : s.input;
     // The chart's file first: one that cannot be written fails before the map is read.
     writable(s);
     map::Map m;
@@ -527,8 +612,6 @@ int main(int argc, char **argv)
             die(2, why);
         s.chart.underlay = &underlay;
     }
-    std::vector<size_t> beyond;
-    s.chart.beyond = &beyond;
     const Input in = open(s);
 
     {
@@ -549,29 +632,17 @@ int main(int argc, char **argv)
     if (fflush(out) != 0 || ferror(out))
         die(2, "cannot write a scratch file" + reason(errno));
 
-    if (s.drawing) {
-        const bool piped = s.svg == "-"; // the CSV goes to --output
-        FILE *svg = piped ? stdout : fopen(s.svg.c_str(), "wb");
-        if (svg == nullptr)
-            die(2, s.svg + ": cannot be written" + reason(errno));
-        const bool drawn = chart::write(svg, sweep.points(), s.chart);
-        if (piped && (!drawn || fflush(stdout) != 0 || ferror(stdout)))
-            die(2, cli::cannotwrite("standard output", errno));
-        if (!piped && (fclose(svg) != 0 || !drawn))
-            die(2, s.svg + ": cannot be written" + reason(errno));
-        for (size_t i : beyond) {
-            const chart::Point &p = sweep.points()[i];
-            fprintf(stderr,
-                    "%s: %s (rpm %s): flow %s, ratio %s is beyond the chart's axes; drawn at "
-                    "their edge\n",
-                    kMe, sweep.rows()[i].c_str(), p.rpm.c_str(), p.flow.c_str(), p.ratio.c_str());
-        }
-    }
-    created.clear();
-
+    draw(s, sweep);
     deliver(out, s);
     if (fflush(stdout) != 0 || ferror(stdout))
         die(2, "standard output cannot be written" + reason(errno));
+    // The output went through: the charts go into place.
+    for (cli::Replacement *file : {&svgfile, &rpmfile})
+        if (file->file() != nullptr) {
+            const cli::Error e = file->commit();
+            if (e)
+                die(e.status, e.message);
+        }
     fflush(stderr);
     _Exit(0);
 }
