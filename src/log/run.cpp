@@ -44,7 +44,8 @@ std::string count(size_t n, const char *one, const char *many)
 // One row of the table, as written, and what the calculator makes of it.
 struct Row {
     double centre = 0;
-    double iat = 0; // the logged intake temperature (deg F)
+    double iat = 0;   // the logged intake temperature (deg F)
+    double lbmin = 0; // the logged mass flow, unrounded
     std::string rpm, tempin, sucvac, presout, presman, cid, voleff, massflow, compreff, tempman,
         baro;
     float tempout = 0; // the calculator's outlet temperature
@@ -140,7 +141,8 @@ Row tablerow(const options::Options &o, const Binned &b, double centre,
     };
     Row r;
     r.centre = centre;
-    r.massflow = fixed(3, median(logread::kMaf));
+    r.lbmin = median(logread::kMaf);
+    r.massflow = fixed(3, r.lbmin);
     if (o.iat.given)
         r.iat = median(logread::kIat);
     double air = calc::kAtmosphere; // the air the gauges read against, psia
@@ -210,7 +212,7 @@ void calculate(const options::Options &o, const Binned &b, Row &r)
     // The calculator's mass flow is linear in the efficiency: at 100 % it is the one of a full
     // filling, and the logged one is that share of it.
     const double full = widen(getmassflow(cid, density, rpm, 100));
-    const double ve = strtod(r.massflow.c_str(), nullptr) / full * 100;
+    const double ve = r.lbmin / full * 100;
     if (!std::isfinite(ve) || !std::isfinite(widen(tempman)))
         throw Bad{1, bin(r.centre) + " gives no volumetric efficiency (a manifold density of " +
                          fixed(4, widen(density)) + " lb/ft3 at " + fixed(1, widen(tempman)) +
