@@ -1,6 +1,7 @@
 // The sweep's chart: what it draws, and where the values put it.
 #include "chart.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -93,8 +94,8 @@ std::vector<std::pair<double, double>> coordinates(const std::string &points)
 }
 
 const std::vector<chart::Point> kPull = {
-    {"7.0", "1.62", "2500"},  {"10.3", "1.87", "3000"}, {"14.3", "2.13", "3500"},
-    {"18.5", "2.32", "4000"}, {"22.0", "2.40", "4500"}, {"24.9", "2.41", "5000"},
+    {7.0, 1.62, 2500},  {10.3, 1.87, 3000}, {14.3, 2.13, 3500},
+    {18.5, 2.32, 4000}, {22.0, 2.40, 4500}, {24.9, 2.41, 5000},
 };
 
 TEST(Chart, PointsGridAndTicks)
@@ -106,9 +107,9 @@ TEST(Chart, PointsGridAndTicks)
     const auto marks = elements(svg, "circle", "point");
     ASSERT_EQ(marks.size(), kPull.size());
     for (size_t i = 0; i < marks.size(); ++i) {
-        EXPECT_NEAR(std::stod(marks[i].at("cx")), a.x(std::stod(kPull[i].flow)), 0.006);
-        EXPECT_NEAR(std::stod(marks[i].at("cy")), a.y(std::stod(kPull[i].ratio)), 0.006);
-        EXPECT_EQ(marks[i].at("data-flow"), kPull[i].flow);
+        EXPECT_NEAR(std::stod(marks[i].at("cx")), a.x(kPull[i].flow), 0.006);
+        EXPECT_NEAR(std::stod(marks[i].at("cy")), a.y(kPull[i].ratio), 0.006);
+        EXPECT_EQ(std::stod(marks[i].at("data-flow")), kPull[i].flow);
     }
     // A grid line a tick inside the plot, and every label of an axis with the same decimals.
     const std::vector<std::string> xs = texts(svg, "tick-x"), ys = texts(svg, "tick-y");
@@ -196,7 +197,7 @@ TEST(Chart, PointsBeyondTheAxesAtTheEdgeMarkedAndNamed)
 TEST(Chart, LabelsThatWouldOverlapMoveOrStayOut)
 {
     // Twenty points on one spot: a few labels around it, no two on the same place.
-    std::vector<chart::Point> pts(20, {"10.0", "2.00", "5000"});
+    std::vector<chart::Point> pts(20, {10.0, 2.00, 5000});
     const std::string svg = draw(pts, chart::Options());
     const auto labels = elements(svg, "text", "rpm");
     EXPECT_GE(labels.size(), 2u);
@@ -321,7 +322,7 @@ TEST(Chart, TheMapsNamesKeepClearOfTheOperatingLine)
     map::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
     const chart::Options o = onmap(m);
-    const std::string svg = draw({{"2", "2.00", ""}, {"38", "2.00", ""}}, o);
+    const std::string svg = draw({{2, 2.00, NAN}, {38, 2.00, NAN}}, o);
     const auto label = elements(svg, "text", "island-label");
     ASSERT_EQ(label.size(), 1u);
     const double base = std::stod(label[0].at("y")), line_y = Axes{40, 3}.y(2.0);
@@ -332,7 +333,7 @@ TEST(Chart, OverAMapTheRpmLabelsKeepClearOfTheLine)
 {
     // The line leaves the first point up and to the right, through where its label goes first:
     // over a map the label goes below; without one it stays where it always was.
-    const std::vector<chart::Point> pts = {{"10", "2.0", "3000"}, {"20", "2.2", "4000"}};
+    const std::vector<chart::Point> pts = {{10, 2.0, 3000}, {20, 2.2, 4000}};
     const map::Map m = known();
     chart::Options o;
     o.flowmax = 40;

@@ -1,5 +1,6 @@
 // The compressor map: its files, its axis, and what it says of a point.
 #include "map.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST_F(Known, EachFigureWhereItIsKnownExactly)
         {30, 1.2, "", "", "", "", "<70", "off-map"},
     };
     for (const Case &c : cases) {
-        const map::Figures f = map::place(m_, c.w, c.ratio);
+        const map::Cells f = map::cells(map::place(m_, c.w, c.ratio));
         SCOPED_TRACE(std::to_string(c.w) + ", " + std::to_string(c.ratio));
         EXPECT_EQ(f.surge_margin, c.surge);
         EXPECT_EQ(f.choke_margin, c.choke);
@@ -139,8 +140,8 @@ TEST_F(Known, OffMapWhereNoSpeedLineReaches)
                                         "choke,,60,1.2\nchoke,,60,3\n"),
                           m, e));
     ASSERT_TRUE(map::finish(m, e)) << e.message;
-    EXPECT_EQ(map::place(m, 30, 2.0).verdict, "off-map");
-    EXPECT_EQ(map::place(m, 15, 1.55).verdict, "ok");
+    EXPECT_EQ(map::place(m, 30, 2.0).verdict, map::Verdict::offmap);
+    EXPECT_EQ(map::place(m, 15, 1.55).verdict, map::Verdict::ok);
 }
 
 TEST_F(Known, ASpeedShowsAllItsDigits)
@@ -154,7 +155,7 @@ TEST_F(Known, ASpeedShowsAllItsDigits)
                           m, e))
         << e.message;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
-    EXPECT_EQ(map::place(m, 15, 2.0).speed,
+    EXPECT_EQ(map::cells(map::place(m, 15, 2.0)).speed,
               "107150860718626732094842504906000181056140481170553360744375038837035105112493612"
               "249319837881569585812759467291755314682518714528569231404359845775746985748039345"
               "677748242309854210746050623711418779541821530464749835819412673987675591655439460"
@@ -180,13 +181,16 @@ TEST_F(Known, TheSurgeLineOrderedByRatioAndTheChokeFromTheEnds)
 
 TEST_F(Known, FromTheCsvCellsAndTwoTurbosHalveTheFlow)
 {
-    const map::Figures one = map::place(m_, plain(1), "40.0", "2.00");
-    const map::Figures two = map::place(m_, plain(2), "40.0", "2.00");
+    const map::Cells one = map::cells(map::place(m_, plain(1), 40.0, 2.0));
+    const map::Cells two = map::cells(map::place(m_, plain(2), 40.0, 2.0));
     EXPECT_EQ(one.mapflow, "40.000");
     EXPECT_EQ(two.mapflow, "20.000");
     EXPECT_EQ(two.surge_margin, "25.0");
-    // Cells that are not numbers say nothing.
-    EXPECT_EQ(map::place(m_, plain(), "", "2.00").verdict, "");
+    // Figures that are no numbers say nothing.
+    for (const double x : {HUGE_VAL, -HUGE_VAL, static_cast<double>(NAN)}) {
+        EXPECT_EQ(map::cells(map::place(m_, plain(), x, 2.0)).verdict, "");
+        EXPECT_EQ(map::cells(map::place(m_, plain(), 40.0, x)).mapflow, "");
+    }
 }
 
 // The calculator's corrected flow of 10 lb/min (545 R, 13.949 psia) on other axes, with what a

@@ -20,6 +20,7 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
+import reference
 import shared
 
 CALC = SWEEP = None
@@ -76,6 +77,13 @@ def points(table):
                 now[c] = row[c]
         out.append(([now[c] for c in COLUMNS], row.get("tempman", "")))
     return out
+
+
+def exact(values, cooled):
+    """The report's figures of a point unrounded, worked out in Python (reference.py): presin,
+    compratio, tempout, tempman, the three densities, massflow, corrflow and the three flows."""
+    return reference.figures(*map(reference.typedf32, values),
+                             cooled=reference.typedf32(cooled) if cooled else None)
 
 
 def alone(values, cooled):
@@ -135,14 +143,16 @@ class Pull(Case):
                 self.chart(svg, got[1:], 60, 3.5)
 
     def chart(self, path, rows_, flowmax=None, ratiomax=None):
-        """One marker a row, where its corrected flow and ratio fall on the drawn axes."""
+        """One marker a row, where its corrected flow and ratio, unrounded, fall on the drawn
+        axes."""
         ns = {"s": "http://www.w3.org/2000/svg"}
         root = ET.parse(path).getroot()
         ax = root.find("s:line[@class='axis-x']", ns)
         ay = root.find("s:line[@class='axis-y']", ns)
         xmax, ymax = float(ax.get("data-max")), float(ay.get("data-max"))
-        flows = [float(r[-1]) for r in rows_]
-        ratios = [float(r[10]) for r in rows_]
+        flows = [exact(v, c)[8] for v, c in points(PULL)]
+        ratios = [exact(v, c)[1] for v, c in points(PULL)]
+        self.assertEqual(["%.1f" % f for f in flows], [r[-1] for r in rows_])
         if flowmax:
             self.assertEqual((xmax, ymax), (flowmax, ratiomax))
         else:
@@ -468,9 +478,10 @@ class Site(Case):
     def test_power(self):
         out = rows(self.ok(run(PULL, "--power")))
         self.assertEqual(list(out[0])[-2:], ["comphp", "compkw"])
-        for r in out:
+        for r, (v, cooled) in zip(out, points(PULL)):
             with self.subTest(rpm=r["rpm"]):
-                hp = 0.0056595 * float(r["massflow"]) * (float(r["tempout"]) - float(r["tempin"]))
+                e = exact(v, cooled)
+                hp = 0.0056595 * e[7] * (e[2] - reference.typedf32(v[0]))
                 self.assertEqual(r["comphp"], "%.1f" % hp)
                 self.assertEqual(r["compkw"], "%.1f" % (hp * 0.74570))
         self.assertNotIn("comphp", self.ok(run(PULL)))
@@ -574,20 +585,21 @@ class Map(Case):
         for unit, ref, right, wrong, fault in cases:
             with self.subTest(unit=unit, ref=ref):
                 out = rows(self.ok(run(PULL, "--map", plain, "--map-unit", unit, "--map-ref", ref)))
-                for r in out:
-                    c, got = float(r["corrflow"]), float(r["mapflow"])
+                for r, (v, cooled) in zip(out, points(PULL)):
+                    c, got = exact(v, cooled)[8], float(r["mapflow"])
                     want = right(c)
                     self.assertAlmostEqual(got, want, delta=0.0005 + 2e-5 * want)
                     self.assertGreater(abs(got - wrong(c)), 0.01 * want, fault)
 
-    def test_margins_from_the_csv_cells_and_two_turbos(self):
-        """Anyone can recompute the margins and verdicts from the corrflow and compratio cells."""
+    def test_margins_from_the_unrounded_point_and_two_turbos(self):
+        """The margins and verdicts of the point as the calculator holds it, worked out here."""
         path = self.file("m.csv", longform())
         for turbos in (1, 2, 5000):
             with self.subTest(turbos=turbos):
                 out = rows(self.ok(run(PULL, "--map", path, "--turbos", str(turbos))))
-                for r in out:
-                    w, pr = float(r["corrflow"]) / turbos, float(r["compratio"])
+                for r, (v, cooled) in zip(out, points(PULL)):
+                    e = exact(v, cooled)
+                    w, pr = e[8] / turbos, e[1]
                     self.assertEqual(r["mapflow"], "%.3f" % w)
                     ws, wc = along(MAP["surge"], pr), along(MAP["choke"], pr)
                     self.assertEqual(r["surge_margin"], tenths((w - ws) / w * 100))
@@ -611,53 +623,99 @@ class Map(Case):
         kg = rows(self.ok(run(PULL, "--map", self.file("l.csv", longform()), "--map-unit",
                               "kg/min")))
         self.assertEqual([r["mapflow"] for r in kg],
-                         ["%.3f" % (float(r["corrflow"]) * 0.45359237) for r in rows(long_)])
+                         ["%.3f" % (exact(v, c)[8] * 0.45359237) for v, c in points(PULL)])
 
     def test_efficiency_from_the_map(self):
-        """No intercooler: the map's efficiency moves the point, and the row settles on it."""
-        hot = "\n".join(l.rstrip("\r").rsplit(",", 1)[0] if "," in l else l
-                        for l in PULL.replace("\r", "").splitlines()) + "\n"
+        """No intercooler: the map's efficiency moves the point, and the row takes the efficiency
+        at which the map's at its own point is the same, whatever the table's was."""
+        hot = [l.rstrip("\r").rsplit(",", 1)[0] if "," in l else l
+               for l in PULL.replace("\r", "").splitlines() if l and not l.startswith("#")]
         path = self.file("m.csv", longform())
-        out = rows(self.ok(run(hot, "--map", path, "--eff-from-map")))
-        given = rows(self.ok(run(hot, "--map", path)))
-        self.assertEqual(list(out[0])[-1], "effsource")
-        self.assertEqual({r["effsource"] for r in out}, {"map", "table"})
-        for r, g in zip(out, given):
-            with self.subTest(rpm=r["rpm"]):
-                if r["effsource"] == "map":
-                    self.assertEqual(r["compreff"], r["mapeff"])
-                else:
-                    self.assertEqual((r["compreff"], r["mapeff"]), (g["compreff"], ""))
-        moved = [r for r, g in zip(out, given) if r["corrflow"] != g["corrflow"]]
-        self.assertTrue(moved)
-        # Each row is the one the table gives with the efficiency used typed into it.
-        typed = [",".join(COLUMNS)] + [",".join(r[c] for c in COLUMNS) for r in out]
-        again = rows(self.ok(run("\n".join(typed) + "\n", "--map", path)))
-        self.assertEqual([{k: v for k, v in r.items() if k != "effsource"} for r in out], again)
+        given = rows(self.ok(run("\n".join(hot) + "\n", "--map", path)))
+        runs = {}
+        for eff in ("50", "70", "90"):
+            table = [hot[0]] + [",".join(l.split(",")[:-1] + [eff]) for l in hot[1:]]
+            r = run("\n".join(table) + "\n", "--map", path, "--eff-from-map")
+            self.assertEqual(r.returncode, 0)
+            out = rows(r.stdout)
+            self.assertEqual(list(out[0])[-1], "effsource")
+            # A point outside every island keeps the table's efficiency, and is named.
+            kept = [n for n, o in enumerate(out, 1) if o["effsource"] == "table"]
+            self.assertEqual(r.stderr.splitlines(), [
+                "turbocalc-sweep: row %d (line %d): the point is outside every island of the "
+                "map; the table's efficiency (%s) is kept" % (n, n + 1, eff) for n in kept])
+            for o in out:
+                with self.subTest(eff=eff, rpm=o["rpm"]):
+                    if o["effsource"] == "map":
+                        self.assertAlmostEqual(float(o["compreff"]), float(o["mapeff"]),
+                                               delta=0.0501)
+                    else:
+                        self.assertEqual((o["compreff"], o["mapeff"]), (eff, ""))
+            runs[eff] = out
+            # Each row is the one the table gives with the efficiency used typed into it.
+            typed = [",".join(COLUMNS)] + [",".join(o[c] for c in COLUMNS) for o in out]
+            again = rows(self.ok(run("\n".join(typed) + "\n", "--map", path)))
+            self.assertEqual([{k: v for k, v in o.items() if k != "effsource"} for o in out],
+                             again)
+        # One answer from any starting efficiency.
+        mapped = lambda out: [o for o in out if o["effsource"] == "map"]
+        self.assertTrue(mapped(runs["70"]))
+        self.assertEqual(mapped(runs["50"]), mapped(runs["70"]))
+        self.assertEqual(mapped(runs["90"]), mapped(runs["70"]))
+        self.assertTrue(any(o["corrflow"] != g["corrflow"] for o, g in zip(runs["70"], given)))
 
-    def test_efficiency_from_the_map_that_does_not_settle(self):
-        """A steep map next to the point: its efficiency moves the point too far each time."""
+    def test_efficiency_from_the_map_at_the_fixed_point(self):
+        """The README's map and pull without intercooler: at 4000 rpm the efficiency at which
+        the map gives the same at the point is 63.47 (worked out on the unrounded point), from
+        any starting efficiency."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        with open(os.path.join(root, "docs", "pull.csv")) as f:
+            lines = [l.rstrip("\n") for l in f if not l.startswith("#")]
+        head = lines[0].split(",")[:-1]
+        for eff in ("50", "60", "70", "80", "90"):
+            table = [",".join(head)] + [",".join(l.split(",")[:7] + [eff]) for l in lines[1:]]
+            r = subprocess.run([SWEEP, "--map", os.path.join(root, "docs", "map.csv"),
+                                "--eff-from-map"], input="\n".join(table) + "\n",
+                               capture_output=True, text=True, check=False)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            at = {o["rpm"]: o for o in rows(r.stdout)}
+            with self.subTest(eff=eff):
+                self.assertEqual((at["4000"]["compreff"], at["4000"]["effsource"]),
+                                 ("63.47", "map"))
+
+    def test_efficiency_from_a_steep_map(self):
+        """A steep map next to the point: where an efficiency on the islands is the map's own
+        at the point it gives, it is found; where none is, the table's is kept with a word."""
         table = "tempin,sucvac,presout,presman,rpm,cid,voleff,compreff\n" \
                 "77,1.0,15.5,14.0,3500,122,90,70\n"
         c = float(rows(self.ok(run(table)))[0]["corrflow"])
-        # A 99% island up to just above the point's flow, a 50% one a little further.
-        cases = [(0.1, 1.0, "map", "did not settle in 20 rounds"),
-                 (0.45, 0.3, "table", "moves the point off its islands; the table's (70) is kept")]
-        for gap, width, source, warning in cases:
+        c60 = float(rows(self.ok(run(table.replace(",70\n", ",60\n"))))[0]["corrflow"])
+        surge = "kind,label,flow,ratio\nsurge,,1,1.2\nsurge,,2,3.5\n"
+        box = lambda eff, left, right: "".join(
+            "island,%s,%s,%s\n" % (eff, f, r)
+            for f, r in ((left, 1.2), (right, 1.2), (right, 3.5), (left, 3.5)))
+        cases = [
+            # A 99% island up to just above the point's flow, a 50% one a little further.
+            (box("50", 2, c + 1.1) + box("99", 2, c + 0.1), "map", None),
+            # One island, which the point reaches only at more than its 60 %.
+            (box("60", (c + c60) / 2, c + 1), "table",
+             "no efficiency on the map's islands is the map's own at the point it gives; the "
+             "table's (70) is kept"),
+        ]
+        for islands, source, warning in cases:
             with self.subTest(source=source):
-                text = "kind,label,flow,ratio\nsurge,,1,1.2\nsurge,,2,3.5\n"
-                for eff, right in (("50", c + gap + width), ("99", c + gap)):
-                    text += "".join("island,%s,%s,%s\n" % (eff, f, r)
-                                    for f, r in ((2, 1.2), (right, 1.2), (right, 3.5), (2, 3.5)))
+                text = surge + islands
                 r = run(table, "--map", self.file("steep.csv", text), "--eff-from-map", *OWN)
                 self.assertEqual(r.returncode, 0)
-                self.assertEqual(len(r.stderr.splitlines()), 1, r.stderr)
-                self.assertTrue(r.stderr.startswith("turbocalc-sweep: row 1 (line 2): "), r.stderr)
-                self.assertIn(warning, r.stderr)
                 out = rows(r.stdout)[0]
-                self.assertEqual(out["effsource"], source)
-                if source == "table":
+                self.assertEqual(out["effsource"], source, r.stdout)
+                if warning:
+                    self.assertEqual(r.stderr, "turbocalc-sweep: row 1 (line 2): %s\n" % warning)
                     self.assertEqual(out["compreff"], "70")
+                else:
+                    self.assertEqual(r.stderr, "")
+                    self.assertAlmostEqual(float(out["compreff"]), float(out["mapeff"]),
+                                           delta=0.0501)
 
     def test_the_chart_on_the_map(self):
         path = self.file("m.csv", longform())

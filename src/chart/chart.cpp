@@ -1,6 +1,8 @@
 // The SVG: the operating line over the compressor map, with a scan of the map under it.
 #include "chart.h"
 
+#include "format.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -16,21 +18,8 @@ namespace chart {
 
 namespace {
 
-// A figure cell that is drawn: digits and points, an optional minus (what the report prints).
-bool drawn(const std::string &s)
-{
-    size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
-    if (i == s.size())
-        return false;
-    for (; i < s.size(); i++)
-        if (!(s[i] == '.' || (s[i] >= '0' && s[i] <= '9')))
-            return false;
-    return true;
-}
-
-// Its value: the longest number it starts with ("1.2.3" is 1.2, "." is 0). The program never
-// leaves the C locale, so strtod reads a point.
-double value(const std::string &s) { return std::strtod(s.c_str(), nullptr); }
+// A point's figure that is drawn.
+bool drawn(double v) { return std::isfinite(v); }
 
 // A round step that cuts span into 4 to 10 pieces: 1, 2 or 5 times a power of ten. (A power
 // of ten below the smallest double would be 0, which no multiple of ten makes a step: the
@@ -483,7 +472,7 @@ Axes limits(const std::vector<Point> &pts, const Options &o)
             rmax = r;
     };
     for (const Point &p : pts)
-        reach(drawn(p.flow) ? value(p.flow) : 0, drawn(p.ratio) ? value(p.ratio) : 0);
+        reach(drawn(p.flow) ? p.flow : 0, drawn(p.ratio) ? p.ratio : 0);
     if (o.map)
         for (const map::Line &l : o.map->lines)
             for (const map::Pt &p : l.pts)
@@ -607,7 +596,7 @@ std::vector<Spot> spots(const std::vector<Point> &pts, const Scale &c, const Opt
     for (size_t i = 0; i < pts.size(); ++i) {
         if (!drawn(pts[i].flow) || !drawn(pts[i].ratio))
             continue;
-        const double f = value(pts[i].flow), r = value(pts[i].ratio);
+        const double f = pts[i].flow, r = pts[i].ratio;
         const double cf = std::min(std::max(f, 0.0), c.xmax);
         const double cr = std::min(std::max(r, 1.0), c.ymax);
         out[i] = {c.x(cf), c.y(cr), true, !(cf == f && cr == r)};
@@ -619,7 +608,7 @@ std::vector<Spot> spots(const std::vector<Point> &pts, const Scale &c, const Opt
 
 // The operating line, its marks and their rpm labels.
 void line(Out &s, const std::vector<Point> &pts, const std::vector<Spot> &spots,
-          const std::vector<Label> &rpms)
+          const std::vector<Label> &rpms, const Options &o)
 {
     s << "<polyline class=\"line\" points=\"";
     bool first = true;
@@ -634,9 +623,11 @@ void line(Out &s, const std::vector<Point> &pts, const std::vector<Spot> &spots,
         if (!p.shown)
             continue;
         const std::string x = format("%.2f", p.x), y = format("%.2f", p.y);
-        s << "<circle class=\"point\" data-flow=\"" << escape(pts[i].flow) << "\" data-ratio=\""
-          << escape(pts[i].ratio) << "\" cx=\"" << x << "\" cy=\"" << y
-          << "\" r=\"4\" fill=\"#c00\"/>\n";
+        // As the output writes them: mapflow or corrflow, and compratio.
+        s << "<circle class=\"point\" data-flow=\""
+          << (o.map ? format::figure(pts[i].flow, 3) : format::fixed(pts[i].flow, 1))
+          << "\" data-ratio=\"" << format::fixed(pts[i].ratio, 2) << "\" cx=\"" << x << "\" cy=\""
+          << y << "\" r=\"4\" fill=\"#c00\"/>\n";
         if (p.beyond)
             s << "<circle class=\"beyond\" cx=\"" << x << "\" cy=\"" << y
               << "\" r=\"8\" fill=\"none\" stroke=\"#c00\" stroke-width=\"1.5\""
@@ -680,14 +671,15 @@ bool write(FILE *out, const std::vector<Point> &pts, const Options &o)
         labels.avoid(route, 4);
     }
     for (size_t i = 0; i < pts.size(); ++i)
-        if (marks[i].shown && !pts[i].rpm.empty() &&
-            labels.place(pts[i].rpm, marks[i].x, marks[i].y, kBeside, std::size(kBeside), at))
+        if (marks[i].shown && std::isfinite(pts[i].rpm) &&
+            labels.place(format::figure(pts[i].rpm, 0), marks[i].x, marks[i].y, kBeside,
+                         std::size(kBeside), at))
             rpms.push_back(at);
 
     if (o.map)
         drawmap(s, *o.map, c, labels);
     frame(s, a, xticks, yticks, o);
-    line(s, pts, marks, rpms);
+    line(s, pts, marks, rpms, o);
     s << "</svg>\n";
     return s.ok();
 }

@@ -11,10 +11,11 @@
 
 namespace chart {
 
-// A point as the output CSV shows it: its flow and ratio cells, and its rpm cell for the label.
-// With a map the flow is the point's on the map's axis (the mapflow cell).
+// A point as computed: its corrected flow (with a map: on the map's axis, the mapflow figure),
+// compression ratio and engine speed. A flow or ratio that is no finite number is not drawn;
+// the marks' data-flow and data-ratio attributes carry the figures as the output writes them.
 struct Point {
-    std::string flow, ratio, rpm;
+    double flow = 0, ratio = 0, rpm = 0;
 };
 
 // An image to lay under the plot: its type and its bytes.

@@ -1,17 +1,17 @@
-// turbocalc-sweep: the calculator over a table of operating points, CSV in, CSV and an SVG
-// chart out. Every figure is one the calculator printed, in this process's own session.
+// turbocalc-sweep: the calculator's arithmetic over a table of operating points, CSV in, CSV
+// and an SVG chart out. Every figure comes from the calculator's own formulas on the floats it
+// would hold for the row's replies; the report's figures are written in the report's format.
 //
 // Exit statuses: 0 done; 1 a bad table (the message names the row and column) or a bad map
 // (its file and line, or the dataset); 2 a file could not be read or written, or an underlay is
 // no PNG or JPEG; 64 a bad option, a map's axis not stated among them. Nothing goes to
-// standard output after a failure: the table is read through once to check it before any of it
-// is run, and the result is held in a scratch file until the chart is written.
-#include <climits>
+// standard output after a failure: the table is read once, and the result is held in a scratch
+// file until the whole table and the chart are done.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,33 +23,23 @@
 #endif
 
 #include "chart.h"
+#include "columns.h"
+#include "format.h"
 #include "map.h"
-#include "session.h"
+#include "row.h"
 #include "settings.h"
 #include "site.h"
 #include "table.h"
-
-#ifndef TURBOCALC_VERSION
-#define TURBOCALC_VERSION "unknown"
-#endif
-
-namespace {
-
-std::string created; // the chart's file, when this run made it: removed on a failure
-
-} // namespace
+#include "turbocalc.h"
 
 namespace sweep {
 
 const char *const kMe = "turbocalc-sweep";
 
-// The calculator's own exit hooks are passed over: standard output is settled by then, or must
-// stay empty.
+// For the option parser, which still ends the run itself: nothing is written by then.
 void die(int status, const std::string &why)
 {
     fprintf(stderr, "%s: %s\n", kMe, why.c_str());
-    if (!created.empty())
-        remove(created.c_str());
     fflush(stderr);
     _Exit(status);
 }
@@ -61,6 +51,12 @@ namespace {
 using namespace sweep;
 
 std::string reason(int err) { return err ? std::string(": ") + strerror(err) : std::string(); }
+
+bool fail(Failure &f, int status, const std::string &message)
+{
+    f = {status, message};
+    return false;
+}
 
 // A file for this run alone, gone when the run ends.
 FILE *scratch()
@@ -77,24 +73,20 @@ FILE *scratch()
 #endif
 }
 
-// ---- The table ------------------------------------------------------------------------------
-
-// The input, read from its start once to check it and once to run it.
+// The table's file, or standard input; named: what its messages call it.
 struct Input {
     FILE *file = nullptr;
-    long start = 0;
     std::string failed; // the message when it cannot be read
 };
 
-Input open(const Settings &s)
+bool open(const Settings &s, Input &in, Failure &f)
 {
-    Input in;
     const bool named = !s.input.empty() && s.input != "-";
     in.failed = named ? s.input + ": cannot be read" : "standard input cannot be read";
     if (named) {
         in.file = fopen(s.input.c_str(), "rb");
         if (in.file == nullptr)
-            die(2, in.failed + reason(errno));
+            return fail(f, 2, in.failed + reason(errno));
     } else {
 #ifdef _WIN32
         _setmode(_fileno(stdin), _O_BINARY);
@@ -103,367 +95,207 @@ Input open(const Settings &s)
     }
     struct stat st {};
     if (fstat(fileno(in.file), &st) != 0 || S_ISDIR(st.st_mode))
-        die(2, in.failed);
-    if (S_ISREG(st.st_mode)) {
-        in.start = ftell(in.file);
-        if (in.start >= 0)
-            return in;
-    }
-    // A pipe or a terminal is read once, into a file of its own.
-    FILE *copy = scratch();
-    if (copy == nullptr)
-        die(2, "cannot make a scratch file" + reason(errno));
-    char buf[65536];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, in.file)) > 0)
-        if (fwrite(buf, 1, n, copy) != n)
-            die(2, "cannot write a scratch file" + reason(errno));
-    if (ferror(in.file))
-        die(2, in.failed + reason(errno));
-    if (fflush(copy) != 0)
-        die(2, "cannot write a scratch file" + reason(errno));
-    in.file = copy;
-    in.start = 0;
-    return in;
+        return fail(f, 2, in.failed);
+    return true;
 }
-
-// The table's rows, one at a time, each checked and in the calculator's frame.
-class Table {
-  public:
-    explicit Table(const Input &in) : in_(in), reader_(rewound(in)), rows_(layout_, '.')
-    {
-        table::Record header;
-        if (!reader_.next(header)) {
-            readable();
-            die(1, "no header row");
-        }
-        const std::string at = "line " + std::to_string(header.line) + ": ";
-        if (header.toolong >= 0)
-            die(1,
-                at + "a header cell of " + std::to_string(table::kLongest) + " characters or more");
-        if (header.open)
-            die(1, at + "a quoted cell is not closed before the end of the table");
-        std::string why;
-        if (!layout_.read(header.cells, why))
-            die(1, at + why);
-        rows_ = site::Rows(layout_, reader_.decimal());
-    }
-    const site::Layout &layout() const { return layout_; }
-    // The next row; false at the end of the table.
-    bool next(site::Row &row)
-    {
-        if (!reader_.next(record_)) {
-            readable();
-            if (count_ == 0)
-                die(1, "no data rows");
-            return false;
-        }
-        std::string why;
-        if (!rows_.next(record_, row, why)) {
-            readable();
-            die(1, why);
-        }
-        ++count_;
-        return true;
-    }
-
-  private:
-    static FILE *rewound(const Input &in)
-    {
-        if (fseek(in.file, in.start, SEEK_SET) != 0)
-            die(2, in.failed + reason(errno));
-        return in.file;
-    }
-    void readable() const
-    {
-        if (reader_.failed())
-            die(2, in_.failed);
-    }
-    const Input &in_;
-    table::Reader reader_;
-    site::Layout layout_;
-    site::Rows rows_;
-    table::Record record_;
-    long count_ = 0;
-};
-
-// ---- The output -----------------------------------------------------------------------------
-
-// What a row of the output is made from: the row as the calculator was given it, and its report.
-struct Figures {
-    const site::Row &row;
-    const session::Report &report;
-    const map::Figures &placed; // on the map, when there is one
-    bool mapeff;                // the efficiency used is the map's
-};
-
-struct Column {
-    const char *name;
-    std::function<std::string(const Figures &)> cell;
-};
-
-using table::fixed;
-
-// The compressor's power in hp from the output's figures: cp of air 0.24 BTU/lb deg F, 42.407
-// BTU/min to the hp. False when a figure is no number.
-bool power(const Figures &f, double &hp)
-{
-    double mass = 0, tout = 0;
-    if (!table::number(f.report.massflow, '.', mass) || !table::number(f.report.tempout, '.', tout))
-        return false;
-    hp = 0.0056595 * mass * (tout - f.row.tempin);
-    return std::isfinite(hp);
-}
-
-// The output's columns, in order: every column is made here.
-std::vector<Column> columns(const Settings &s, const site::Layout &layout)
-{
-    std::vector<Column> c;
-    static const char *const kInputs[] = {"tempin", "sucvac", "presout", "presman",
-                                          "rpm",    "cid",    "voleff",  "compreff"};
-    for (size_t k = 0; k < 8; ++k)
-        c.push_back({kInputs[k], [k](const Figures &f) { return f.row.point.line[k]; }});
-    c.push_back({"intercooled", [](const Figures &f) {
-                     return std::string(f.row.point.cooled.empty() ? "n" : "y");
-                 }});
-    using R = session::Report;
-    const std::pair<const char *, std::string R::*> kFigures[] = {
-        {"presin", &R::presin},         {"compratio", &R::compratio},
-        {"tempout", &R::tempout},       {"tempman", &R::tempman},
-        {"densityin", &R::densityin},   {"densityout", &R::densityout},
-        {"densityman", &R::densityman}, {"flowin", &R::flowin},
-        {"flowout", &R::flowout},       {"flowman", &R::flowman},
-        {"massflow", &R::massflow},     {"corrflow", &R::corrflow},
-    };
-    for (const auto &fig : kFigures) {
-        std::string R::*m = fig.second;
-        c.push_back({fig.first, [m](const Figures &f) { return f.report.*m; }});
-    }
-    if (layout.has(site::kSite))
-        c.push_back({"baro", [](const Figures &f) { return fixed(f.row.baro, 3); }});
-    if (s.power) {
-        c.push_back({"comphp", [](const Figures &f) {
-                         double hp = 0;
-                         return power(f, hp) ? fixed(hp, 1) : std::string();
-                     }});
-        c.push_back({"compkw", [](const Figures &f) {
-                         double hp = 0;
-                         return power(f, hp) ? fixed(hp * 0.74570, 1) : std::string();
-                     }});
-    }
-    if (!s.maps.empty()) {
-        using M = map::Figures;
-        const std::pair<const char *, std::string M::*> kPlaced[] = {
-            {"mapflow", &M::mapflow},
-            {"surge_margin", &M::surge_margin},
-            {"choke_margin", &M::choke_margin},
-            {"speed", &M::speed},
-            {"mapeff", &M::mapeff},
-            {"island", &M::island},
-            {"verdict", &M::verdict},
-        };
-        for (const auto &fig : kPlaced) {
-            std::string M::*m = fig.second;
-            c.push_back({fig.first, [m](const Figures &f) { return f.placed.*m; }});
-        }
-        if (s.efffrommap)
-            c.push_back({"effsource",
-                         [](const Figures &f) { return std::string(f.mapeff ? "map" : "table"); }});
-    }
-    return c;
-}
-
-// ---- The run --------------------------------------------------------------------------------
-
-// Gives the session the table's rows and writes each one's figures as they come.
-class Sweep : public session::Driver {
-  public:
-    Sweep(Table &t, const Settings &s, const map::Map *m, const map::Axis &a, FILE *out)
-        : table_(t), out_(out), columns_(columns(s, t.layout())), chart_(s.drawing), map_(m),
-          axis_(a), efffrommap_(s.efffrommap)
-    {
-        std::string head;
-        for (const Column &c : columns_)
-            head += (head.empty() ? "" : ",") + std::string(c.name);
-        line(head);
-    }
-    const std::vector<chart::Point> &points() const { return points_; }
-    const std::vector<std::string> &rows() const { return rows_; } // of each point, its row
-
-    bool next(session::Point &p) override
-    {
-        if (!again_) {
-            if (!table_.next(row_))
-                return false;
-            // With an effectiveness the manifold temperature waits for the outlet's: the row
-            // is reported first with the intercooler the calculator holds now.
-            tempout_ = row_.iceff >= 0;
-            if (tempout_)
-                row_.point.cooled = held_;
-            table_eff_ = row_.point.line[site::kCompreff];
-            rounds_ = 0;
-            usingmap_ = false;
-            done_ = false;
-        }
-        again_ = false;
-        held_ = row_.point.cooled;
-        p = row_.point;
-        return true;
-    }
-
-    void reported(const session::Report &r) override
-    {
-        if (tempout_) {
-            tempout_ = false;
-            std::string cooled;
-            if (!site::cooled(row_, r.tempout, cooled))
-                die(1, where() + ": the outlet temperature \"" + r.tempout +
-                           "\" is no number, so iceff gives no manifold temperature");
-            if (cooled != row_.point.cooled) {
-                row_.point.cooled = cooled;
-                again_ = true;
-                return;
-            }
-        }
-        map::Figures placed;
-        if (map_) {
-            placed = map::place(*map_, axis_, r.corrflow, r.compratio);
-            if (efffrommap_ && again(placed))
-                return;
-        }
-        const Figures f{row_, r, placed, usingmap_};
-        std::string s;
-        for (const Column &c : columns_)
-            s += (s.empty() ? "" : ",") + c.cell(f);
-        line(s);
-        if (chart_) {
-            points_.push_back(
-                {map_ ? placed.mapflow : r.corrflow, r.compratio, row_.point.line[site::kRpm]});
-            rows_.push_back(where());
-        }
-    }
-
-  private:
-    std::string where() const
-    {
-        return "row " + std::to_string(row_.number) + " (line " + std::to_string(row_.line) + ")";
-    }
-    // With the efficiency from the map: whether the row goes again with the map's efficiency
-    // at the point just reported. It settles when the two differ by less than 0.05 points; a
-    // point outside the islands keeps the table's.
-    bool again(const map::Figures &placed)
-    {
-        std::string &eff = row_.point.line[site::kCompreff];
-        if (done_)
-            return false;
-        if (!placed.haseff) {
-            if (!usingmap_)
-                return false;
-            // The map's efficiency moved the point off the islands: back to the table's.
-            fprintf(stderr,
-                    "%s: %s: the efficiency from the map (%s) moves the point off its islands; "
-                    "the table's (%s) is kept\n",
-                    kMe, where().c_str(), eff.c_str(), table_eff_.c_str());
-            eff = table_eff_;
-            usingmap_ = false;
-            done_ = true;
-            return report();
-        }
-        double used = 0, given = 0;
-        if (!table::number(eff, '.', used) || !table::number(placed.mapeff, '.', given))
-            return false;
-        if (std::fabs(given - used) < 0.05) {
-            usingmap_ = true;
-            return false;
-        }
-        if (rounds_ == kRounds) {
-            fprintf(stderr,
-                    "%s: %s: the efficiency from the map did not settle in %d rounds (%s used, "
-                    "%s at the point it gives); the last is kept\n",
-                    kMe, where().c_str(), kRounds, eff.c_str(), placed.mapeff.c_str());
-            return false;
-        }
-        ++rounds_;
-        eff = placed.mapeff;
-        usingmap_ = true;
-        return report();
-    }
-    // The row goes again; with an effectiveness, a new outlet temperature gives a new manifold
-    // temperature first.
-    bool report()
-    {
-        tempout_ = row_.iceff >= 0;
-        again_ = true;
-        return true;
-    }
-    static constexpr int kRounds = 20;
-
-    void line(std::string &s)
-    {
-        s.push_back('\n');
-        fwrite(s.data(), 1, s.size(), out_);
-    }
-    void line(const std::string &s)
-    {
-        std::string t = s;
-        line(t);
-    }
-    Table &table_;
-    FILE *out_;
-    std::vector<Column> columns_;
-    bool chart_;
-    std::vector<chart::Point> points_;
-    site::Row row_;
-    std::string held_;     // the intercooler temperature the calculator holds
-    bool tempout_ = false; // the report awaited gives the outlet temperature for iceff
-    bool again_ = false;   // the row goes again, with its manifold temperature
-    const map::Map *map_;
-    map::Axis axis_;
-    bool efffrommap_;
-    std::string table_eff_; // the row's efficiency as the table gives it
-    int rounds_ = 0;        // reports with the map's efficiency
-    bool usingmap_ = false; // the efficiency used is the map's
-    bool done_ = false;     // the map's efficiency was tried and given up for this row
-    std::vector<std::string> rows_;
-};
 
 // The chart's file, when there is one, can be written: checked before any work, and made empty
-// when it was not there, so that a folder or a path that cannot be written fails at once.
-void writable(const Settings &s)
+// when it was not there (created then names it), so that a folder or a path that cannot be
+// written fails at once.
+bool writable(const Settings &s, std::string &created, Failure &f)
 {
     if (!s.drawing)
-        return;
+        return true;
     const std::string &path = s.svg;
     const std::string shown = path.empty() ? "\"\"" : path;
     struct stat st {};
     const bool there = stat(path.c_str(), &st) == 0;
     if (there && S_ISDIR(st.st_mode))
-        die(2, shown + ": cannot be written: it is a folder");
-    FILE *f = fopen(path.c_str(), "ab");
-    if (f == nullptr)
-        die(2, shown + ": cannot be written" + reason(errno));
-    fclose(f);
+        return fail(f, 2, shown + ": cannot be written: it is a folder");
+    FILE *file = fopen(path.c_str(), "ab");
+    if (file == nullptr)
+        return fail(f, 2, shown + ": cannot be written" + reason(errno));
+    fclose(file);
     if (!there)
         created = path;
+    return true;
 }
 
-// The map's files read into m and its axis made, or out with the map's status; the chart is
-// then drawn on it.
-void readmap(Settings &s, map::Map &m, map::Axis &axis)
+// The map's files read into m and its axis made; the chart is then drawn on it.
+bool readmap(Settings &s, map::Map &m, map::Axis &axis, Failure &f)
 {
     map::Error e;
-    for (const std::string &f : s.maps)
-        if (!map::read(f, m, e))
-            die(e.status, e.message);
+    for (const std::string &file : s.maps)
+        if (!map::read(file, m, e))
+            return fail(f, e.status, e.message);
     if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
-        die(e.status, e.message);
+        return fail(f, e.status, e.message);
     s.chart.map = &m;
     s.chart.flowname = map::axisname(axis);
     std::string files;
-    for (const std::string &f : s.maps)
-        files += (files.empty() ? "" : ", ") + f;
+    for (const std::string &file : s.maps)
+        files += (files.empty() ? "" : ", ") + file;
     s.chart.title = (s.input.empty() || s.input == "-" ? std::string("standard input") : s.input) +
                     " on the map of " + files;
+    return true;
+}
+
+// A point of the chart and the row it came from, for the message when it is beyond the axes.
+struct Drawn {
+    long number, line;
+};
+
+// What stderr is told of a row's efficiency from the map.
+void told(const site::Row &row, Source source)
+{
+    if (source == Source::offmap)
+        fprintf(stderr,
+                "%s: %s: the point is outside every island of the map; the table's efficiency "
+                "(%s) is kept\n",
+                kMe, row.where().c_str(), row.text[site::kCompreff].c_str());
+    else if (source == Source::unsettled)
+        fprintf(stderr,
+                "%s: %s: no efficiency on the map's islands is the map's own at the point it "
+                "gives; the table's (%s) is kept\n",
+                kMe, row.where().c_str(), row.text[site::kCompreff].c_str());
+}
+
+// Reads the table through once, working each row out and writing its line to out as it goes.
+bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axis &axis, FILE *out,
+           std::vector<chart::Point> &points, std::vector<Drawn> &rows, Failure &f)
+{
+    table::Reader reader(in.file);
+    table::Record record;
+    auto readable = [&] { return !reader.failed() || fail(f, 2, in.failed); };
+    if (!reader.next(record))
+        return readable() && fail(f, 1, "no header row");
+    const std::string at = "line " + std::to_string(record.line) + ": ";
+    if (record.toolong >= 0)
+        return fail(f, 1,
+                    at + "a header cell of " + std::to_string(table::kLongest) +
+                        " characters or more");
+    if (record.open)
+        return fail(f, 1, at + "a quoted cell is not closed before the end of the table");
+    site::Layout layout;
+    std::string why;
+    if (!layout.read(record.cells, why))
+        return fail(f, 1, at + why);
+    site::Rows settle(layout, reader.decimal());
+    const Columns columns(layout, s.power, m != nullptr, s.efffrommap);
+    const Rowwork work(m, axis, s.efffrommap);
+
+    std::string line = columns.header();
+    line += '\n';
+    site::Row row;
+    Worked w;
+    long count = 0;
+    while (reader.next(record)) {
+        if (!settle.next(record, row, why))
+            return readable() && fail(f, 1, why);
+        Source source = Source::table;
+        if (!work.work(row, w, source, f))
+            return false;
+        told(row, source);
+        columns.write(line, row, w, source);
+        line += '\n';
+        if (line.size() >= 60000) {
+            if (fwrite(line.data(), 1, line.size(), out) != line.size())
+                return fail(f, 2, "cannot write a scratch file" + reason(errno));
+            line.clear();
+        }
+        if (s.drawing) {
+            const double flow = m ? w.placed.mapflow : widen(w.r.corrflow);
+            points.push_back({m && !w.placed.placed ? NAN : flow, widen(w.r.compratio),
+                              widen(w.in[site::kRpm])});
+            rows.push_back({row.number, row.line});
+        }
+        ++count;
+    }
+    if (!readable())
+        return false;
+    if (count == 0)
+        return fail(f, 1, "no data rows");
+    if (fwrite(line.data(), 1, line.size(), out) != line.size() || fflush(out) != 0 || ferror(out))
+        return fail(f, 2, "cannot write a scratch file" + reason(errno));
+    return true;
+}
+
+bool draw(const Settings &s, const std::vector<chart::Point> &points,
+          const std::vector<Drawn> &rows, const std::vector<size_t> &beyond, Failure &f)
+{
+    FILE *svg = fopen(s.svg.c_str(), "wb");
+    if (svg == nullptr)
+        return fail(f, 2, s.svg + ": cannot be written" + reason(errno));
+    const bool drawn = chart::write(svg, points, s.chart);
+    const int err = errno;
+    if (fclose(svg) != 0 || !drawn)
+        return fail(f, 2, s.svg + ": cannot be written" + reason(drawn ? errno : err));
+    const int decimals = s.maps.empty() ? 1 : 3; // the flow column's: corrflow or mapflow
+    for (const size_t i : beyond) {
+        const chart::Point &p = points[i];
+        fprintf(stderr,
+                "%s: row %ld (line %ld) (rpm %s): flow %s, ratio %s is beyond the chart's axes; "
+                "drawn at their edge\n",
+                kMe, rows[i].number, rows[i].line, format::figure(p.rpm, 0).c_str(),
+                format::fixed(p.flow, decimals).c_str(), format::fixed(p.ratio, 2).c_str());
+    }
+    return true;
+}
+
+// The result, held until now, to standard output.
+bool copyout(FILE *out, Failure &f)
+{
+    rewind(out);
+    char buf[65536];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, out)) > 0)
+        if (fwrite(buf, 1, n, stdout) != n)
+            break;
+    if (ferror(out))
+        return fail(f, 2, "cannot read a scratch file");
+    if (fflush(stdout) != 0 || ferror(stdout))
+        return fail(f, 2, "standard output cannot be written" + reason(errno));
+    return true;
+}
+
+bool run(Settings &s, std::string &created, Failure &f)
+{
+    // The chart's file first: one that cannot be written fails before the map is read.
+    if (!writable(s, created, f))
+        return false;
+    map::Map m;
+    map::Axis axis;
+    if (!s.maps.empty() && !readmap(s, m, axis, f))
+        return false;
+    chart::Image underlay;
+    if (!s.underlay.empty()) {
+        std::string why;
+        if (!chart::load(s.underlay, underlay, why))
+            return fail(f, 2, why);
+        s.chart.underlay = &underlay;
+    }
+    std::vector<size_t> beyond;
+    s.chart.beyond = &beyond;
+    Input in;
+    if (!open(s, in, f))
+        return false;
+    FILE *out = scratch();
+    if (out == nullptr)
+        return fail(f, 2, "cannot make a scratch file" + reason(errno));
+    std::vector<chart::Point> points;
+    std::vector<Drawn> rows;
+    const bool done = sweep(s, in, m.files.empty() ? nullptr : &m, axis, out, points, rows, f) &&
+                      (!s.drawing || draw(s, points, rows, beyond, f));
+    if (in.file != stdin)
+        fclose(in.file);
+    if (!done) {
+        fclose(out);
+        return false;
+    }
+    created.clear(); // the chart is made: it stays whatever becomes of standard output
+    const bool copied = copyout(out, f);
+    fclose(out);
+    return copied;
 }
 
 } // namespace
@@ -474,68 +306,14 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     Settings s = parse(argc, argv);
-    // The chart's file first: one that cannot be written fails before the map is read.
-    writable(s);
-    map::Map m;
-    map::Axis axis;
-    if (!s.maps.empty())
-        readmap(s, m, axis);
-    chart::Image underlay;
-    if (!s.underlay.empty()) {
-        std::string why;
-        if (!chart::load(s.underlay, underlay, why))
-            die(2, why);
-        s.chart.underlay = &underlay;
+    std::string created; // the chart's file, when this run made it: removed on a failure
+    Failure f;
+    if (!run(s, created, f)) {
+        fprintf(stderr, "%s: %s\n", kMe, f.message.c_str());
+        if (!created.empty())
+            remove(created.c_str());
+        return f.status;
     }
-    std::vector<size_t> beyond;
-    s.chart.beyond = &beyond;
-    const Input in = open(s);
-
-    {
-        Table check(in);
-        site::Row row;
-        while (check.next(row)) {
-        }
-    }
-
-    FILE *out = scratch();
-    if (out == nullptr)
-        die(2, "cannot make a scratch file" + reason(errno));
-    Table run(in);
-    Sweep sweep(run, s, m.files.empty() ? nullptr : &m, axis, out);
-    std::string why;
-    if (!session::run(sweep, why))
-        die(2, why);
-    if (fflush(out) != 0 || ferror(out))
-        die(2, "cannot write a scratch file" + reason(errno));
-
-    if (s.drawing) {
-        FILE *svg = fopen(s.svg.c_str(), "wb");
-        if (svg == nullptr)
-            die(2, s.svg + ": cannot be written" + reason(errno));
-        const bool drawn = chart::write(svg, sweep.points(), s.chart);
-        if (fclose(svg) != 0 || !drawn)
-            die(2, s.svg + ": cannot be written" + reason(errno));
-        for (size_t i : beyond) {
-            const chart::Point &p = sweep.points()[i];
-            fprintf(stderr,
-                    "%s: %s (rpm %s): flow %s, ratio %s is beyond the chart's axes; drawn at "
-                    "their edge\n",
-                    kMe, sweep.rows()[i].c_str(), p.rpm.c_str(), p.flow.c_str(), p.ratio.c_str());
-        }
-    }
-    created.clear();
-
-    rewind(out);
-    char buf[65536];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, out)) > 0)
-        if (fwrite(buf, 1, n, stdout) != n)
-            break;
-    if (ferror(out))
-        die(2, "cannot read a scratch file");
-    if (fflush(stdout) != 0 || ferror(stdout))
-        die(2, "standard output cannot be written" + reason(errno));
     fflush(stderr);
-    _Exit(0);
+    return 0;
 }

@@ -1,0 +1,30 @@
+// The output's columns: which there are, and each one's cell for a row worked out.
+#ifndef SWEEP_COLUMNS_H
+#define SWEEP_COLUMNS_H
+
+#include <string>
+#include <vector>
+
+#include "row.h"
+#include "site.h"
+
+namespace sweep {
+
+class Columns {
+  public:
+    // The columns for a table of this header: the inputs, the report's figures, the site's
+    // air pressure, the compressor's power, the map's figures and where the efficiency came
+    // from, each when asked for.
+    Columns(const site::Layout &layout, bool power, bool map, bool efffrommap);
+    // The header line, without its line end.
+    std::string header() const;
+    // Appends a row's cells (without the line end).
+    void write(std::string &out, const site::Row &row, const Worked &w, Source source) const;
+
+  private:
+    std::vector<int> kinds_;
+};
+
+} // namespace sweep
+
+#endif

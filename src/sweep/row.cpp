@@ -1,0 +1,167 @@
+// A row worked out through the calculator's own formulas, on the floats it would hold.
+#include "row.h"
+
+#include <cmath>
+
+#include "formulas.h"
+#include "turbocalc.h"
+
+namespace sweep {
+
+using namespace site;
+
+Report report(const std::array<float, 8> &in, bool cooled, float tempman)
+{
+    // In the order the calculator computes them: querys, then answers.
+    Report r;
+    r.presin = getpresin(in[kSucvac]);
+    r.compratio = getcompratio(r.presin, in[kPresout]);
+    r.tempout = gettempout(in[kTempin], r.compratio, in[kCompreff]);
+    r.tempman = cooled ? tempman : r.tempout;
+    r.densityin = getdensity(r.presin, in[kTempin]);
+    r.densityout = getdensity(in[kPresout], r.tempout);
+    r.densityman = getdensity(in[kPresman], r.tempman);
+    r.massflow = getmassflow(in[kCid], r.densityman, in[kRpm], in[kVoleff]);
+    r.corrflow = getcorrflow(r.massflow, in[kTempin], r.presin);
+    r.flowin = getacfm(r.massflow, r.densityin);
+    r.flowout = getacfm(r.massflow, r.densityout);
+    r.flowman = getacfm(r.massflow, r.densityman);
+    return r;
+}
+
+namespace {
+
+// The volumetric efficiency at which the calculator's mass flow is the float target, or the
+// nearest it comes: the mass flow is linear in it, so the quotient is tried with its
+// neighbouring floats.
+float voleff(const std::array<float, 8> &in, float densityman, float target)
+{
+    const double per = widen(in[kCid]) / 2 / 1728 * widen(densityman) * widen(in[kRpm]) / 100;
+    float v = tofloat(widen(target) / per);
+    if (!std::isfinite(v) || !(per != 0) || !std::isfinite(per))
+        return v;
+    float best = v;
+    double gap = HUGE_VAL;
+    for (int k = 0; k < 64; ++k) {
+        const float m = getmassflow(in[kCid], densityman, in[kRpm], v);
+        const double d = std::fabs(widen(m) - widen(target));
+        if (d < gap)
+            gap = d, best = v;
+        if (m == target || !std::isfinite(m))
+            break;
+        // Towards the target: up when the mass flow is short of it, the other way for a
+        // negative rate.
+        const bool up = (m < target) == (per > 0);
+        v = std::nextafter(v, up ? HUGE_VALF : -HUGE_VALF);
+    }
+    return best;
+}
+
+double round2(double e) { return std::round(e * 100) / 100; }
+
+} // namespace
+
+Rowwork::Rowwork(const map::Map *m, const map::Axis &axis, bool efffrommap)
+    : map_(m), axis_(axis), efffrommap_(efffrommap && m != nullptr && !m->islands.empty())
+{
+    if (efffrommap_) {
+        lowest_ = highest_ = m->islands.front().value;
+        for (const map::Line &l : m->islands) {
+            lowest_ = std::fmin(lowest_, l.value);
+            highest_ = std::fmax(highest_, l.value);
+        }
+    }
+}
+
+bool Rowwork::at(const Row &row, float eff, Worked &w) const
+{
+    w.in = row.value;
+    w.in[kCompreff] = eff;
+    w.cooled = row.cooled;
+    w.tempman = row.tempman;
+    if (row.iceff >= 0) {
+        // The manifold temperature waits for the outlet's.
+        const Report first = report(w.in, false, 0);
+        if (!cooled(row, first.tempout, w.tempman))
+            return false;
+        w.cooled = true;
+    }
+    w.r = report(w.in, w.cooled, w.tempman);
+    if (row.hasmass) {
+        w.in[kVoleff] = voleff(w.in, w.r.densityman, row.massflow);
+        w.r = report(w.in, w.cooled, w.tempman);
+    }
+    w.placed =
+        map_ ? map::place(*map_, axis_, widen(w.r.corrflow), widen(w.r.compratio)) : map::Figures();
+    return true;
+}
+
+bool Rowwork::work(const Row &row, Worked &w, Source &source, Failure &f) const
+{
+    source = Source::table;
+    if (efffrommap_) {
+        // The efficiency e at which the map's efficiency at the point e gives is e itself.
+        // Off the islands the map's efficiency is below the lowest island's, so below any e
+        // on them: with h(e) the map's less e, h is at least 0 at the lowest island's
+        // efficiency where the point is on an island there, and at most 0 at the highest's.
+        // A bracket is bisected to 0.002 points and its ends rounded to 0.01.
+        Worked t;
+        auto h = [&](double e, bool &on) {
+            on = at(row, held(e), t) && t.placed.haseff;
+            return on ? t.placed.eff - e : -1.0;
+        };
+        bool on = false, found = false;
+        double a = lowest_;
+        if (h(a, on) < 0 || !on) {
+            // Not on the islands at the lowest efficiency: a start further up.
+            const int n = 64;
+            for (int i = 1; i <= n && !found; ++i) {
+                a = lowest_ + (highest_ - lowest_) * i / n;
+                found = h(a, on) >= 0 && on;
+            }
+        } else {
+            found = true;
+        }
+        if (found) {
+            double b = highest_;
+            bool bon = false;
+            h(b, bon);
+            while (b - a > 0.002) {
+                const double mid = (a + b) / 2;
+                bool mon = false;
+                if (h(mid, mon) >= 0 && mon) {
+                    a = mid;
+                } else {
+                    b = mid;
+                    bon = mon;
+                }
+            }
+            found = bon || a == b;
+            double best = HUGE_VAL;
+            bool got = false;
+            for (const double e : {round2(a), round2(b)}) {
+                bool eon = false;
+                const double d = std::fabs(h(e, eon));
+                if (found && eon && d < best) {
+                    best = d;
+                    w = t;
+                    got = true;
+                }
+            }
+            if (got) {
+                source = Source::map;
+                return true;
+            }
+        }
+    }
+    if (!at(row, row.value[kCompreff], w)) {
+        f = {1, row.where() + ": the outlet temperature is no finite number, so iceff gives no "
+                              "manifold temperature"};
+        return false;
+    }
+    if (efffrommap_)
+        source = w.placed.haseff ? Source::unsettled : Source::offmap;
+    return true;
+}
+
+} // namespace sweep
