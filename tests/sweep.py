@@ -227,6 +227,24 @@ class Errors(Case):
             (good.replace(",", ";").replace("85", "8.5"), 'column voleff: "8.5" is no number'),
             (good + "80,30,15,12,5000,350,85,70\n",
              "row 2 (line 3): the inlet's absolute pressure is -0.035 psia, not above 0"),
+            # A cell the calculator cannot hold in a float.
+            (good + "80,1,15,12,5000,1e39,85,70\n",
+             "row 2 (line 3), column cid: 1e39 is beyond what the calculator holds"),
+            (good + "1e999,1,15,12,5000,350,85,70\n",
+             "row 2 (line 3), column tempin: 1e999 is beyond what the calculator holds"),
+            (good + "80,1,15,12,5000,350,85,-3.5e38\n",
+             "row 2 (line 3), column compreff: -3.5e38 is beyond what the calculator holds"),
+            (good.replace("tempin", "tempin_c").replace("80", "2e38"),
+             "row 1 (line 2), column tempin_c: 2e38 is beyond what the calculator holds"),
+            (good.replace("\n", ",tempman\n", 1).replace("70\n", "70,1e39\n"),
+             "row 1 (line 2), column tempman: 1e39 is beyond what the calculator holds"),
+            (good.replace("\n", ",massflow\n", 1).replace("70\n", "70,1e39\n"),
+             "row 1 (line 2), column massflow: 1e39 is beyond what the calculator holds"),
+            # An effectiveness needs an outlet temperature: none at an efficiency of 0.
+            (good.replace("presman", "iceff").replace(",12,", ",50,").replace(",70\n", ",0\n")
+             .replace("iceff", "presman,iceff").replace(",50,", ",12,50,"),
+             "row 1 (line 2): the outlet temperature is no finite number, so iceff gives no "
+             "manifold temperature"),
         ]
         for table, message in cases:
             with self.subTest(message=message):
@@ -468,11 +486,12 @@ class Site(Case):
                 self.assertAlmostEqual(float(r["tempman"]), want, delta=0.05001)
         self.assertEqual(out[3]["tempman"], out[3]["tempout"])
         self.assertEqual(float(out[2]["tempman"]), 77.0)
-        # The row reported as the calculator alone reports it with that temperature, typed
-        # with the digits of its nearest float.
+        # The row reported as the calculator alone reports it with that temperature, from its
+        # unrounded outlet temperature, typed with the digits of its nearest float.
         r = out[0]
-        tin, tout = float(r["tempin"]), float(r["tempout"])
-        want = alone([r[c] for c in COLUMNS], "%.9g" % f32(tout - 0.7 * (tout - tin)))
+        v = [r[c] for c in COLUMNS]
+        tin, tout = float(r["tempin"]), exact(v, None)[2]
+        want = alone(v, "%.9g" % f32(tout - 0.7 * (tout - tin)))
         self.assertEqual([r[c] for c in HEADER], want)
 
     def test_power(self):
@@ -485,6 +504,44 @@ class Site(Case):
                 self.assertEqual(r["comphp"], "%.1f" % hp)
                 self.assertEqual(r["compkw"], "%.1f" % (hp * 0.74570))
         self.assertNotIn("comphp", self.ok(run(PULL)))
+        # A power that rounds to zero from below is written without its minus: no flow (rpm
+        # 0) through a compressor that cools (discharge below inlet), and a trickle of it.
+        for rpm in ("0", "1"):
+            with self.subTest(rpm=rpm):
+                out = rows(self.ok(run(GOOD.replace(",15,12,5000,", ",-1,-2,%s," % rpm),
+                                       "--power")))[0]
+                self.assertLess(float(out["tempout"]), 80)
+                self.assertEqual((out["comphp"], out["compkw"]), ("0.0", "0.0"))
+
+    def test_mass_flow_fixes_the_volumetric_efficiency(self):
+        """A massflow column: voleff is solved so that the calculator's mass flow is the cell's
+        float; the voleff cell is only a first guess, and the one written gives that mass flow
+        when typed in."""
+        base = US.replace("tempman\n", "tempman,massflow\n", 1)
+        cells = ["7.23", "14.68", "25.1"]
+        lines = base.splitlines()
+        for guess in ("82", "50", "140"):
+            table = "\n".join([lines[0]] + [
+                l.replace(",82,", ",%s," % guess).replace(",90,", ",%s," % guess)
+                .replace(",96,", ",%s," % guess) + "," + m for l, m in zip(lines[1:], cells)])
+            out = rows(self.ok(run(table + "\n")))
+            with self.subTest(guess=guess):
+                if guess == "82":
+                    first = out
+                self.assertEqual(out, first)
+                for r, (v, cooled), m in zip(out, points(US), cells):
+                    v = [r["voleff"] if c == "voleff" else x for c, x in zip(COLUMNS, v)]
+                    self.assertEqual(exact(v, cooled)[7], reference.typedf32(m))
+                    self.assertEqual(r["massflow"], "%.1f" % float(m))
+        # Without a voleff column at all, and with an effectiveness.
+        table = "tempin,sucvac,presout,presman,rpm,cid,compreff,iceff,massflow\n" \
+                "80,1,15,12,5000,350,70,60,41.7\n"
+        r = rows(self.ok(run(table)))[0]
+        self.assertEqual(r["massflow"], "41.7")
+        tout, tin = exact(["80", "1", "15", "12", "5000", "350", "85", "70"], None)[2], 80.0
+        cooled = "%.9g" % reference.f32(tout - 0.6 * (tout - tin))
+        mass = exact(["80", "1", "15", "12", "5000", "350", r["voleff"], "70"], cooled)[7]
+        self.assertEqual(mass, reference.typedf32("41.7"))
 
 
 # A made-up map on the calculator's own axis (lb/min at 545 R and 13.949 psia): straight surge
@@ -532,6 +589,48 @@ def along(pts, ratio):
         if r0 <= ratio <= r1:
             return f0 + (f1 - f0) * (ratio - r0) / (r1 - r0)
     return None
+
+
+def speed(w, pr):
+    """The shaft speed on MAP, between its flat speed lines, or "" where two do not frame it."""
+    lines = [(r, rpm) for name, rpm in (("100k", 100000), ("150 krpm", 150000),
+                                        ("speed 200000", 200000))
+             for (f0, r), (f1, _) in [MAP[name]] if f0 <= w <= f1]
+    below = [l for l in lines if l[0] < pr]
+    above = [l for l in lines if l[0] > pr]
+    if not below or not above:
+        return ""
+    (r0, n0), (r1, n1) = max(below), min(above)
+    return "%.0f" % (n0 + (n1 - n0) * (pr - r0) / (r1 - r0))
+
+
+def efficiency(w, pr):
+    """The efficiency on MAP's two rectangular islands: 70 inside the higher, between 60 and 70
+    by the distances to the two outlines (each axis over the map's span), or ""."""
+    def box(name):
+        f = [p[0] for p in MAP[name]]
+        r = [p[1] for p in MAP[name]]
+        return min(f), max(f), min(r), max(r)
+
+    sx, sy = 34 - 5, 2.8 - 1.2  # the flow and ratio spans of all the map's points
+
+    def inside(b):
+        return b[0] < w < b[1] and b[2] < pr < b[3]
+
+    def distance(b):
+        x, y = w / sx, pr / sy
+        x0, x1, y0, y1 = b[0] / sx, b[1] / sx, b[2] / sy, b[3] / sy
+        if inside(b):
+            return min(x - x0, x1 - x, y - y0, y1 - y)
+        return math.hypot(max(x0 - x, 0, x - x1), max(y0 - y, 0, y - y1))
+
+    low, high = box("eff 60"), box("70%")
+    if inside(high):
+        return "70.0"
+    if not inside(low):
+        return ""
+    d0, d1 = distance(low), distance(high)
+    return "%.1f" % (60 + 10 * d0 / (d0 + d1))
 
 
 def tenths(x):
@@ -605,6 +704,9 @@ class Map(Case):
                     self.assertEqual(r["surge_margin"], tenths((w - ws) / w * 100))
                     self.assertEqual(r["choke_margin"], tenths((wc - w) / wc * 100))
                     self.assertEqual(r["verdict"], "surge" if w < ws else "ok", r)
+                    if turbos == 1:
+                        self.assertEqual(r["speed"], speed(w, pr))
+                        self.assertEqual(r["mapeff"], efficiency(w, pr))
 
     def test_each_form_gives_the_same_map(self):
         long_ = self.ok(run(PULL, "--map", self.file("long.csv", longform())))
