@@ -85,15 +85,72 @@ std::string Columns::header() const
     return s;
 }
 
+namespace {
+
+// A derived figure's cell: the site's pressure, the power, the map's columns.
+void derived(std::string &out, int k, const site::Row &row, const Worked &w, Source source)
+{
+    const map::Figures &p = w.placed;
+    switch (k) {
+    case kBaro:
+        format::figure(out, row.baro, 3);
+        break;
+    case kComphp:
+    case kCompkw: {
+        const double hp = horsepower(w);
+        if (std::isfinite(hp))
+            format::figure(out, k == kComphp ? hp : hp * 0.74570, 1);
+        break;
+    }
+    case kMapflow:
+        if (p.placed)
+            format::figure(out, p.mapflow, 3);
+        break;
+    case kSurge:
+        if (p.hassurge)
+            format::figure(out, p.surge_margin, 1);
+        break;
+    case kChoke:
+        if (p.haschoke)
+            format::figure(out, p.choke_margin, 1);
+        break;
+    case kSpeed:
+        if (p.hasspeed)
+            format::figure(out, p.speed, 0);
+        break;
+    case kMapeff:
+        if (p.haseff)
+            format::figure(out, p.eff, 1);
+        break;
+    case kIsland:
+        if (p.placed)
+            out += map::island(p);
+        break;
+    case kVerdict:
+        out += map::verdictname(p.verdict);
+        break;
+    case kEffsource:
+        out += source == Source::map ? "map" : "table";
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 void Columns::write(std::string &out, const site::Row &row, const Worked &w, Source source) const
 {
     const Report &r = w.r;
-    const map::Figures &p = w.placed;
     bool first = true;
     for (const int k : kinds_) {
         if (!first)
             out += ',';
         first = false;
+        if (k >= kBaro) {
+            derived(out, k, row, w, source);
+            continue;
+        }
         switch (k) {
         case site::kVoleff:
             // A mass flow solves it, and the map may give the efficiency: the float used, in
@@ -147,46 +204,6 @@ void Columns::write(std::string &out, const site::Row &row, const Worked &w, Sou
             break;
         case kCorrflow:
             format::fixed(out, widen(r.corrflow), 1);
-            break;
-        case kBaro:
-            format::figure(out, row.baro, 3);
-            break;
-        case kComphp:
-        case kCompkw: {
-            const double hp = horsepower(w);
-            if (std::isfinite(hp))
-                format::figure(out, k == kComphp ? hp : hp * 0.74570, 1);
-            break;
-        }
-        case kMapflow:
-            if (p.placed)
-                format::figure(out, p.mapflow, 3);
-            break;
-        case kSurge:
-            if (p.hassurge)
-                format::figure(out, p.surge_margin, 1);
-            break;
-        case kChoke:
-            if (p.haschoke)
-                format::figure(out, p.choke_margin, 1);
-            break;
-        case kSpeed:
-            if (p.hasspeed)
-                format::figure(out, p.speed, 0);
-            break;
-        case kMapeff:
-            if (p.haseff)
-                format::figure(out, p.eff, 1);
-            break;
-        case kIsland:
-            if (p.placed)
-                out += map::island(p);
-            break;
-        case kVerdict:
-            out += map::verdictname(p.verdict);
-            break;
-        case kEffsource:
-            out += source == Source::map ? "map" : "table";
             break;
         default:
             out += row.text[static_cast<size_t>(k)];

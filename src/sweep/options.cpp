@@ -159,6 +159,7 @@ void usage()
            "The site (at most one): baro (in Hg) baro_kpa altitude (ft) altitude_m. The "
            "intercooler:\n"
            "icdrop or icdrop_kpa in place of presman, iceff (percent) in place of tempman.\n"
+           "massflow (lb/min) fixes the mass flow: voleff is solved for it.\n"
            "Exit status: 0 done, 1 a bad table, 2 a file, 64 a bad option.\n");
 }
 

@@ -96,63 +96,66 @@ bool Rowwork::at(const Row &row, float eff, Worked &w) const
     return true;
 }
 
+bool Rowwork::frommap(const Row &row, Worked &w) const
+{
+    // The efficiency e at which the map's efficiency at the point e gives is e itself. Off
+    // the islands the map's efficiency is below the lowest island's, so below any e on them:
+    // with h(e) the map's less e, h is at least 0 at the lowest island's efficiency where the
+    // point is on an island there, and at most 0 at the highest's. A bracket is bisected to
+    // 0.002 points and its ends rounded to 0.01.
+    Worked t;
+    auto h = [&](double e, bool &on) {
+        on = at(row, held(e), t) && t.placed.haseff;
+        return on ? t.placed.eff - e : -1.0;
+    };
+    bool on = false;
+    double a = lowest_;
+    bool found = h(a, on) >= 0 && on;
+    // Not on the islands at the lowest efficiency: a start further up.
+    const int n = 64;
+    for (int i = 1; i <= n && !found; ++i) {
+        a = lowest_ + (highest_ - lowest_) * i / n;
+        found = h(a, on) >= 0 && on;
+    }
+    if (!found)
+        return false;
+    double b = highest_;
+    bool bon = false;
+    h(b, bon);
+    while (b - a > 0.002) {
+        const double mid = (a + b) / 2;
+        bool mon = false;
+        if (h(mid, mon) >= 0 && mon) {
+            a = mid;
+        } else {
+            b = mid;
+            bon = mon;
+        }
+    }
+    // The map's efficiency runs on continuously where the point stays on the islands; the
+    // bracket's far end off them is the edge of the islands, where none is the same.
+    if (!bon && a != b)
+        return false;
+    double best = HUGE_VAL;
+    bool got = false;
+    for (const double e : {round2(a), round2(b)}) {
+        bool eon = false;
+        const double d = std::fabs(h(e, eon));
+        if (eon && d < best) {
+            best = d;
+            w = t;
+            got = true;
+        }
+    }
+    return got;
+}
+
 bool Rowwork::work(const Row &row, Worked &w, Source &source, Failure &f) const
 {
     source = Source::table;
-    if (efffrommap_) {
-        // The efficiency e at which the map's efficiency at the point e gives is e itself.
-        // Off the islands the map's efficiency is below the lowest island's, so below any e
-        // on them: with h(e) the map's less e, h is at least 0 at the lowest island's
-        // efficiency where the point is on an island there, and at most 0 at the highest's.
-        // A bracket is bisected to 0.002 points and its ends rounded to 0.01.
-        Worked t;
-        auto h = [&](double e, bool &on) {
-            on = at(row, held(e), t) && t.placed.haseff;
-            return on ? t.placed.eff - e : -1.0;
-        };
-        bool on = false, found = false;
-        double a = lowest_;
-        if (h(a, on) < 0 || !on) {
-            // Not on the islands at the lowest efficiency: a start further up.
-            const int n = 64;
-            for (int i = 1; i <= n && !found; ++i) {
-                a = lowest_ + (highest_ - lowest_) * i / n;
-                found = h(a, on) >= 0 && on;
-            }
-        } else {
-            found = true;
-        }
-        if (found) {
-            double b = highest_;
-            bool bon = false;
-            h(b, bon);
-            while (b - a > 0.002) {
-                const double mid = (a + b) / 2;
-                bool mon = false;
-                if (h(mid, mon) >= 0 && mon) {
-                    a = mid;
-                } else {
-                    b = mid;
-                    bon = mon;
-                }
-            }
-            found = bon || a == b;
-            double best = HUGE_VAL;
-            bool got = false;
-            for (const double e : {round2(a), round2(b)}) {
-                bool eon = false;
-                const double d = std::fabs(h(e, eon));
-                if (found && eon && d < best) {
-                    best = d;
-                    w = t;
-                    got = true;
-                }
-            }
-            if (got) {
-                source = Source::map;
-                return true;
-            }
-        }
+    if (efffrommap_ && frommap(row, w)) {
+        source = Source::map;
+        return true;
     }
     if (!at(row, row.value[kCompreff], w)) {
         f = {1, row.where() + ": the outlet temperature is no finite number, so iceff gives no "

@@ -59,6 +59,8 @@ class Rowwork {
   private:
     // The row at efficiency eff; false when an effectiveness meets no outlet temperature.
     bool at(const site::Row &row, float eff, Worked &w) const;
+    // The row at the efficiency the map gives it; false where there is none on the islands.
+    bool frommap(const site::Row &row, Worked &w) const;
     const map::Map *map_;
     map::Axis axis_;
     bool efffrommap_;

@@ -147,6 +147,13 @@ std::string reply(const std::string *own, double v)
     return digits(v);
 }
 
+// Whether a column of quantity c gives the calculator's input q: its own, or a drop in place of
+// the manifold pressure, a mass flow in place of the volumetric efficiency.
+bool gives(int c, int q)
+{
+    return c == q || (q == kPresman && c == kDrop) || (q == kVoleff && c == kMassflow);
+}
+
 // The quantities the calculator holds as floats, and so a cell beyond a float cannot give.
 bool floating(int q) { return q <= kCompreff || q == kTempman || q == kMassflow; }
 
@@ -235,14 +242,15 @@ bool Layout::read(const std::vector<std::string> &header, std::string &why)
         both(kTempman, kEff, "the manifold temperature"))
         return false;
     for (int q = kTempin; q <= kCompreff; ++q) {
-        if (has(static_cast<Quantity>(q)) || (q == kPresman && has(kDrop)) ||
-            (q == kVoleff && has(kMassflow)))
+        bool given = false;
+        for (int c = 0; c < kQuantities; ++c)
+            given = given || (has(static_cast<Quantity>(c)) && gives(c, q));
+        if (given)
             continue;
         std::string names;
         std::vector<const char *> all;
         for (const Column &c : kColumns)
-            if (c.quantity == q || (q == kPresman && c.quantity == kDrop) ||
-                (q == kVoleff && c.quantity == kMassflow))
+            if (gives(c.quantity, q))
                 all.push_back(c.name);
         for (size_t j = 0; j < all.size(); ++j)
             names += std::string(j == 0 ? "" : j + 1 == all.size() ? " or " : ", ") + all[j];
