@@ -35,7 +35,7 @@ void put(double v, int decimals)
 int main(int argc, char **argv)
 {
     tochars = argc > 1 && strcmp(argv[1], "--to-chars") == 0;
-    static const char *const kNames[9] = {"tempin", "sucvac", "presout", "presman", "rpm",
+    static const char *const kNames[9] = {"tempin", "sucvac", "presout",  "presman", "rpm",
                                           "cid",    "voleff", "compreff", "tempman"};
     char line[4096];
     if (!fgets(line, sizeof line, stdin))
@@ -77,7 +77,9 @@ int main(int argc, char **argv)
         const float tempout =
             f((std::pow(double(ratio), 0.263) - 1) * (tin + 459.6) / (double(v[7]) / 100) + tin);
         const float tempman = cooled ? v[8] : tempout;
-        auto density = [](double p, double t) { return f((p + 14.7) * 29 / ((t + 459.6) * 10.73)); };
+        auto density = [](double p, double t) {
+            return f((p + 14.7) * 29 / ((t + 459.6) * 10.73));
+        };
         const float din = density(presin, tin), dout = density(v[2], tempout),
                     dman = density(v[3], tempman);
         const float mass =

@@ -110,27 +110,52 @@ bool Rowwork::frommap(const Row &row, Worked &w) const
     };
     bool on = false;
     double a = lowest_;
-    bool found = h(a, on) >= 0 && on;
-    // Not on the islands at the lowest efficiency: a start further up.
-    const int n = 64;
+    double ha = h(a, on);
+    bool found = ha >= 0 && on;
+    // Not on the islands at the lowest efficiency: a start further up, in steps of a
+    // sixteenth of the islands' range.
+    const int n = 16;
     for (int i = 1; i <= n && !found; ++i) {
         a = lowest_ + (highest_ - lowest_) * i / n;
-        found = h(a, on) >= 0 && on;
+        ha = h(a, on);
+        found = ha >= 0 && on;
     }
     if (!found)
         return false;
     double b = highest_;
     bool bon = false;
-    h(b, bon);
+    double hb = h(b, bon);
+    // The Illinois form of false position while both ends are on the islands (halving the
+    // value kept at an end that stays twice), bisection when one is not; done when the
+    // bracket is 0.002 points wide or the map's efficiency is within 0.0005 of e.
+    double root = a;
+    int kept = 0; // the end that stayed: -1 a, +1 b
     while (b - a > 0.002) {
-        const double mid = (a + b) / 2;
-        bool mon = false;
-        if (h(mid, mon) >= 0 && mon) {
-            a = mid;
-        } else {
-            b = mid;
-            bon = mon;
+        double mid = (a + b) / 2;
+        if (bon && ha - hb > 0) {
+            const double x = a + (b - a) * ha / (ha - hb);
+            if (x > a && x < b)
+                mid = x;
         }
+        bool mon = false;
+        const double hm = h(mid, mon);
+        if (mon && std::fabs(hm) < 0.0005) {
+            root = mid;
+            bon = true;
+            break;
+        }
+        if (hm >= 0 && mon) {
+            a = mid, ha = hm;
+            if (kept == 1)
+                hb /= 2;
+            kept = 1;
+        } else {
+            b = mid, hb = hm, bon = mon;
+            if (kept == -1)
+                ha /= 2;
+            kept = -1;
+        }
+        root = (a + b) / 2;
     }
     // The map's efficiency runs on continuously where the point stays on the islands; the
     // bracket's far end off them is the edge of the islands, where none is the same.
@@ -138,7 +163,11 @@ bool Rowwork::frommap(const Row &row, Worked &w) const
         return false;
     double best = HUGE_VAL;
     bool got = false;
-    for (const double e : {round2(a), round2(b)}) {
+    double tried = HUGE_VAL;
+    for (const double e : {round2(root), round2(a), round2(b)}) {
+        if (e == tried)
+            continue;
+        tried = e;
         bool eon = false;
         const double d = std::fabs(h(e, eon));
         if (eon && d < best) {

@@ -290,6 +290,7 @@ bool Rows::settle(const table::Record &r, std::string &tempman, std::string &why
         return false;
     }
     now_.resize(n);
+    nowv_.resize(n);
     for (size_t c = 0; c < n; ++c) {
         // The message's start is made only for a message.
         auto at = [&] { return where(r.line) + ", column " + layout_->names_[c] + ": "; };
@@ -309,8 +310,10 @@ bool Rows::settle(const table::Record &r, std::string &tempman, std::string &why
         }
         if (kColumns[layout_->column_[c]].quantity == kTempman) {
             tempman = x;
+            tempmanv_ = v;
         } else if (!x.empty()) {
             now_[c] = x;
+            nowv_[c] = v;
         } else if (rows_ == 1) {
             why = at() + "empty in the first row";
             return false;
@@ -333,7 +336,7 @@ bool Rows::values(const std::string &tempman, Values &v, std::string &why) const
             continue;
         v.own[q] = table::reply(text, decimal_);
         v.same[q] = col.unit == kSame;
-        const double x = strtod(v.own[q].c_str(), nullptr);
+        const double x = q == kTempman ? tempmanv_ : nowv_[cell];
         auto at = [&] { return where(line_) + ", column " + layout_->names_[cell] + ": "; };
         const double feet = col.unit == kMetres ? x * kFeetPerMetre : x;
         if ((col.unit == kFeet || col.unit == kMetres) && !(feet >= kLowest && feet <= kHighest)) {

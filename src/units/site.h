@@ -122,6 +122,8 @@ class Rows {
     long rows_ = 0;
     long line_ = 0;                // of the record being read
     std::vector<std::string> now_; // each cell's settled text ("" when never given)
+    std::vector<double> nowv_;     // and its value
+    double tempmanv_ = 0;          // the row's own manifold temperature's value
 };
 
 } // namespace site
