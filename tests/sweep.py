@@ -300,6 +300,8 @@ class Errors(Case):
                 cases.append((["--flow-max", bad], "--flow-max takes a number above 0"))
             for bad in ("1", "0", "inf", "nan", "1e999"):
                 cases.append((["--ratio-max", bad], "--ratio-max takes a number above 1"))
+            for bad in ("tab", "", ";", "Comma"):
+                cases.append((["--csv", bad], "--csv takes comma or semicolon"))
             for args, message in cases:
                 with self.subTest(args=args):
                     self.fails(run(GOOD, *args), 64, message)
@@ -350,6 +352,12 @@ class Errors(Case):
         self.assertEqual(len(r.stderr.splitlines()), 1)
 
 
+def semicolons(out):
+    """A comma table's output as a semicolon table writes it: ";" between cells, decimal
+    commas."""
+    return out.replace(",", ";").replace(".", ",")
+
+
 class Spreadsheets(Case):
     """Each form reads as the plain table does."""
 
@@ -378,7 +386,13 @@ class Spreadsheets(Case):
                     table = "\n".join([table.splitlines()[0]] + [
                         ",".join([l.split(",")[4]] + l.split(",")[:4] + l.split(",")[5:])
                         for l in lines[1:]])
-                self.assertEqual(self.ok(run(table, binary=True)).decode(), plain)
+                got = self.ok(run(table, binary=True)).decode()
+                if what.startswith("semicolons"):  # a ";" table gets a ";" table back
+                    self.assertEqual(got, semicolons(plain))
+                    got = self.ok(run(table, "--csv", "comma", binary=True)).decode()
+                self.assertEqual(got, plain)
+        self.assertEqual(self.ok(run(US, "--csv", "semicolon")), semicolons(plain))
+        self.assertEqual(self.ok(run(US, "--csv", "comma")), plain)
 
 
 class Site(Case):

@@ -59,7 +59,8 @@ double horsepower(const Worked &w)
 
 } // namespace
 
-Columns::Columns(const site::Layout &layout, bool power, bool map, bool efffrommap)
+Columns::Columns(const site::Layout &layout, bool power, bool map, bool efffrommap, char separator)
+    : separator_(separator)
 {
     for (int k = 0; k <= kCorrflow; ++k)
         kinds_.push_back(k);
@@ -80,8 +81,11 @@ Columns::Columns(const site::Layout &layout, bool power, bool map, bool efffromm
 std::string Columns::header() const
 {
     std::string s;
-    for (const int k : kinds_)
-        (s += s.empty() ? "" : ",") += kNames[k];
+    for (const int k : kinds_) {
+        if (!s.empty())
+            s += separator_;
+        s += kNames[k];
+    }
     return s;
 }
 
@@ -137,19 +141,14 @@ void derived(std::string &out, int k, const site::Row &row, const Worked &w, Sou
     }
 }
 
-} // namespace
-
-void Columns::write(std::string &out, const site::Row &row, const Worked &w, Source source) const
+// One cell.
+void cell(std::string &out, int k, const site::Row &row, const Worked &w, Source source)
 {
     const Report &r = w.r;
-    bool first = true;
-    for (const int k : kinds_) {
-        if (!first)
-            out += ',';
-        first = false;
+    {
         if (k >= kBaro) {
             derived(out, k, row, w, source);
-            continue;
+            return;
         }
         switch (k) {
         case site::kVoleff:
@@ -209,6 +208,24 @@ void Columns::write(std::string &out, const site::Row &row, const Worked &w, Sou
             out += row.text[static_cast<size_t>(k)];
             break;
         }
+    }
+}
+
+} // namespace
+
+void Columns::write(std::string &out, const site::Row &row, const Worked &w, Source source) const
+{
+    bool first = true;
+    for (const int k : kinds_) {
+        if (!first)
+            out += separator_;
+        first = false;
+        const size_t from = out.size();
+        cell(out, k, row, w, source);
+        if (separator_ == ';') // a decimal comma in every number of the cell
+            for (size_t i = from; i < out.size(); ++i)
+                if (out[i] == '.')
+                    out[i] = ',';
     }
 }
 

@@ -15,7 +15,8 @@ class Columns {
     // The columns for a table of this header: the inputs, the report's figures, the site's
     // air pressure, the compressor's power, the map's figures and where the efficiency came
     // from, each when asked for.
-    Columns(const site::Layout &layout, bool power, bool map, bool efffrommap);
+    // separator is ',' or ';', which writes decimal commas.
+    Columns(const site::Layout &layout, bool power, bool map, bool efffrommap, char separator);
     // The header line, without its line end.
     std::string header() const;
     // Appends a row's cells (without the line end).
@@ -23,6 +24,7 @@ class Columns {
 
   private:
     std::vector<int> kinds_;
+    char separator_;
 };
 
 } // namespace sweep

@@ -181,7 +181,9 @@ bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axi
     if (!layout.read(record.cells, why))
         return fail(f, 1, at + why);
     site::Rows settle(layout, reader.decimal());
-    const Columns columns(layout, s.power, m != nullptr, s.efffrommap);
+    // The output as the table came in, a ";" table with decimal commas, or as --csv says.
+    const char separator = s.csv != 0 ? s.csv : reader.separator() == ';' ? ';' : ',';
+    const Columns columns(layout, s.power, m != nullptr, s.efffrommap, separator);
     const Rowwork work(m, axis, s.efffrommap);
 
     std::string line = columns.header();

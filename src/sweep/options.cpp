@@ -54,6 +54,16 @@ const std::vector<Option> &options()
              why = "--ratio-max takes a number above 1";
              return positive(v, 1, s.chart.ratiomax);
          }},
+        {"--csv", "FORM",
+         "the output as comma or semicolon (with decimal commas): the table's "
+         "own without it",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--csv takes comma or semicolon";
+             s.csv = std::strcmp(v, "comma") == 0       ? ','
+                     : std::strcmp(v, "semicolon") == 0 ? ';'
+                                                        : 0;
+             return s.csv != 0;
+         }},
         {"--map", "FILE", "a digitised compressor map (repeatable: the files make one map)",
          [](Settings &s, const char *v, std::string &) {
              s.maps.emplace_back(v);

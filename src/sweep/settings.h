@@ -15,6 +15,7 @@ struct Settings {
     bool drawing = false; // --svg was given (its file may be named "", which cannot be written)
     std::string input;    // "" or "-": standard input
     bool power = false;
+    char csv = 0; // --csv: the output's separator, ',' or ';' (decimal commas); 0: the table's
     chart::Options chart;
     // The compressor map, and where its options were given (for "needs --map").
     std::vector<std::string> maps;
