@@ -428,9 +428,10 @@ class Site(Case):
                 b = baro * K
                 p1, p2, pm = b - sucvac * K, b + presout, b + presman
                 self.assertEqual(out["baro"], "%.3f" % b)
-                self.assertEqual(f32(float(out["sucvac"])), f32((14.7 - p1) / K))
-                self.assertEqual(f32(float(out["presout"])), f32(p2 - 14.7))
-                self.assertEqual(f32(float(out["presman"])), f32(pm - 14.7))
+                # The gauges as the table gave them; the figures in the calculator's frame.
+                self.assertEqual([out["sucvac"], out["presout"], out["presman"]],
+                                 [str(sucvac), str(presout), str(presman)])
+                self.assertEqual(out["presin"], "%.1f" % f32(-(14.7 - p1)))
                 self.assertAlmostEqual(float(out["compratio"]), p2 / p1, delta=0.0051)
                 # The densities follow the real absolute pressures.
                 self.assertAlmostEqual(float(out["densityin"]),
@@ -471,11 +472,12 @@ class Site(Case):
                 us = "\n".join(us) + "\n"
                 got_metric, got_us = self.ok(run(metric)), self.ok(run(us))
                 self.assertEqual(figures(got_metric), figures(got_us))
-                # The inputs the calculator was given are the nearest floats of the conversions.
-                for r, u in zip(rows(got_metric), rows(got_us)):
-                    for k in COLUMNS:
-                        self.assertEqual(f32(float(r[k])), f32(float(u[k])), k)
-                self.assertEqual(rows(got_metric)[0]["tempin"], "77")
+                # The inputs are written as the table gave them, under its names.
+                now = {}
+                for r, line in zip(rows(got_metric), metric.splitlines()[1:]):
+                    now.update((h, c) for h, c in zip(head, line.split(",")) if c)
+                    self.assertEqual(list(r)[:8], head[:8])
+                    self.assertEqual([r[h] for h in head[:8]], [now[h] for h in head[:8]])
 
     def test_drop_gives_the_manifold_pressure(self):
         with_drop = US.replace("presman", "icdrop").replace("7.0", "1.5").replace("14.0", "1.5")
@@ -484,7 +486,9 @@ class Site(Case):
         figures = lambda out: [{k: r[k] for k in FIGURES} for r in rows(out)]
         self.assertEqual(figures(self.ok(run(with_drop))), figures(self.ok(run(US))))
         got = rows(self.ok(run(with_kpa)))[0]
-        self.assertEqual(f32(float(got["presman"])), f32(8.5 - 10.342 * PSI_PER_KPA))
+        self.assertEqual(got["icdrop_kpa"], "10.342")
+        typed = US.replace(",7.0,", ",%.9g," % f32(8.5 - 10.342 * PSI_PER_KPA))
+        self.assertEqual(figures(self.ok(run(with_kpa)))[0], figures(self.ok(run(typed)))[0])
 
     def test_effectiveness(self):
         table = US.replace("tempman", "iceff").replace(",113\n", ",70\n").replace(",122\n", ",\n")

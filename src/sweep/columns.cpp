@@ -60,7 +60,7 @@ double horsepower(const Worked &w)
 } // namespace
 
 Columns::Columns(const site::Layout &layout, bool power, bool map, bool efffrommap, char separator)
-    : separator_(separator)
+    : layout_(layout), separator_(separator)
 {
     for (int k = 0; k <= kCorrflow; ++k)
         kinds_.push_back(k);
@@ -84,7 +84,8 @@ std::string Columns::header() const
     for (const int k : kinds_) {
         if (!s.empty())
             s += separator_;
-        s += kNames[k];
+        // An input under the table's own name for it, in its unit.
+        s += k <= site::kCompreff ? layout_.name(static_cast<site::Quantity>(k)) : kNames[k];
     }
     return s;
 }

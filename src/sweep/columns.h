@@ -23,6 +23,7 @@ class Columns {
     void write(std::string &out, const site::Row &row, const Worked &w, Source source) const;
 
   private:
+    const site::Layout &layout_;
     std::vector<int> kinds_;
     char separator_;
 };

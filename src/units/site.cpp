@@ -138,15 +138,6 @@ std::string trim(const std::string &s)
 
 bool samefloat(float a, float b) { return a == b && std::signbit(a) == std::signbit(b); }
 
-// The reply for a value: the cell's own text when the calculator reads the same float from
-// it, else the digits of the value's nearest float.
-std::string reply(const std::string *own, double v)
-{
-    if (own != nullptr && samefloat(strtof(own->c_str(), nullptr), held(v)))
-        return *own;
-    return digits(v);
-}
-
 // Whether a column of quantity c gives the calculator's input q: its own, or a drop in place of
 // the manifold pressure, a mass flow in place of the volumetric efficiency.
 bool gives(int c, int q)
@@ -258,6 +249,17 @@ bool Layout::read(const std::vector<std::string> &header, std::string &why)
         return false;
     }
     return true;
+}
+
+const char *Layout::name(Quantity q) const
+{
+    const Quantity by = q == kPresman && has(kDrop) ? kDrop : q;
+    if (has(by))
+        return kColumns[column_[static_cast<size_t>(cell_[by])]].name;
+    for (const Column &c : kColumns) // none (voleff beside a mass flow): the calculator's own
+        if (c.quantity == q)
+            return c.name;
+    return "";
 }
 
 std::string Row::where() const
@@ -392,21 +394,22 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
     for (int q = kTempin; q <= kCompreff; ++q) {
         const size_t k = static_cast<size_t>(q);
         const bool moved = site && (q == kSucvac || q == kPresout || q == kPresman);
-        std::string &to = row.text[k];
+        // The cell as the table gave it, in its own unit (a drop in place of the manifold
+        // pressure); the float the calculator reads from the reply it would be given: the
+        // cell's own in its unit, else the digits of the value's nearest float.
+        row.text[k] = q == kPresman && drop ? v.own[kDrop] : v.own[q];
         if (q == kVoleff && !layout_->has(kVoleff))
-            to = "100"; // a first guess: the mass flow gives it
+            row.value[k] = 100; // a first guess: the mass flow gives it
         else if (v.same[q] && !moved)
-            to = v.own[q];
+            row.value[k] = strtof(v.own[q].c_str(), nullptr);
         else
-            to = reply(v.same[q] ? &v.own[q] : nullptr, v.value[q]);
-        row.value[k] = strtof(to.c_str(), nullptr); // as the calculator reads its reply
+            row.value[k] = held(v.value[q]);
     }
     row.cooled = !tempman.empty();
     row.tempman = 0;
     if (row.cooled)
         row.tempman =
-            strtof(reply(v.same[kTempman] ? &v.own[kTempman] : nullptr, v.value[kTempman]).c_str(),
-                   nullptr);
+            v.same[kTempman] ? strtof(v.own[kTempman].c_str(), nullptr) : held(v.value[kTempman]);
     row.hasmass = mass;
     row.massflow = mass ? held(v.value[kMassflow]) : 0;
     row.baro = baro;

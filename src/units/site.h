@@ -67,6 +67,9 @@ class Layout {
     bool read(const std::vector<std::string> &header, std::string &why);
     bool has(Quantity q) const { return cell_[q] >= 0; }
     size_t cells() const { return names_.size(); }
+    // The name of the column that gives one of the calculator's eight inputs, in lower case
+    // (tempin_c, icdrop_kpa, ...): the output writes the input under it.
+    const char *name(Quantity q) const;
 
   private:
     friend class Rows;
@@ -77,10 +80,10 @@ class Layout {
 
 // A row settled (an empty cell keeps the row before's) and in the calculator's frame.
 struct Row {
-    // The replies the calculator would be given for lines 1 to 8 (tempin, sucvac, presout,
-    // presman, rpm, cid, voleff, compreff), as the output's input columns show them, and the
-    // float it reads from each.
-    std::array<std::string, 8> text;
+    // Lines 1 to 8 (tempin, sucvac, presout, presman, rpm, cid, voleff, compreff): each one's
+    // cell as the table gave it (its unit, its gauge; the drop's for presman with one; empty
+    // for voleff with a mass flow and no voleff column) and the float the calculator holds.
+    std::array<std::string, 8> text; // the cells as the table gave them (its units, a point)
     std::array<float, 8> value{};
     bool cooled = false;  // a manifold temperature is given (with an effectiveness: to come)
     float tempman = 0;    // the intercooler outlet temperature, when given
