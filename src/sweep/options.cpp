@@ -61,7 +61,7 @@ const std::vector<Option> &options()
              why = "--csv takes comma or semicolon";
              s.csv = std::strcmp(v, "comma") == 0       ? ','
                      : std::strcmp(v, "semicolon") == 0 ? ';'
-                                                        : 0;
+                                                        : '\0';
              return s.csv != 0;
          }},
         {"--map", "FILE", "a digitised compressor map (repeatable: the files make one map)",
