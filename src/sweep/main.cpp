@@ -23,7 +23,9 @@
 #endif
 
 #include "chart.h"
+#include "cli.h"
 #include "columns.h"
+#include "files.h"
 #include "format.h"
 #include "map.h"
 #include "row.h"
@@ -35,14 +37,6 @@
 namespace sweep {
 
 const char *const kMe = "turbocalc-sweep";
-
-// For the option parser, which still ends the run itself: nothing is written by then.
-void die(int status, const std::string &why)
-{
-    fprintf(stderr, "%s: %s\n", kMe, why.c_str());
-    fflush(stderr);
-    _Exit(status);
-}
 
 } // namespace sweep
 
@@ -104,7 +98,7 @@ bool open(const Settings &s, Input &in, Failure &f)
 // written fails at once.
 bool writable(const Settings &s, std::string &created, Failure &f)
 {
-    if (!s.drawing)
+    if (!s.drawing || s.svg == "-")
         return true;
     const std::string &path = s.svg;
     const std::string shown = path.empty() ? "\"\"" : path;
@@ -225,12 +219,15 @@ bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axi
 bool draw(const Settings &s, const std::vector<chart::Point> &points,
           const std::vector<Drawn> &rows, const std::vector<size_t> &beyond, Failure &f)
 {
-    FILE *svg = fopen(s.svg.c_str(), "wb");
+    const bool piped = s.svg == "-"; // the CSV goes to --output
+    FILE *svg = piped ? stdout : fopen(s.svg.c_str(), "wb");
     if (svg == nullptr)
         return fail(f, 2, s.svg + ": cannot be written" + reason(errno));
     const bool drawn = chart::write(svg, points, s.chart);
     const int err = errno;
-    if (fclose(svg) != 0 || !drawn)
+    if (piped && (!drawn || fflush(stdout) != 0 || ferror(stdout)))
+        return fail(f, 2, cli::cannotwrite("standard output", errno));
+    if (!piped && (fclose(svg) != 0 || !drawn))
         return fail(f, 2, s.svg + ": cannot be written" + reason(drawn ? errno : err));
     const int decimals = s.maps.empty() ? 1 : 3; // the flow column's: corrflow or mapflow
     for (const size_t i : beyond) {
@@ -244,17 +241,32 @@ bool draw(const Settings &s, const std::vector<chart::Point> &points,
     return true;
 }
 
-// The result, held until now, to standard output.
-bool copyout(FILE *out, Failure &f)
+// The result, held until now, to --output's file (replaced only when all of it is written) or
+// to standard output.
+bool copyout(FILE *out, const Settings &s, Failure &f)
 {
+    cli::Replacement file;
+    if (!s.output.empty()) {
+        const cli::Error e = file.open(s.output);
+        if (e)
+            return fail(f, e.status, e.message);
+    }
+    FILE *const csv = s.output.empty() ? stdout : file.file();
     rewind(out);
     char buf[65536];
     size_t n = 0;
     while ((n = fread(buf, 1, sizeof buf, out)) > 0)
-        if (fwrite(buf, 1, n, stdout) != n)
+        if (fwrite(buf, 1, n, csv) != n)
             break;
-    if (ferror(out))
+    if (ferror(out)) {
+        file.discard();
         return fail(f, 2, "cannot read a scratch file");
+    }
+    if (!s.output.empty()) {
+        const cli::Error e = file.commit();
+        if (e)
+            return fail(f, e.status, e.message);
+    }
     if (fflush(stdout) != 0 || ferror(stdout))
         return fail(f, 2, "standard output cannot be written" + reason(errno));
     return true;
@@ -295,7 +307,7 @@ bool run(Settings &s, std::string &created, Failure &f)
         return false;
     }
     created.clear(); // the chart is made: it stays whatever becomes of standard output
-    const bool copied = copyout(out, f);
+    const bool copied = copyout(out, s, f);
     fclose(out);
     return copied;
 }
@@ -307,7 +319,17 @@ int main(int argc, char **argv)
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    Settings s = parse(argc, argv);
+    Settings s;
+    const cli::Result r = parse(argc, argv, s);
+    if (r.error)
+        return cli::fail(kMe, r.error);
+    // Before any file is opened, so that none takes a closed standard descriptor's place.
+    const cli::Error closed =
+        cli::standard(r.answer.empty() && s.readsinput(), !r.answer.empty() || s.writesoutput());
+    if (closed)
+        return cli::fail(kMe, closed);
+    if (!r.answer.empty())
+        return cli::answer(kMe, r.answer);
     std::string created; // the chart's file, when this run made it: removed on a failure
     Failure f;
     if (!run(s, created, f)) {
