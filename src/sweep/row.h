@@ -42,12 +42,13 @@ enum class Source {
     unsettled, // none of the islands' efficiencies is the map's at the point it gives
 };
 
-// Where the row's report comes from, for a message.
+// What went wrong, for main to tell: the status and the line's message.
 struct Failure {
     int status = 0;
     std::string message;
 };
 
+// Works rows out: the calculator's figures, and the map's when there is one.
 class Rowwork {
   public:
     // m is null without a map; efffrommap: the efficiency is the map's.
