@@ -103,6 +103,12 @@ def run(table, *args, binary=False, env=None):
                           text=not binary, check=False, env=env)
 
 
+def spot(mark):
+    """Where a point's mark is on the canvas: its group's translate(x,y)."""
+    x, y = mark.get("transform")[len("translate("):-1].split(",")
+    return float(x), float(y)
+
+
 def rows(out):
     """The output as dictionaries of the header's names."""
     lines = [l.split(",") for l in out.splitlines()]
@@ -160,13 +166,13 @@ class Pull(Case):
                             (xmax, ymax))
         x0, x1 = float(ax.get("x1")), float(ax.get("x2"))
         y0, y1 = float(ay.get("y1")), float(ay.get("y2"))
-        marks = root.findall("s:circle[@class='point']", ns)
+        marks = root.findall("s:g[@class='point']", ns)
         self.assertEqual(len(marks), len(rows_))
         for m, f, q in zip(marks, flows, ratios):
             cx = x0 + f / xmax * (x1 - x0)
             cy = y0 + (q - 1) / (ymax - 1) * (y1 - y0)
-            self.assertAlmostEqual(float(m.get("cx")), cx, delta=0.01)
-            self.assertAlmostEqual(float(m.get("cy")), cy, delta=0.01)
+            self.assertAlmostEqual(spot(m)[0], cx, delta=0.01)
+            self.assertAlmostEqual(spot(m)[1], cy, delta=0.01)
 
     def test_same_bytes_under_a_comma_decimal_locale(self):
         have = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
@@ -308,9 +314,9 @@ class Errors(Case):
             # A chart that cannot be written fails before the table is read: a bad table
             # would be status 1.
             gone = os.path.join(tmp, "none", "x.svg")
-            for svg, message in ((tmp, tmp + ": cannot be written"),
-                                 (gone, gone + ": cannot be written"),
-                                 ("", '"": cannot be written')):
+            for svg, message in ((tmp, tmp + ": cannot write: Is a directory"),
+                                 (gone, gone + ": cannot write: No such file"),
+                                 ("", '"": cannot write')):
                 with self.subTest(svg=svg):
                     self.fails(run("bad table\n", "--svg", svg), 2, message)
             self.assertFalse(os.path.exists(gone))
@@ -318,7 +324,7 @@ class Errors(Case):
             badmap = os.path.join(tmp, "map.csv")
             with open(badmap, "w") as f:
                 f.write("no map\n")
-            self.fails(run(GOOD, "--map", badmap, "--svg", tmp), 2, tmp + ": cannot be written")
+            self.fails(run(GOOD, "--map", badmap, "--svg", tmp), 2, tmp + ": cannot write")
             # The chart's file made by that check goes again when the map then fails.
             fresh = os.path.join(tmp, "fresh.svg")
             self.fails(run(GOOD, "--map", badmap, "--svg", fresh), 1, badmap)
@@ -745,6 +751,78 @@ class Map(Case):
         self.assertEqual([r["mapflow"] for r in kg],
                          ["%.3f" % (exact(v, c)[8] * 0.45359237) for v, c in points(PULL)])
 
+    def test_maps_as_digitisers_save_them(self):
+        """The fixtures of each form through the command line: the long form's figures, and what
+        was guessed or mended named on standard error, a line each."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        maps = os.path.join(root, "tests", "maps")
+        with open(os.path.join(root, "docs", "pull.csv")) as f:
+            pull = f.read()
+        kgs = ["--map-unit", "kg/s", "--map-ref", "298K,100kPa"]
+        made = self.ok(run(pull, "--map", os.path.join(root, "docs", "map.csv")))
+        cases = [
+            (["wpd"], made, ["the parts bottom, top are joined into one 60 % island"]),
+            (["columns"], made, ["speeds.csv: read as flow, rpm, ratio (speed lines)",
+                                 "the 66 % island's outline crosses itself"]),
+            (["tip.csv", "--wheel", "50"], None,
+             ["no surge dataset; the surge line is made of the speed lines' lowest-flow ends"]),
+        ]
+        for args, want, notes in cases:
+            with self.subTest(args=args):
+                r = run(pull, "--map", os.path.join(maps, args[0]), *args[1:], *kgs)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                if want is not None:
+                    self.assertEqual(r.stdout, want)
+                for line in r.stderr.splitlines():
+                    self.assertTrue(line.startswith("turbocalc-sweep: "), line)
+                for n in notes:
+                    self.assertIn(n, r.stderr)
+        twin = run(pull, "--map", os.path.join(maps, "tip-long.csv"), *kgs).stdout
+        self.assertEqual(run(pull, "--map", os.path.join(maps, "tip.csv"), "--wheel", "50",
+                             *kgs).stdout, twin)
+        # Without the wheel the speeds are tip speeds, and the column says so.
+        ms = rows(run(pull, "--map", os.path.join(maps, "tip.csv"), *kgs).stdout)
+        self.assertIn("speed_ms", ms[0])
+        self.assertNotIn("speed", ms[0])
+        # A map with an efficiency at each point serves --eff-from-map.
+        hot = "\n".join(l.rsplit(",", 1)[0] for l in pull.splitlines() if not l.startswith("#"))
+        out = rows(run(hot + "\n", "--map", os.path.join(maps, "sae.txt"), "--eff-from-map",
+                       *kgs).stdout)
+        used = [r for r in out if r["effsource"] == "map"]
+        self.assertTrue(used)
+        for r in used:  # compreff to 0.01, mapeff to 0.1
+            self.assertAlmostEqual(float(r["compreff"]), float(r["mapeff"]), delta=0.0501)
+
+    def test_a_map_from_a_pipe_and_saved(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        path = os.path.join(root, "docs", "map.csv")
+        with open(path, "rb") as f:
+            text = f.read()
+        want = self.ok(run(PULL, "--map", path))
+        # As --map <(...) gives it: a pipe, read once.
+        rd, wr = os.pipe()
+        p = subprocess.Popen([SWEEP, "--map", "/dev/fd/%d" % rd], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, pass_fds=[rd],
+                             text=True)
+        os.close(rd)
+        os.write(wr, text)
+        os.close(wr)
+        out, err = p.communicate(PULL, timeout=60)
+        self.assertEqual((p.returncode, err, out), (0, "", want))
+        # Saved, and read back: the same figures, the axis declared in the saved file.
+        saved = os.path.join(self.tmp.name, "saved.csv")
+        self.assertEqual(self.ok(run(PULL, "--map", path, "--save-map", saved)), want)
+        self.assertEqual(self.ok(run(PULL, "--map", saved)), want)
+        with open(saved) as f:
+            head = f.read().splitlines()
+        self.assertIn("# map-unit: kg/s", head)
+        self.assertIn("# map-ref: 298 K, 100 kPa", head)
+        self.fails(run(PULL, "--map", path, "--save-map", self.tmp.name), 2,
+                   self.tmp.name + ": cannot write: ")
+        self.fails(run(PULL, "--map", path, "--wheel", "0"), 64, "--wheel takes")
+        self.fails(run(PULL, "--wheel", "50"), 64, "--wheel needs --map")
+        self.fails(run(PULL, "--save-map", saved), 64, "--save-map needs --map")
+
     def test_efficiency_from_the_map(self):
         """No intercooler: the map's efficiency moves the point, and the row takes the efficiency
         at which the map's at its own point is the same, whatever the table's was."""
@@ -847,13 +925,17 @@ class Map(Case):
         root = ET.parse(svg).getroot()
         text = lambda cls: [t.text for t in root.findall("s:text[@class='%s']" % cls, ns)]
         self.assertEqual(text("name-x"), ["Corrected flow, lb/min at 25 C, 100 kPa"])
-        self.assertEqual(text("title"), [table + " on the map of " + path])
-        marks = root.findall("s:circle[@class='point']", ns)
-        self.assertEqual([m.get("data-flow") for m in marks], [r["mapflow"] for r in out])
+        self.assertEqual(text("title"), [table])
+        self.assertEqual(text("title-note"), ["on the map " + path])
+        marks = root.findall("s:g[@class='point']", ns)
+        for m, r in zip(marks, out):  # the chart's unrounded, the cell's rounded
+            self.assertAlmostEqual(float(m.get("data-flow")), float(r["mapflow"]), delta=0.0005)
+        self.assertEqual(len(marks), len(out))
+        self.assertEqual([m.get("data-verdict") for m in marks], [r["verdict"] for r in out])
         xmax = float(root.find("s:line[@class='axis-x']", ns).get("data-max"))
         ymax = float(root.find("s:line[@class='axis-y']", ns).get("data-max"))
         surge = root.find(".//s:polyline[@class='surge']", ns).get("points").split()
-        want = ["%.2f,%.2f" % (80 + f / xmax * 560, 430 - (r - 1) / (ymax - 1) * 400)
+        want = ["%.2f,%.2f" % (80 + f / xmax * 560, 440 - (r - 1) / (ymax - 1) * 400)
                 for f, r in sorted(MAP["surge"], key=lambda p: p[1])]
         self.assertEqual(surge, want)
         # Points beyond the axes: at the edge, and named on standard error.
@@ -870,6 +952,8 @@ class Map(Case):
         png = self.file("scan.png", "\x89PNG\r\n\x1a\nrest")
         gif = self.file("scan.gif", "GIF89a")
         none = os.path.join(self.tmp.name, "none.csv")
+        empty = os.path.join(self.tmp.name, "empty")
+        os.mkdir(empty)
         box = ["--underlay-box", "0,40,1,3"]
         chart = os.path.join(self.tmp.name, "u.svg")
         cases = [
@@ -894,8 +978,7 @@ class Map(Case):
              "--underlay-box takes X0,X1,Y0,Y1"),
             (["--map"], 64, "--map needs a value"),
             # Files, 2.
-            (["--map", none], 2, none + ": cannot be read"),
-            (["--map", self.tmp.name], 2, self.tmp.name + ": is a folder"),
+            (["--map", none], 2, none + ": cannot read: "),
             (["--map", good, "--underlay", gif, "--svg", chart] + box, 2,
              gif + ": not a PNG or JPEG image"),
             (["--map", good, "--underlay", none, "--svg", chart] + box, 2,
@@ -903,6 +986,7 @@ class Map(Case):
             (["--map", good, "--underlay", self.tmp.name, "--svg", chart] + box, 2,
              ": cannot be read"),
             # Bad maps, 1.
+            (["--map", empty], 1, empty + ": a folder with no map files in it"),
             (["--map", self.file("a.csv", "kind,label,flow,ratio\nchoke,,1,1\nchoke,,2,2\n")]
              + OWN, 1, "a.csv: no surge line"),
             (["--map", self.file("b.csv", "surge,,Dataset 2,\nX,Y,X,Y\n1,1,2,2\n3,3,4,4\n")]
@@ -918,8 +1002,127 @@ class Map(Case):
                 self.fails(run(GOOD, *args), status, message)
         # A map that cannot be read is found before the chart is made.
         svg = os.path.join(self.tmp.name, "x.svg")
-        self.fails(run(GOOD, "--map", none, "--svg", svg), 2, "cannot be read")
+        self.fails(run(GOOD, "--map", none, "--svg", svg), 2, "cannot read")
         self.assertFalse(os.path.exists(svg))
+
+
+class Charts(Case):
+    """The charts' files, titles and what they leave out, through the command line."""
+
+    NS = {"s": "http://www.w3.org/2000/svg"}
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def path(self, name):
+        return os.path.join(self.tmp.name, name)
+
+    def texts(self, svg, cls):
+        root = ET.parse(svg).getroot()
+        return [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")
+                if t.get("class") == cls]
+
+    def test_a_failed_run_leaves_the_charts_as_they_were(self):
+        new, old, rpm = self.path("new.svg"), self.path("old.svg"), self.path("rpm.svg")
+        with open(old, "w") as f:
+            f.write("the chart before")
+        for args in (["--svg", new, "--svg-rpm", rpm], ["--svg", old]):
+            with self.subTest(args=args), open("/dev/full", "w") as full:
+                r = subprocess.run([SWEEP] + args, input=PULL, stdout=full,
+                                   stderr=subprocess.PIPE, text=True, check=False)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn("standard output cannot be written", r.stderr)
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.svg"])
+        with open(old) as f:
+            self.assertEqual(f.read(), "the chart before")
+        # A run that goes through replaces it, and leaves nothing beside it.
+        self.ok(run(PULL, "--svg", old))
+        ET.parse(old)
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.svg"])
+
+    def test_titles(self):
+        svg = self.path("c.svg")
+        table = self.path("a<b> & c.csv")
+        with open(table, "w") as f:
+            f.write(PULL)
+        for args, title in (([table], table), ([], "standard input"), (["-"], "standard input"),
+                            (["--title", "Pull 3, 4th gear", table], "Pull 3, 4th gear"),
+                            (["--title", "", table], None)):
+            with self.subTest(args=args):
+                self.ok(run(PULL, "--svg", svg, *args))
+                self.assertEqual(self.texts(svg, "title"), [title] if title else [])
+        # A name that is not UTF-8, or holds a control byte, still makes an SVG.
+        odd = os.path.join(os.fsencode(self.tmp.name), b"p\xff\x01.csv")
+        with open(odd, "w") as f:
+            f.write(PULL)
+        r = subprocess.run([SWEEP, "--svg", svg, odd], capture_output=True, check=False)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertEqual(self.texts(svg, "title"),
+                         [os.path.join(self.tmp.name, "p\ufffd.csv")])
+
+    def test_rows_whose_figures_are_not_numbers_are_named(self):
+        # Below absolute zero the corrected flow is the square root of a negative number.
+        table = GOOD + "-1000,1,15,12,5500,350,85,70\n"
+        svg = self.path("c.svg")
+        r = run(table, "--svg", svg)
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual(r.stderr, "turbocalc-sweep: row 2 (line 3) (rpm 5500): its figures "
+                                   "are not numbers; left out of the chart\n")
+        root = ET.parse(svg).getroot()
+        self.assertEqual(len(root.findall("s:g[@class='point']", self.NS)), 1)
+
+    def test_the_flow_axis_names_each_unit_of_the_reference(self):
+        path = self.path("m.csv")
+        with open(path, "w") as f:
+            f.write(longform(declare=False))
+        svg = self.path("c.svg")
+        for ref, name in (("545R,13.949psia", "545 R, 13.949 psia"),
+                          ("298K,100kPa", "298 K, 100 kPa"), ("85F,1bar", "85 F, 1 bar"),
+                          ("25C,29.92inHg", "25 C, 29.92 inHg")):
+            with self.subTest(ref=ref):
+                self.ok(run(PULL, "--map", path, "--map-unit", "kg/min", "--map-ref", ref,
+                            "--svg", svg))
+                self.assertEqual(self.texts(svg, "name-x"), ["Corrected flow, kg/min at " + name])
+
+    def test_the_pull_against_engine_speed(self):
+        rpm = self.path("rpm.svg")
+        out = rows(self.ok(run(PULL, "--svg-rpm", rpm)))
+        root = ET.parse(rpm).getroot()
+        panels = [g.get("data-name") for g in root.iter("{http://www.w3.org/2000/svg}g")
+                  if g.get("class") == "panel"]
+        self.assertEqual(panels, ["Pressure, psig", "Mass flow, lb/min", "Efficiency, %"])
+        values = [c for c in root.iter("{http://www.w3.org/2000/svg}circle")
+                  if c.get("class") == "value" and c.get("data-panel") == "1"]
+        # The unrounded figures: the mass flow as the calculator holds it.
+        self.assertEqual([float(c.get("data-rpm")) for c in values], [float(r["rpm"]) for r in out])
+        for c, (v, cooled) in zip(values, points(PULL)):
+            self.assertAlmostEqual(float(c.get("data-value")), exact(v, cooled)[7], delta=1e-8)
+        self.assertEqual(self.texts(rpm, "title"), ["standard input"])
+        # On standard output, when the CSV goes to a file.
+        csv = self.path("out.csv")
+        r = run(PULL, "--output", csv, "--svg-rpm", "-", "--title", "piped")
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertEqual(ET.fromstring(r.stdout).find("s:title", self.NS).text, "piped")
+        for args in ([], ["--output", csv, "--svg", "-"]):
+            self.fails(run(PULL, "--svg-rpm", "-", *args), 64, "--svg-rpm - needs --output FILE")
+
+    def test_the_underlay_s_opacity(self):
+        path = self.path("m.csv")
+        with open(path, "w") as f:
+            f.write(longform())
+        png = self.path("scan.png")
+        with open(png, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\nrest")
+        svg = self.path("c.svg")
+        base = ["--map", path, "--underlay", png, "--underlay-box", "0,40,1,3", "--svg", svg]
+        for extra, opacity in (([], "0.5"), (["--underlay-opacity", "0.25"], "0.25")):
+            self.ok(run(PULL, *base, *extra))
+            image = ET.parse(svg).getroot().find("s:image", self.NS)
+            self.assertEqual(image.get("opacity"), opacity)
+        for bad in ("-0.1", "1.5", "x"):
+            self.fails(run(PULL, *base, "--underlay-opacity", bad), 64,
+                       "--underlay-opacity takes a number from 0 to 1")
 
 
 class Docs(Case):

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "format.h"
+#include "pointeff.h"
 #include "text.h"
 
 namespace map {
@@ -125,6 +126,8 @@ void level(const Map &m, double v, double w, double pr, bool &in, double &d)
 // that one and of the next above.
 void efficiency(const Map &m, double w, double pr, Figures &f)
 {
+    if (m.pointeffs && pointeff(m, w, pr, f.eff)) // an efficiency at each point
+        f.haseff = true;
     if (m.islands.empty())
         return;
     std::vector<double> levels;
@@ -189,7 +192,13 @@ Figures place(const Map &m, double w, double pr)
         f.verdict = Verdict::choke;
     else if (s.topreaches && pr > s.top)
         f.verdict = Verdict::overspeed;
-    else if (!surgeknown || (!m.speeds.empty() && !s.reached))
+    else if (!chokeknown && pastreach(m, w, pr, wc)) { // beyond every speed line's reach
+        f.verdict = Verdict::choke;
+        if (wc != 0) {
+            f.haschoke = true;
+            f.choke_margin = (wc - w) / wc * 100;
+        }
+    } else if (!surgeknown || (!m.speeds.empty() && !s.reached))
         f.verdict = Verdict::offmap;
     else
         f.verdict = Verdict::ok;
@@ -226,9 +235,9 @@ std::string island(const Figures &f)
     return "";
 }
 
-Cells cells(const Figures &f)
+Written cells(const Figures &f)
 {
-    Cells c;
+    Written c;
     if (!f.placed)
         return c;
     c.mapflow = format::figure(f.mapflow, 3);

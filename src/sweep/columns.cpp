@@ -59,8 +59,9 @@ double horsepower(const Worked &w)
 
 } // namespace
 
-Columns::Columns(const site::Layout &layout, bool power, bool map, bool efffrommap, char separator)
-    : layout_(layout), separator_(separator)
+Columns::Columns(const site::Layout &layout, bool power, bool map, bool efffrommap, char separator,
+                 bool tipspeeds)
+    : layout_(layout), separator_(separator), tipspeeds_(tipspeeds)
 {
     for (int k = 0; k <= kCorrflow; ++k)
         kinds_.push_back(k);
@@ -85,7 +86,9 @@ std::string Columns::header() const
         if (!s.empty())
             s += separator_;
         // An input under the table's own name for it, in its unit.
-        s += k <= site::kCompreff ? layout_.name(static_cast<site::Quantity>(k)) : kNames[k];
+        s += k <= site::kCompreff        ? layout_.name(static_cast<site::Quantity>(k))
+             : k == kSpeed && tipspeeds_ ? "speed_ms"
+                                         : kNames[k];
     }
     return s;
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,26 +94,28 @@ bool open(const Settings &s, Input &in, Failure &f)
     return true;
 }
 
-// The chart's file, when there is one, can be written: checked before any work, and made empty
-// when it was not there (created then names it), so that a folder or a path that cannot be
-// written fails at once.
-bool writable(const Settings &s, std::string &created, Failure &f)
+// The charts' files, when there are any, can be written: checked before any work, so that a
+// folder or a path that cannot be written fails at once. Each is written beside its place
+// (cli::Replacement) and renamed there when the run has gone through; a failed run leaves a file
+// that was there as it was.
+bool writable(const Settings &s, cli::Replacement &svgfile, cli::Replacement &rpmfile, Failure &f)
 {
-    if (!s.drawing || s.svg == "-")
-        return true;
-    const std::string &path = s.svg;
-    const std::string shown = path.empty() ? "\"\"" : path;
-    struct stat st {};
-    const bool there = stat(path.c_str(), &st) == 0;
-    if (there && S_ISDIR(st.st_mode))
-        return fail(f, 2, shown + ": cannot be written: it is a folder");
-    FILE *file = fopen(path.c_str(), "ab");
-    if (file == nullptr)
-        return fail(f, 2, shown + ": cannot be written" + reason(errno));
-    fclose(file);
-    if (!there)
-        created = path;
-    return true;
+    const auto open = [&f](cli::Replacement &file, const std::string &path) {
+        struct stat st {};
+        const bool there = stat(path.c_str(), &st) == 0;
+        if (there && S_ISDIR(st.st_mode))
+            return fail(f, 2, cli::cannotwrite(path, EISDIR));
+        // A file that is there must take writing (opened to append, it stays as it is).
+        FILE *file0 = there ? fopen(path.c_str(), "ab") : nullptr;
+        if (there && file0 == nullptr)
+            return fail(f, 2, cli::cannotwrite(path, errno));
+        if (file0 != nullptr)
+            fclose(file0);
+        const cli::Error e = file.open(path);
+        return !e || fail(f, e.status, e.message);
+    };
+    return (!s.drawing || s.svg == "-" || open(svgfile, s.svg)) &&
+           (!s.rpmdrawing || s.svgrpm == "-" || open(rpmfile, s.svgrpm));
 }
 
 // The map's files read into m and its axis made; the chart is then drawn on it.
@@ -122,15 +125,15 @@ bool readmap(Settings &s, map::Map &m, map::Axis &axis, Failure &f)
     for (const std::string &file : s.maps)
         if (!map::read(file, m, e))
             return fail(f, e.status, e.message);
+    m.wheel = s.wheel;
     if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
+        return fail(f, e.status, e.message);
+    for (const std::string &note : m.notes) // what was guessed or mended
+        fprintf(stderr, "%s: %s\n", kMe, note.c_str());
+    if (!s.savemap.empty() && !map::save(m, axis, s.savemap, e))
         return fail(f, e.status, e.message);
     s.chart.map = &m;
     s.chart.flowname = map::axisname(axis);
-    std::string files;
-    for (const std::string &file : s.maps)
-        files += (files.empty() ? "" : ", ") + file;
-    s.chart.title = (s.input.empty() || s.input == "-" ? std::string("standard input") : s.input) +
-                    " on the map of " + files;
     return true;
 }
 
@@ -152,6 +155,31 @@ void told(const site::Row &row, Source source)
                 "%s: %s: no efficiency on the map's islands is the map's own at the point it "
                 "gives; the table's (%s) is kept\n",
                 kMe, row.where().c_str(), row.text[site::kCompreff].c_str());
+}
+
+// A row's point for the charts, as computed: NaN where the map says nothing.
+chart::Point point(const Worked &w, bool onmap)
+{
+    chart::Point p;
+    const map::Figures &f = w.placed;
+    p.flow = widen(w.r.corrflow);
+    p.ratio = widen(w.r.compratio);
+    p.rpm = widen(w.in[site::kRpm]);
+    p.presout = widen(w.in[site::kPresout]);
+    p.presman = widen(w.in[site::kPresman]);
+    p.massflow = widen(w.r.massflow);
+    p.voleff = widen(w.in[site::kVoleff]);
+    p.compreff = widen(w.in[site::kCompreff]);
+    if (onmap) {
+        // An infinite flow is beyond the map's axis as it is beyond the calculator's.
+        p.flow = std::isinf(p.flow) ? p.flow : f.placed ? f.mapflow : NAN;
+        p.surge = f.hassurge ? f.surge_margin : NAN;
+        p.choke = f.haschoke ? f.choke_margin : NAN;
+        p.shaft = f.hasspeed ? f.speed : NAN;
+        p.mapeff = f.haseff ? f.eff : NAN;
+        p.verdict = chart::verdict(map::verdictname(f.verdict));
+    }
+    return p;
 }
 
 // Reads the table through once, working each row out and writing its line to out as it goes.
@@ -177,7 +205,8 @@ bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axi
     site::Rows settle(layout, reader.decimal());
     // The output as the table came in, a ";" table with decimal commas, or as --csv says.
     const char separator = s.csv != 0 ? s.csv : reader.separator() == ';' ? ';' : ',';
-    const Columns columns(layout, s.power, m != nullptr, s.efffrommap, separator);
+    const Columns columns(layout, s.power, m != nullptr, s.efffrommap, separator,
+                          m != nullptr && m->tipspeeds);
     const Rowwork work(m, axis, s.efffrommap);
 
     std::string line = columns.header();
@@ -199,10 +228,8 @@ bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axi
                 return fail(f, 2, "cannot write a scratch file" + reason(errno));
             line.clear();
         }
-        if (s.drawing) {
-            const double flow = m ? w.placed.mapflow : widen(w.r.corrflow);
-            points.push_back({m && !w.placed.placed ? NAN : flow, widen(w.r.compratio),
-                              widen(w.in[site::kRpm])});
+        if (s.drawing || s.rpmdrawing) {
+            points.push_back(point(w, m != nullptr));
             rows.push_back({row.number, row.line});
         }
         ++count;
@@ -216,28 +243,53 @@ bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axi
     return true;
 }
 
-bool draw(const Settings &s, const std::vector<chart::Point> &points,
-          const std::vector<Drawn> &rows, const std::vector<size_t> &beyond, Failure &f)
+std::string shown(double v)
 {
-    const bool piped = s.svg == "-"; // the CSV goes to --output
-    FILE *svg = piped ? stdout : fopen(s.svg.c_str(), "wb");
-    if (svg == nullptr)
-        return fail(f, 2, s.svg + ": cannot be written" + reason(errno));
-    const bool drawn = chart::write(svg, points, s.chart);
-    const int err = errno;
-    if (piped && (!drawn || fflush(stdout) != 0 || ferror(stdout)))
+    char b[32];
+    snprintf(b, sizeof b, "%.10g", v);
+    return b;
+}
+
+// One chart into its file, or to standard output for "-" (the CSV goes to --output).
+bool drawn(const std::string &path, const cli::Replacement &file,
+           const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d, Failure &f)
+{
+    const bool piped = path == "-";
+    d = draw(piped ? stdout : file.file());
+    if (piped && (!d.ok || fflush(stdout) != 0 || ferror(stdout)))
         return fail(f, 2, cli::cannotwrite("standard output", errno));
-    if (!piped && (fclose(svg) != 0 || !drawn))
-        return fail(f, 2, s.svg + ": cannot be written" + reason(drawn ? errno : err));
-    const int decimals = s.maps.empty() ? 1 : 3; // the flow column's: corrflow or mapflow
-    for (const size_t i : beyond) {
-        const chart::Point &p = points[i];
+    return d.ok || fail(f, 2, cli::cannotwrite(path, errno));
+}
+
+// The charts drawn, and what they left out named on standard error.
+bool draw(const Settings &s, const std::vector<chart::Point> &points,
+          const std::vector<Drawn> &rows, const cli::Replacement &svgfile,
+          const cli::Replacement &rpmfile, Failure &f)
+{
+    const std::vector<chart::Series> lines = {
+        {s.readsinput() ? "standard input" : s.input, "", points}};
+    chart::Drawn d, rpm;
+    if (s.drawing &&
+        !drawn(
+            s.svg, svgfile, [&](FILE *out) { return chart::write(out, lines, s.chart); }, d, f))
+        return false;
+    if (s.rpmdrawing &&
+        !drawn(
+            s.svgrpm, rpmfile, [&](FILE *out) { return chart::writerpm(out, lines, s.chart); }, rpm,
+            f))
+        return false;
+    auto where = [&](size_t i) {
+        return "row " + std::to_string(rows[i].number) + " (line " + std::to_string(rows[i].line) +
+               ") (rpm " + shown(points[i].rpm) + ")";
+    };
+    for (const chart::Which &w : s.drawing ? d.unnumbered : rpm.unnumbered)
+        fprintf(stderr, "%s: %s: its figures are not numbers; left out of the chart\n", kMe,
+                where(w.point).c_str());
+    for (const chart::Which &w : d.beyond)
         fprintf(stderr,
-                "%s: row %ld (line %ld) (rpm %s): flow %s, ratio %s is beyond the chart's axes; "
-                "drawn at their edge\n",
-                kMe, rows[i].number, rows[i].line, format::figure(p.rpm, 0).c_str(),
-                format::fixed(p.flow, decimals).c_str(), format::fixed(p.ratio, 2).c_str());
-    }
+                "%s: %s: flow %s, ratio %s is beyond the chart's axes; drawn at their edge\n", kMe,
+                where(w.point).c_str(), shown(points[w.point].flow).c_str(),
+                shown(points[w.point].ratio).c_str());
     return true;
 }
 
@@ -272,10 +324,13 @@ bool copyout(FILE *out, const Settings &s, Failure &f)
     return true;
 }
 
-bool run(Settings &s, std::string &created, Failure &f)
+bool run(Settings &s, Failure &f)
 {
-    // The chart's file first: one that cannot be written fails before the map is read.
-    if (!writable(s, created, f))
+    if (!s.chart.titled)
+        s.chart.title = s.readsinput() ? "standard input" : s.input;
+    // The charts' files first: one that cannot be written fails before the map is read.
+    cli::Replacement svgfile, rpmfile; // gone unless the run goes through
+    if (!writable(s, svgfile, rpmfile, f))
         return false;
     map::Map m;
     map::Axis axis;
@@ -288,8 +343,6 @@ bool run(Settings &s, std::string &created, Failure &f)
             return fail(f, 2, why);
         s.chart.underlay = &underlay;
     }
-    std::vector<size_t> beyond;
-    s.chart.beyond = &beyond;
     Input in;
     if (!open(s, in, f))
         return false;
@@ -298,18 +351,23 @@ bool run(Settings &s, std::string &created, Failure &f)
         return fail(f, 2, "cannot make a scratch file" + reason(errno));
     std::vector<chart::Point> points;
     std::vector<Drawn> rows;
-    const bool done = sweep(s, in, m.files.empty() ? nullptr : &m, axis, out, points, rows, f) &&
-                      (!s.drawing || draw(s, points, rows, beyond, f));
+    const bool done =
+        sweep(s, in, m.files.empty() ? nullptr : &m, axis, out, points, rows, f) &&
+        (!(s.drawing || s.rpmdrawing) || draw(s, points, rows, svgfile, rpmfile, f)) &&
+        copyout(out, s, f);
     if (in.file != stdin)
         fclose(in.file);
-    if (!done) {
-        fclose(out);
-        return false;
-    }
-    created.clear(); // the chart is made: it stays whatever becomes of standard output
-    const bool copied = copyout(out, s, f);
     fclose(out);
-    return copied;
+    if (!done)
+        return false;
+    // The output went through: the charts go into place.
+    for (cli::Replacement *file : {&svgfile, &rpmfile})
+        if (file->file() != nullptr) {
+            const cli::Error e = file->commit();
+            if (e)
+                return fail(f, e.status, e.message);
+        }
+    return true;
 }
 
 } // namespace
@@ -330,12 +388,9 @@ int main(int argc, char **argv)
         return cli::fail(kMe, closed);
     if (!r.answer.empty())
         return cli::answer(kMe, r.answer);
-    std::string created; // the chart's file, when this run made it: removed on a failure
     Failure f;
-    if (!run(s, created, f)) {
+    if (!run(s, f)) {
         fprintf(stderr, "%s: %s\n", kMe, f.message.c_str());
-        if (!created.empty())
-            remove(created.c_str());
         return f.status;
     }
     fflush(stderr);

@@ -37,6 +37,20 @@ std::vector<cli::Option> options(Settings &s)
              s.drawing = true;
              return "";
          }},
+        {"--svg-rpm", "FILE",
+         "also write the pull against engine speed as an SVG chart to FILE (- for standard "
+         "output, when the CSV goes to --output)",
+         [&s](const std::string &v) {
+             s.svgrpm = v;
+             s.rpmdrawing = true;
+             return "";
+         }},
+        {"--title", "TEXT", "the charts' title (default: the table's file name; empty: none)",
+         [&s](const std::string &v) {
+             s.chart.title = v;
+             s.chart.titled = true;
+             return "";
+         }},
         {"--flow-max", "N", "the corrected flow at the chart's right end (above 0)",
          [&s](const std::string &v) {
              return positive(v, 0, s.chart.flowmax) ? "" : "--flow-max takes a number above 0";
@@ -89,6 +103,19 @@ std::vector<cli::Option> options(Settings &s)
              s.mapoptions.emplace_back("--eff-from-map");
              return "";
          }},
+        {"--wheel", "MM", "the compressor wheel's diameter: a map's tip speeds into rpm",
+         [&s](const std::string &v) {
+             s.mapoptions.emplace_back("--wheel");
+             return positive(v, 0, s.wheel)
+                        ? ""
+                        : "--wheel takes the wheel's diameter in mm, a number above 0";
+         }},
+        {"--save-map", "FILE", "write the map as read to FILE, in the long form",
+         [&s](const std::string &v) {
+             s.savemap = v;
+             s.mapoptions.emplace_back("--save-map");
+             return v.empty() ? "--save-map takes a file name" : "";
+         }},
         {"--underlay", "IMAGE", "a scan of the map (PNG or JPEG) under the chart",
          [&s](const std::string &v) {
              s.underlay = v;
@@ -112,6 +139,13 @@ std::vector<cli::Option> options(Settings &s)
              }
              s.boxed = true;
              return b[0] < b[1] && b[2] < b[3] ? "" : why;
+         }},
+        {"--underlay-opacity", "N", "the scan's opacity, 0 to 1 (default 0.5)",
+         [&s](const std::string &v) {
+             return table::number(v, '.', s.chart.opacity) && s.chart.opacity >= 0 &&
+                            s.chart.opacity <= 1
+                        ? ""
+                        : "--underlay-opacity takes a number from 0 to 1";
          }},
         {"--transparent", nullptr, "no background in the chart, to lay it over another image",
          [&s](const std::string &) {
@@ -159,6 +193,8 @@ std::string together(const Settings &s)
         return "--underlay-box needs --underlay";
     if (!s.underlay.empty() && !s.drawing)
         return "--underlay needs --svg (it lies under the chart)";
+    if (s.svgrpm == "-" && (s.output.empty() || s.svg == "-"))
+        return "--svg-rpm - needs --output FILE and --svg to a file (one takes standard output)";
     if (s.svg == "-" && s.output.empty())
         return "--svg - needs --output FILE (the CSV takes standard output)";
     return "";

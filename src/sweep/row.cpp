@@ -62,15 +62,25 @@ double round2(double e) { return std::round(e * 100) / 100; }
 } // namespace
 
 Rowwork::Rowwork(const map::Map *m, const map::Axis &axis, bool efffrommap)
-    : map_(m), axis_(axis), efffrommap_(efffrommap && m != nullptr && !m->islands.empty())
+    : map_(m), axis_(axis), efffrommap_(false)
 {
-    if (efffrommap_) {
-        lowest_ = highest_ = m->islands.front().value;
-        for (const map::Line &l : m->islands) {
-            lowest_ = std::fmin(lowest_, l.value);
-            highest_ = std::fmax(highest_, l.value);
-        }
-    }
+    if (!efffrommap || m == nullptr)
+        return;
+    // The efficiencies the map gives: its islands', and those at its speed lines' points.
+    bool any = false;
+    auto take = [&](double e) {
+        lowest_ = any ? std::fmin(lowest_, e) : e;
+        highest_ = any ? std::fmax(highest_, e) : e;
+        any = true;
+    };
+    for (const map::Line &l : m->islands)
+        take(l.value);
+    if (m->pointeffs)
+        for (const map::Line &l : m->speeds)
+            for (const map::Pt &p : l.pts)
+                if (p.eff >= 0)
+                    take(p.eff);
+    efffrommap_ = any;
 }
 
 bool Rowwork::at(const Row &row, float eff, Worked &w) const

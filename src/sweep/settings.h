@@ -14,8 +14,10 @@ namespace sweep {
 struct Settings {
     std::string svg;      // "-": standard output (the CSV then goes to --output)
     bool drawing = false; // --svg was given (its file may be named "", which cannot be written)
-    std::string input;    // "" or "-": standard input
-    std::string output;   // the CSV's file; "": standard output
+    std::string svgrpm;   // --svg-rpm: the pull against engine speed; "-" as for svg
+    bool rpmdrawing = false;
+    std::string input;  // "" or "-": standard input
+    std::string output; // the CSV's file; "": standard output
     bool power = false;
     char csv = 0; // --csv: the output's separator, ',' or ';' (decimal commas); 0: the table's
     chart::Options chart;
@@ -25,11 +27,13 @@ struct Settings {
     map::Ref mapref;
     int turbos = 1;
     bool efffrommap = false;
+    double wheel = 0;    // mm, the compressor wheel's diameter: tip speeds into rpm
+    std::string savemap; // the map as read, written in the long form
     std::vector<std::string> mapoptions;
     std::string underlay;
     bool boxed = false;
     bool readsinput() const { return input.empty() || input == "-"; }
-    bool writesoutput() const { return output.empty() || svg == "-"; }
+    bool writesoutput() const { return output.empty() || svg == "-" || svgrpm == "-"; }
 };
 
 // The command line read into s. An error is status 64; with --help or --version the result's
