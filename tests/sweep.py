@@ -862,6 +862,23 @@ class Map(Case):
         self.assertEqual(mapped(runs["90"]), mapped(runs["70"]))
         self.assertTrue(any(o["corrflow"] != g["corrflow"] for o, g in zip(runs["70"], given)))
 
+    def test_a_measured_mass_flow_stays_measured(self):
+        """A log's table (massflow beside voleff, no intercooler) through --eff-from-map: the
+        efficiency moves the manifold temperature, the mass flow stays the cell's."""
+        hot = [l.rstrip("\r").rsplit(",", 1)[0] if "," in l else l
+               for l in PULL.replace("\r", "").splitlines() if l and not l.startswith("#")]
+        masses = ["%.2f" % (6 + 2.7 * n) for n in range(len(hot) - 1)]
+        table = [hot[0] + ",massflow"] + [l + "," + m for l, m in zip(hot[1:], masses)]
+        r = run("\n".join(table) + "\n", "--map", self.file("m.csv", longform()), "--eff-from-map")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        out = rows(r.stdout)
+        self.assertIn("map", [r["effsource"] for r in out])
+        for r, m in zip(out, masses):
+            with self.subTest(rpm=r["rpm"]):
+                v = [r[c] for c in COLUMNS]
+                self.assertEqual(exact(v, None)[7], reference.typedf32(m))
+                self.assertEqual(r["massflow"], "%.1f" % float(m))
+
     def test_efficiency_from_the_map_at_the_fixed_point(self):
         """The README's map and pull without intercooler: at 4000 rpm the efficiency at which
         the map gives the same at the point is 63.47 (worked out on the unrounded point), from
