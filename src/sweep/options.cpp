@@ -18,6 +18,13 @@ bool positive(const std::string &s, double above, double &v)
     return table::number(s, '.', v) && std::isfinite(v) && v > above;
 }
 
+// --csv's value: the output's separator.
+std::string csvform(const std::string &v, char &separator)
+{
+    separator = v == "comma" ? ',' : v == "semicolon" ? ';' : '\0';
+    return separator != 0 ? "" : "--csv takes comma or semicolon";
+}
+
 // Each option and what it sets in s. A setter gives "" when the value is good, else why not.
 std::vector<cli::Option> options(Settings &s)
 {
@@ -62,10 +69,7 @@ std::vector<cli::Option> options(Settings &s)
         {"--csv", "FORM",
          "the output as comma or semicolon (with decimal commas): the table's "
          "own without it",
-         [&s](const std::string &v) {
-             s.csv = v == "comma" ? ',' : v == "semicolon" ? ';' : '\0';
-             return s.csv != 0 ? "" : "--csv takes comma or semicolon";
-         }},
+         [&s](const std::string &v) { return csvform(v, s.csv); }},
         {"--map", "FILE", "a digitised compressor map (repeatable: the files make one map)",
          [&s](const std::string &v) {
              s.maps.push_back(v);
