@@ -375,7 +375,10 @@ bool run(Settings &s, Failure &f)
 int main(int argc, char **argv)
 {
 #ifdef _WIN32
+    // Bytes as they are: every line ends in "\n" alone, messages too, as on POSIX. (The
+    // sweep links no console code, which does this for the calculator.)
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
     Settings s;
     const cli::Result r = parse(argc, argv, s);
