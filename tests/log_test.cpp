@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "format.h"
 #include "frame.h"
 #include "options.h"
 #include "pull.h"
 #include "run.h"
+#include "turbocalc.h"
 #include "units.h"
 
 namespace {
@@ -257,9 +259,9 @@ TEST(LogFrame, SiteGaugesGoIntoTheCalculatorsFrameWithTheSameAbsolutes)
     EXPECT_NEAR(same.sucvac, 1.0, 1e-12);
     EXPECT_NEAR(same.presman, 14.5, 1e-12);
     for (double x : {70.0, 0.8, 122.0474, -3.25, 1e-7, 3e20, 0.0})
-        EXPECT_EQ(frame::stored(frame::digits(x)), static_cast<float>(x)) << x;
-    EXPECT_EQ(frame::digits(70), "70");
-    EXPECT_EQ(frame::digits(0.8), "0.8");
+        EXPECT_EQ(frame::stored(format::shortest(tofloat(x))), static_cast<float>(x)) << x;
+    EXPECT_EQ(format::shortest(tofloat(70)), "70");
+    EXPECT_EQ(format::shortest(tofloat(0.8)), "0.8");
 }
 
 struct FilterCase {
@@ -786,10 +788,10 @@ TEST(LogTable, FiguresAtTheirEnds)
     EXPECT_EQ(cells(rows(tiny.out)[1])[1], "9e-05");
     EXPECT_EQ(cells(rows(tiny.out)[1])[2], "0.0001");
     // Plain notation from 1e-4 to below 1e12.
-    EXPECT_EQ(frame::digits(2e12), "2e+12");
-    EXPECT_EQ(frame::digits(999999995904), "999999995904");
-    EXPECT_EQ(frame::digits(0.0001), "0.0001");
-    EXPECT_EQ(frame::digits(0.0000999), "9.99e-05");
+    EXPECT_EQ(format::shortest(tofloat(2e12)), "2e+12");
+    EXPECT_EQ(format::shortest(tofloat(999999995904)), "999999995904");
+    EXPECT_EQ(format::shortest(tofloat(0.0001)), "0.0001");
+    EXPECT_EQ(format::shortest(tofloat(0.0000999)), "9.99e-05");
 }
 
 // The efficiency's warnings: below 50 and above 115, not at them.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "format.h"
 #include "site.h"
 #include "table.h"
 
@@ -267,13 +268,12 @@ TEST(Site, DigitsOfTheNearestFloat)
     const double values[] = {77, 7.2519, 122.0474, 0.1, -0.5, 1e-7, 3.0e38, 14.7 - 14.696};
     for (const double v : values) {
         SCOPED_TRACE(v);
-        const std::string s = site::digits(v);
+        const std::string s = format::shortest(site::held(v));
         EXPECT_EQ(strtof(s.c_str(), nullptr), static_cast<float>(v));
-        EXPECT_EQ(s.find('e'), std::string::npos);
     }
-    EXPECT_EQ(site::digits(77), "77");
-    EXPECT_EQ(site::digits(25.0 * 9 / 5 + 32), "77");
-    EXPECT_EQ(site::digits(0.5 * 14.5038), "7.2519");
+    EXPECT_EQ(format::shortest(site::held(77)), "77");
+    EXPECT_EQ(format::shortest(site::held(25.0 * 9 / 5 + 32)), "77");
+    EXPECT_EQ(format::shortest(site::held(0.5 * 14.5038)), "7.2519");
 }
 
 // A table's rows through the site's frame: the header and the records given, the rows or the

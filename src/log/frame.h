@@ -17,9 +17,6 @@ using Gauges = site::Gauges;
 // written here gives the sweep the floats the efficiency was worked out on.
 Gauges tocalc(double b, const Gauges &gauges);
 
-// The digits that read back as the float nearest x: what the calculator is to be given. Plain
-// notation from 1e-4 to below 1e12 (and 0), exponent form beyond.
-std::string digits(double x);
 // The float that the calculator stores for a reply (its scanf-like read of the text).
 float stored(const std::string &reply);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "constants.h"
+#include "format.h"
 #include "formulas.h"
 #include "frame.h"
 #include "pull.h"
@@ -21,20 +22,6 @@ namespace {
 using logread::Bad;
 using logread::Quantity;
 using logread::shown;
-
-std::string fixed(int decimals, double v)
-{
-    char text[512];
-    snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
-}
-
-std::string number(double v)
-{
-    char text[64];
-    snprintf(text, sizeof text, "%g", v);
-    return text;
-}
 
 std::string count(size_t n, const char *one, const char *many)
 {
@@ -51,7 +38,7 @@ struct Row {
     float tempout = 0; // the calculator's outlet temperature
 };
 
-std::string bin(double centre) { return "the " + fixed(0, centre) + " rpm bin"; }
+std::string bin(double centre) { return "the " + format::fixed(centre, 0) + " rpm bin"; }
 
 // What the comment line says of each log.
 struct Read {
@@ -101,9 +88,9 @@ void readlogs(const options::Options &o, const std::vector<Input> &inputs, Binne
         b.logs.push_back({log.name(), log.headerline(), log.between(), log.rows(), log.blanks()});
     }
     b.filter = (o.throttle.given ? "full throttle (" + shown(o.throttle.name) + " at least " +
-                                       number(o.wot) + " %), "
+                                       format::general(o.wot) + " %), "
                                  : std::string("every row full throttle (no throttle column), ")) +
-               "speed rising, dips of up to " + number(o.noise) + " rpm kept";
+               "speed rising, dips of up to " + format::general(o.noise) + " rpm kept";
     if (b.pullrows == 0)
         throw Bad{1,
                   "no row of " +
@@ -122,9 +109,9 @@ void readlogs(const options::Options &o, const std::vector<Input> &inputs, Binne
         }
     }
     if (b.bins.empty())
-        throw Bad{1, "no bin of " + number(o.bin) + " rpm has " + count(least, "row", "rows") +
-                         " (the " + count(b.pullrows, "row", "rows") + " in a pull fall in " +
-                         count(all, "bin", "bins") + ")"};
+        throw Bad{1, "no bin of " + format::general(o.bin) + " rpm has " +
+                         count(least, "row", "rows") + " (the " + count(b.pullrows, "row", "rows") +
+                         " in a pull fall in " + count(all, "bin", "bins") + ")"};
 }
 
 // A bin's row: the medians, written as the table has them, and the calculator's figures for it
@@ -142,17 +129,17 @@ Row tablerow(const options::Options &o, const Binned &b, double centre,
     Row r;
     r.centre = centre;
     r.lbmin = median(logread::kMaf);
-    r.massflow = fixed(3, r.lbmin);
+    r.massflow = format::fixed(r.lbmin, 3);
     if (o.iat.given)
         r.iat = median(logread::kIat);
     double air = calc::kAtmosphere; // the air the gauges read against, psia
     if (o.baro.given) {
         const double logged = median(logread::kBaro);
         if (b.metricbaro) {
-            r.baro = fixed(3, logged / units::kKpaPsi);
+            r.baro = format::fixed(logged / units::kKpaPsi, 3);
             air = strtod(r.baro.c_str(), nullptr) * units::kKpaPsi;
         } else {
-            r.baro = fixed(3, logged / units::kInhgPsi);
+            r.baro = format::fixed(logged / units::kInhgPsi, 3);
             air = strtod(r.baro.c_str(), nullptr) * units::kInhgPsi;
         }
         // As written: turbocalc-sweep refuses a site of no air pressure, so the table would be
@@ -162,17 +149,18 @@ Row tablerow(const options::Options &o, const Binned &b, double centre,
                              (b.metricbaro ? " kPa" : " in Hg") + " is not above 0"};
     }
     const double presman = median(logread::kMap) - air;
-    r.rpm = fixed(0, median(logread::kRpm));
-    r.tempin = o.hastempin ? frame::digits(o.tempin) : fixed(1, median(logread::kAmbient));
-    r.sucvac = o.inlet.given ? fixed(2, (air - median(logread::kInlet)) / units::kInhgPsi)
-                             : frame::digits(o.sucvac);
-    r.presman = fixed(2, presman);
-    r.presout =
-        o.boost.given ? fixed(2, median(logread::kBoost) - air) : fixed(2, presman + o.icdrop);
-    r.cid = frame::digits(o.hascid ? o.cid : o.litres * units::kLitreCid);
-    r.compreff = frame::digits(o.compreff);
+    r.rpm = format::fixed(median(logread::kRpm), 0);
+    r.tempin = o.hastempin ? format::shortest(tofloat(o.tempin))
+                           : format::fixed(median(logread::kAmbient), 1);
+    r.sucvac = o.inlet.given ? format::fixed((air - median(logread::kInlet)) / units::kInhgPsi, 2)
+                             : format::shortest(tofloat(o.sucvac));
+    r.presman = format::fixed(presman, 2);
+    r.presout = o.boost.given ? format::fixed(median(logread::kBoost) - air, 2)
+                              : format::fixed(presman + o.icdrop, 2);
+    r.cid = format::shortest(tofloat(o.hascid ? o.cid : o.litres * units::kLitreCid));
+    r.compreff = format::shortest(tofloat(o.compreff));
     if (o.intercooler)
-        r.tempman = fixed(1, r.iat);
+        r.tempman = format::fixed(r.iat, 1);
     return r;
 }
 
@@ -201,11 +189,11 @@ void calculate(const options::Options &o, const Binned &b, Row &r)
     const double inlet = widen(presin) + calc::kAtmosphere;
     const double manifold = widen(presman) + calc::kAtmosphere;
     if (!(inlet > 0))
-        throw Bad{1, bin(r.centre) + ": the turbo inlet's absolute pressure is " + fixed(3, inlet) +
-                         " psia"};
+        throw Bad{1, bin(r.centre) + ": the turbo inlet's absolute pressure is " +
+                         format::fixed(inlet, 3) + " psia"};
     if (!(manifold > 0))
-        throw Bad{1, bin(r.centre) + ": the manifold's absolute pressure is " + fixed(3, manifold) +
-                         " psia"};
+        throw Bad{1, bin(r.centre) + ": the manifold's absolute pressure is " +
+                         format::fixed(manifold, 3) + " psia"};
     r.tempout = gettempout(tempin, getcompratio(presin, presout), compreff);
     const float tempman = o.intercooler ? frame::stored(r.tempman) : r.tempout;
     const float density = getdensity(presman, tempman);
@@ -215,9 +203,9 @@ void calculate(const options::Options &o, const Binned &b, Row &r)
     const double ve = r.lbmin / full * 100;
     if (!std::isfinite(ve) || !std::isfinite(widen(tempman)))
         throw Bad{1, bin(r.centre) + " gives no volumetric efficiency (a manifold density of " +
-                         fixed(4, widen(density)) + " lb/ft3 at " + fixed(1, widen(tempman)) +
-                         " deg F)"};
-    r.voleff = fixed(2, ve);
+                         format::fixed(widen(density), 4) + " lb/ft3 at " +
+                         format::fixed(widen(tempman), 1) + " deg F)"};
+    r.voleff = format::fixed(ve, 2);
 }
 
 // What stderr is to be told of each row's efficiency and temperatures; the temperatures
@@ -235,13 +223,14 @@ std::string checks(const options::Options &o, const std::vector<Row> &rows,
         if (o.intercooler || !o.iat.given)
             continue;
         const double outlet = widen(r.tempout);
-        temperatures += (temperatures.empty() ? "" : ", ") + fixed(0, r.centre) + " rpm " +
-                        fixed(1, r.iat) + "/" + fixed(1, outlet);
+        temperatures += (temperatures.empty() ? "" : ", ") + format::fixed(r.centre, 0) + " rpm " +
+                        format::fixed(r.iat, 1) + "/" + format::fixed(outlet, 1);
         if (std::fabs(r.iat - outlet) > 20)
-            warnings.push_back(bin(r.centre) + ": logged intake temperature " + fixed(1, r.iat) +
-                               " deg F, the calculator's outlet temperature " + fixed(1, outlet) +
-                               " deg F: more than 20 deg F apart, so the efficiency given is " +
-                               "likely wrong (see --compreff)");
+            warnings.push_back(
+                bin(r.centre) + ": logged intake temperature " + format::fixed(r.iat, 1) +
+                " deg F, the calculator's outlet temperature " + format::fixed(outlet, 1) +
+                " deg F: more than 20 deg F apart, so the efficiency given is " +
+                "likely wrong (see --compreff)");
     }
     return temperatures;
 }
@@ -267,7 +256,7 @@ std::string write(const options::Options &o, const Binned &b, const std::vector<
     }
     t += "; " + std::to_string(b.pullrows) + " in " +
          count(static_cast<size_t>(b.pulls), "pull", "pulls") + ": " + b.filter + "; bins of " +
-         number(o.bin) + " rpm with at least " +
+         format::general(o.bin) + " rpm with at least " +
          count(static_cast<size_t>(o.minrows), "row", "rows") + ": " +
          count(rows.size(), "bin", "bins") + " of " + count(b.binrows, "row", "rows") + " used";
     if (b.thin > 0)

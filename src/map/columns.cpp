@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "format.h"
 #include "forms.h"
 #include "text.h"
 
@@ -137,7 +138,7 @@ bool start(const Records &rs, size_t row, const std::string &cell, double key, b
         l.name = "eff " + cell;
         if (!(l.value >= 1 && l.value <= 100))
             return fail(e, 1,
-                        l.where + ": an efficiency of " + shortest(l.value) +
+                        l.where + ": an efficiency of " + format::general(l.value) +
                             " % is outside 1 to 100 %");
     }
     m.lines.push_back(l);
@@ -184,7 +185,7 @@ bool columns(const Records &rs, Map &m, Error &e, bool &form)
             if (!(p.eff >= 1 && p.eff <= 100))
                 return fail(e, 1,
                             at(rs.path, rs.all[i + first].line) + ": an efficiency of " +
-                                shortest(p.eff) + " % is outside 1 to 100 %");
+                                format::general(p.eff) + " % is outside 1 to 100 %");
         }
         m.lines.back().pts.push_back(p);
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "format.h"
 #include "forms.h"
 #include "text.h"
 
@@ -86,8 +87,8 @@ bool selfcrossing(const std::vector<Pt> &p)
 // apart, farther than a few percent of the map's span and than its own longest segment by far.
 void outline(Line &l, const Span &s, std::vector<std::string> &notes)
 {
-    const std::string who = l.where + ", dataset " + quoted(l.name) + ": the " + shortest(l.value) +
-                            " % island's outline ";
+    const std::string who = l.where + ", dataset " + quoted(l.name) + ": the " +
+                            format::general(l.value) + " % island's outline ";
     std::vector<Pt> &p = l.pts;
     if (selfcrossing(p)) {
         double cf = 0, cr = 0;
@@ -161,7 +162,7 @@ bool addspeed(Map &m, const Line &l, const Line *&tip, const Line *&rpm, Error &
         if (o.value == s.value)
             return fail(e, 1,
                         l.where + ", dataset " + quoted(l.name) + ": a second line of " +
-                            shortest(s.value) + (l.tip ? " m/s" : " rpm") +
+                            format::general(s.value) + (l.tip ? " m/s" : " rpm") +
                             " (the first: " + o.where + ", dataset " + quoted(o.name) + ")");
     m.speeds.push_back(s);
     return true;
@@ -191,7 +192,7 @@ bool joinparts(Map &m, const Parts &parts, const Span &span, Error &e)
                             std::to_string(l.pts.size()) + " points; an island needs 3 at least");
         if (p.size() > 1)
             m.notes.push_back(l.where + ", dataset " + quoted(l.name) + ": the parts " + l.part +
-                              " are joined into one " + shortest(l.value) + " % island");
+                              " are joined into one " + format::general(l.value) + " % island");
         m.islands.push_back(l);
     }
     for (Line &l : m.islands)

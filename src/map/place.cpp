@@ -227,11 +227,11 @@ const char *verdictname(Verdict v)
 std::string island(const Figures &f)
 {
     if (f.haslo && f.hashi)
-        return shortest(f.lo) + "-" + shortest(f.hi);
+        return format::general(f.lo) + "-" + format::general(f.hi);
     if (f.haslo)
-        return ">=" + shortest(f.lo);
+        return ">=" + format::general(f.lo);
     if (f.hashi)
-        return "<" + shortest(f.hi);
+        return "<" + format::general(f.hi);
     return "";
 }
 

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "format.h"
 #include "forms.h"
 #include "text.h"
 
@@ -139,9 +140,9 @@ bool islandname(const std::string &name, const std::string &s, Line &l, std::str
     if (!pct && v < 1)
         v = percent(v);
     if (!(v >= 1 && v <= 100)) {
-        why = "an efficiency of " + shortest(v) + " % is outside 1 to 100 %";
+        why = "an efficiency of " + format::general(v) + " % is outside 1 to 100 %";
         if (!worded && !pct && v > 100 && v < 1000 && rest.empty())
-            why += " (a tip speed is named with its unit: " + shortest(v) + " m/s)";
+            why += " (a tip speed is named with its unit: " + format::general(v) + " m/s)";
         return false;
     }
     l.kind = Kind::island;

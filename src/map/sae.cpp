@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "format.h"
 #include "forms.h"
 #include "text.h"
 
@@ -86,7 +87,7 @@ bool efficiencies(Map &m, size_t first, bool fraction, Error &e)
             if (!(p.eff >= 1 && p.eff <= 100))
                 return fail(e, 1,
                             m.lines[k].where + ", dataset " + quoted(m.lines[k].name) +
-                                ": an efficiency of " + shortest(p.eff) +
+                                ": an efficiency of " + format::general(p.eff) +
                                 " % is outside 1 to 100 %");
         }
     }

@@ -5,28 +5,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format.h"
 #include "text.h"
 
 namespace map {
 
 namespace {
 
-// Every digit a double needs to be read back as itself.
-std::string exact(double v)
-{
-    char b[64];
-    std::snprintf(b, sizeof b, "%.17g", v);
-    return b;
-}
-
 void rows(std::string &out, const Line &l, const std::vector<Pt> &pts, const std::string &label,
           bool effs)
 {
     for (const Pt &p : pts) {
-        out += std::string(text::kindname(l.kind)) + "," + label + "," + exact(p.flow) + "," +
-               exact(p.ratio);
+        out += std::string(text::kindname(l.kind)) + "," + label + "," + format::shortest(p.flow) +
+               "," + format::shortest(p.ratio);
         if (effs)
-            out += "," + (l.kind == Kind::speed ? exact(p.eff) : std::string());
+            out += "," + (l.kind == Kind::speed ? format::shortest(p.eff) : std::string());
         out += "\n";
     }
 }
@@ -46,14 +39,14 @@ std::string longform(const Map &m, const Axis &a)
         rows(out, m.choke, m.choke.pts, m.chokegiven ? "" : "made", m.pointeffs);
     for (const Line &s : m.speeds)
         rows(out, s, s.digitised.empty() ? s.pts : s.digitised,
-             exact(s.value) + (s.tip ? " m/s" : ""), m.pointeffs);
+             format::shortest(s.value) + (s.tip ? " m/s" : ""), m.pointeffs);
     // Rows in a row of one label make one line: two islands of one efficiency side by side
     // are told apart by the label's "%".
     bool percent = false;
     for (size_t i = 0; i < m.islands.size(); ++i) {
         const Line &l = m.islands[i];
         percent = i > 0 && m.islands[i - 1].value == l.value && !percent;
-        rows(out, l, l.pts, exact(l.value) + (percent ? "%" : ""), m.pointeffs);
+        rows(out, l, l.pts, format::shortest(l.value) + (percent ? "%" : ""), m.pointeffs);
     }
     return out;
 }

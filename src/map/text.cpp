@@ -58,13 +58,6 @@ bool plain(const std::string &s, double &v) { return cellnumber(s, '.', v); }
 
 double percent(double fraction) { return std::round(fraction * 100 * 1e9) / 1e9; }
 
-std::string shortest(double v)
-{
-    char b[64];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
-}
-
 const char *kindname(Kind k)
 {
     switch (k) {

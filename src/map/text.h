@@ -22,8 +22,6 @@ bool cellnumber(const std::string &cell, char decimal, double &v);
 bool plain(const std::string &s, double &v);
 // A fraction in percent, to a billionth of a percent (0.6 is 60, not 60.00000000000001).
 double percent(double fraction);
-// v in %g.
-std::string shortest(double v);
 const char *kindname(Kind k);
 // Sets e and returns false.
 bool fail(Error &e, int status, const std::string &message);

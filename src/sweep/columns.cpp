@@ -159,13 +159,13 @@ void cell(std::string &out, int k, const site::Row &row, const Worked &w, Source
             // A mass flow solves it, and the map may give the efficiency: the float used, in
             // the digits that read back as it.
             if (row.hasmass)
-                out += site::digits(widen(w.in[site::kVoleff]));
+                format::shortest(out, w.in[site::kVoleff]);
             else
                 out += row.text[site::kVoleff];
             break;
         case site::kCompreff:
             if (source == Source::map)
-                out += site::digits(widen(w.in[site::kCompreff]));
+                format::shortest(out, w.in[site::kCompreff]);
             else
                 out += row.text[site::kCompreff];
             break;

@@ -243,13 +243,6 @@ bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axi
     return true;
 }
 
-std::string shown(double v)
-{
-    char b[32];
-    snprintf(b, sizeof b, "%.10g", v);
-    return b;
-}
-
 // One chart into its file, or to standard output for "-" (the CSV goes to --output).
 bool drawn(const std::string &path, const cli::Replacement &file,
            const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d, Failure &f)
@@ -280,7 +273,7 @@ bool draw(const Settings &s, const std::vector<chart::Point> &points,
         return false;
     auto where = [&](size_t i) {
         return "row " + std::to_string(rows[i].number) + " (line " + std::to_string(rows[i].line) +
-               ") (rpm " + shown(points[i].rpm) + ")";
+               ") (rpm " + format::general(points[i].rpm, 10) + ")";
     };
     for (const chart::Which &w : s.drawing ? d.unnumbered : rpm.unnumbered)
         fprintf(stderr, "%s: %s: its figures are not numbers; left out of the chart\n", kMe,
@@ -288,8 +281,8 @@ bool draw(const Settings &s, const std::vector<chart::Point> &points,
     for (const chart::Which &w : d.beyond)
         fprintf(stderr,
                 "%s: %s: flow %s, ratio %s is beyond the chart's axes; drawn at their edge\n", kMe,
-                where(w.point).c_str(), shown(points[w.point].flow).c_str(),
-                shown(points[w.point].ratio).c_str());
+                where(w.point).c_str(), format::general(points[w.point].flow, 10).c_str(),
+                format::general(points[w.point].ratio, 10).c_str());
     return true;
 }
 

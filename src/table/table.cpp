@@ -428,14 +428,4 @@ std::string reply(const std::string &cell, char decimal)
     return s;
 }
 
-std::string fixed(double v, int decimals)
-{
-    char b[400];
-    std::snprintf(b, sizeof b, "%.*f", decimals, v);
-    std::string s = b;
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
-        s.erase(0, 1);
-    return s;
-}
-
 } // namespace table

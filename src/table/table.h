@@ -87,10 +87,6 @@ bool number(const std::string &cell, char decimal, double &value);
 // The cell as the calculator reads a number: the decimal mark made a point.
 std::string reply(const std::string &cell, char decimal);
 
-// A figure for an output cell: any finite double in full (up to 309 digits before the point) to
-// the given decimals, with no minus on a figure that rounds to zero.
-std::string fixed(double v, int decimals);
-
 } // namespace table
 
 #endif

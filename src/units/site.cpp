@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "format.h"
 #include "turbocalc.h"
 
 namespace site {
@@ -136,8 +137,6 @@ std::string trim(const std::string &s)
     return s.substr(from, to - from);
 }
 
-bool samefloat(float a, float b) { return a == b && std::signbit(a) == std::signbit(b); }
-
 // Whether a column of quantity c gives the calculator's input q: its own, or a drop in place of
 // the manifold pressure, a mass flow in place of the volumetric efficiency.
 bool gives(int c, int q)
@@ -155,8 +154,7 @@ double standard(double feet) { return calc::kVacuumPsi * std::pow(1 - 6.8754e-6 
 
 float held(double v)
 {
-    // What strtof reads from digits(v): v's nearest float, an infinity beyond the float range
-    // (digits writes 1e39 there).
+    // What strtof reads from v's digits: v's nearest float, an infinity beyond the float range.
     const float f = tofloat(v);
     if (f == FLT_MAX && v > static_cast<double>(FLT_MAX))
         return HUGE_VALF;
@@ -174,22 +172,6 @@ Gauges frame(double baro, const Gauges &local)
     g.presout = baro + local.presout - kAmbient;
     g.presman = baro + local.presman - kAmbient;
     return g;
-}
-
-std::string digits(double v)
-{
-    const float f = held(v);
-    if (!std::isfinite(f))
-        return f > 0 ? "1e39" : "-1e39"; // read back as the calculator reads an overflow
-    const double exact = static_cast<double>(f);
-    char buf[160];
-    for (int d = 0; d <= 60; ++d) {
-        snprintf(buf, sizeof buf, "%.*f", d, exact);
-        if (samefloat(strtof(buf, nullptr), f))
-            return buf;
-    }
-    snprintf(buf, sizeof buf, "%.9g", exact);
-    return buf;
 }
 
 bool Layout::read(const std::vector<std::string> &header, std::string &why)
@@ -377,11 +359,8 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
         v.value[kPresman] = v.value[kPresout] - v.value[kDrop];
     const double p1 = inlet(baro, v.value[kSucvac]);
     if (!(p1 > 0)) {
-        char buf[64];
-        snprintf(buf, sizeof buf, "%.3f", p1);
-        const char *shownp1 = strcmp(buf, "-0.000") == 0 ? buf + 1 : buf;
-        why =
-            where(r.line) + ": the inlet's absolute pressure is " + shownp1 + " psia, not above 0";
+        why = where(r.line) + ": the inlet's absolute pressure is " + format::figure(p1, 3) +
+              " psia, not above 0";
         return false;
     }
     if (site) {

@@ -34,11 +34,6 @@ double inlet(double baro, double sucvac);
 // The same absolute pressures as gauges read against the calculator's 14.7 psia.
 Gauges frame(double baro, const Gauges &local);
 
-// The fewest digits that make v's nearest float, as the calculator reads a number (never in
-// exponent form, but for a value beyond the float range: 1e39 or -1e39, which it reads as an
-// infinity).
-std::string digits(double v);
-
 // What a column gives: one of the calculator's eight inputs, the intercooler outlet
 // temperature, the site's air pressure, the intercooler's drop or its effectiveness, or the
 // engine's mass flow (which then fixes the volumetric efficiency).
@@ -102,7 +97,8 @@ struct Row {
 // number.
 bool cooled(const Row &row, float tempout, float &tempman);
 
-// The float the calculator holds for a value: what it reads from digits(v).
+// The float the calculator holds for a value: what it reads from v's digits (an infinity
+// beyond the float range, as the calculator reads an overflow).
 float held(double v);
 
 class Rows {
