@@ -1,5 +1,5 @@
-// The sweep's table reader, a table of CSV forms and what each reads as; and the arithmetic of
-// the site columns.
+// The table reader (src/table), a table of CSV forms and what each reads as; and the site's
+// frame (src/units): its columns, units and arithmetic.
 #include <gtest/gtest.h>
 
 #include <cmath>
