@@ -160,9 +160,9 @@ TEST(TableReader, Numbers)
 
 TEST(Site, StandardAtmosphere)
 {
-    EXPECT_NEAR(site::standard(0), 14.696, 0.005);
-    EXPECT_NEAR(site::standard(5000), 12.230, 0.005);
-    EXPECT_NEAR(site::standard(10000), 10.108, 0.005);
+    EXPECT_NEAR(site::standardpressure(0), 14.696, 0.005);
+    EXPECT_NEAR(site::standardpressure(5000), 12.230, 0.005);
+    EXPECT_NEAR(site::standardpressure(10000), 10.108, 0.005);
 }
 
 TEST(Site, FrameKeepsAbsolutePressures)

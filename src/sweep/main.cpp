@@ -71,17 +71,17 @@ FILE *scratch()
 // The table's file, or standard input; named: what its messages call it.
 struct Input {
     FILE *file = nullptr;
-    std::string failed; // the message when it cannot be read
+    std::string unreadable; // the message when it cannot be read
 };
 
-bool open(const Settings &s, Input &in, Failure &f)
+bool openinput(const Settings &s, Input &in, Failure &f)
 {
     const bool named = !s.input.empty() && s.input != "-";
-    in.failed = named ? s.input + ": cannot be read" : "standard input cannot be read";
+    in.unreadable = named ? s.input + ": cannot be read" : "standard input cannot be read";
     if (named) {
         in.file = fopen(s.input.c_str(), "rb");
         if (in.file == nullptr)
-            return fail(f, 2, in.failed + reason(errno));
+            return fail(f, 2, in.unreadable + reason(errno));
     } else {
 #ifdef _WIN32
         _setmode(_fileno(stdin), _O_BINARY);
@@ -90,15 +90,16 @@ bool open(const Settings &s, Input &in, Failure &f)
     }
     struct stat st {};
     if (fstat(fileno(in.file), &st) != 0 || S_ISDIR(st.st_mode))
-        return fail(f, 2, in.failed);
+        return fail(f, 2, in.unreadable);
     return true;
 }
 
-// The charts' files, when there are any, can be written: checked before any work, so that a
-// folder or a path that cannot be written fails at once. Each is written beside its place
+// The charts' files, when there are any, checked and opened before any work, so that a folder
+// or a path that cannot be written fails at once. Each is written beside its place
 // (cli::Replacement) and renamed there when the run has gone through; a failed run leaves a file
 // that was there as it was.
-bool writable(const Settings &s, cli::Replacement &svgfile, cli::Replacement &rpmfile, Failure &f)
+bool openchartfiles(const Settings &s, cli::Replacement &svgfile, cli::Replacement &rpmfile,
+                    Failure &f)
 {
     const auto open = [&f](cli::Replacement &file, const std::string &path) {
         struct stat st {};
@@ -137,13 +138,13 @@ bool readmap(Settings &s, map::Map &m, map::Axis &axis, Failure &f)
     return true;
 }
 
-// A point of the chart and the row it came from, for the message when it is beyond the axes.
-struct Drawn {
+// The row a chart's point came from, for the messages about the point.
+struct Origin {
     long number, line;
 };
 
 // What stderr is told of a row's efficiency from the map.
-void told(const site::Row &row, Source source)
+void tell(const site::Row &row, Source source)
 {
     if (source == Source::offmap)
         fprintf(stderr,
@@ -183,12 +184,12 @@ chart::Point point(const Worked &w, bool onmap)
 }
 
 // Reads the table through once, working each row out and writing its line to out as it goes.
-bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axis &axis, FILE *out,
-           std::vector<chart::Point> &points, std::vector<Drawn> &rows, Failure &f)
+bool pass(const Settings &s, const Input &in, const map::Map *m, const map::Axis &axis, FILE *out,
+          std::vector<chart::Point> &points, std::vector<Origin> &origins, Failure &f)
 {
     table::Reader reader(in.file);
     table::Record record;
-    auto readable = [&] { return !reader.failed() || fail(f, 2, in.failed); };
+    auto readable = [&] { return !reader.failed() || fail(f, 2, in.unreadable); };
     if (!reader.next(record))
         return readable() && fail(f, 1, "no header row");
     const std::string at = "line " + std::to_string(record.line) + ": ";
@@ -204,8 +205,8 @@ bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axi
         return fail(f, 1, at + why);
     site::Rows settle(layout, reader.decimal());
     // The output as the table came in, a ";" table with decimal commas, or as --csv says.
-    const char separator = s.csv != 0 ? s.csv : reader.separator() == ';' ? ';' : ',';
-    const Columns columns(layout, s.power, m != nullptr, s.efffrommap, separator,
+    const char separator = s.separator != 0 ? s.separator : reader.separator() == ';' ? ';' : ',';
+    const Columns columns(layout, s.powercolumns, m != nullptr, s.efffrommap, separator,
                           m != nullptr && m->tipspeeds);
     const Rowwork work(m, axis, s.efffrommap);
 
@@ -220,7 +221,7 @@ bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axi
         Source source = Source::table;
         if (!work.work(row, w, source, f))
             return false;
-        told(row, source);
+        tell(row, source);
         columns.write(line, row, w, source);
         line += '\n';
         if (line.size() >= 60000) {
@@ -230,7 +231,7 @@ bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axi
         }
         if (s.drawing || s.rpmdrawing) {
             points.push_back(point(w, m != nullptr));
-            rows.push_back({row.number, row.line});
+            origins.push_back({row.number, row.line});
         }
         ++count;
     }
@@ -251,8 +252,8 @@ std::string shown(double v)
 }
 
 // One chart into its file, or to standard output for "-" (the CSV goes to --output).
-bool drawn(const std::string &path, const cli::Replacement &file,
-           const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d, Failure &f)
+bool drawto(const std::string &path, const cli::Replacement &file,
+            const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d, Failure &f)
 {
     const bool piped = path == "-";
     d = draw(piped ? stdout : file.file());
@@ -263,24 +264,24 @@ bool drawn(const std::string &path, const cli::Replacement &file,
 
 // The charts drawn, and what they left out named on standard error.
 bool draw(const Settings &s, const std::vector<chart::Point> &points,
-          const std::vector<Drawn> &rows, const cli::Replacement &svgfile,
+          const std::vector<Origin> &origins, const cli::Replacement &svgfile,
           const cli::Replacement &rpmfile, Failure &f)
 {
     const std::vector<chart::Series> lines = {
         {s.readsinput() ? "standard input" : s.input, "", points}};
     chart::Drawn d, rpm;
     if (s.drawing &&
-        !drawn(
+        !drawto(
             s.svg, svgfile, [&](FILE *out) { return chart::write(out, lines, s.chart); }, d, f))
         return false;
     if (s.rpmdrawing &&
-        !drawn(
+        !drawto(
             s.svgrpm, rpmfile, [&](FILE *out) { return chart::writerpm(out, lines, s.chart); }, rpm,
             f))
         return false;
     auto where = [&](size_t i) {
-        return "row " + std::to_string(rows[i].number) + " (line " + std::to_string(rows[i].line) +
-               ") (rpm " + shown(points[i].rpm) + ")";
+        return "row " + std::to_string(origins[i].number) + " (line " +
+               std::to_string(origins[i].line) + ") (rpm " + shown(points[i].rpm) + ")";
     };
     for (const chart::Which &w : s.drawing ? d.unnumbered : rpm.unnumbered)
         fprintf(stderr, "%s: %s: its figures are not numbers; left out of the chart\n", kMe,
@@ -330,7 +331,7 @@ bool run(Settings &s, Failure &f)
         s.chart.title = s.readsinput() ? "standard input" : s.input;
     // The charts' files first: one that cannot be written fails before the map is read.
     cli::Replacement svgfile, rpmfile; // gone unless the run goes through
-    if (!writable(s, svgfile, rpmfile, f))
+    if (!openchartfiles(s, svgfile, rpmfile, f))
         return false;
     map::Map m;
     map::Axis axis;
@@ -344,16 +345,16 @@ bool run(Settings &s, Failure &f)
         s.chart.underlay = &underlay;
     }
     Input in;
-    if (!open(s, in, f))
+    if (!openinput(s, in, f))
         return false;
     FILE *out = scratch();
     if (out == nullptr)
         return fail(f, 2, "cannot make a scratch file" + reason(errno));
     std::vector<chart::Point> points;
-    std::vector<Drawn> rows;
+    std::vector<Origin> origins;
     const bool done =
-        sweep(s, in, m.files.empty() ? nullptr : &m, axis, out, points, rows, f) &&
-        (!(s.drawing || s.rpmdrawing) || draw(s, points, rows, svgfile, rpmfile, f)) &&
+        pass(s, in, m.files.empty() ? nullptr : &m, axis, out, points, origins, f) &&
+        (!(s.drawing || s.rpmdrawing) || draw(s, points, origins, svgfile, rpmfile, f)) &&
         copyout(out, s, f);
     if (in.file != stdin)
         fclose(in.file);

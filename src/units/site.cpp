@@ -99,9 +99,9 @@ double convert(Unit u, double v)
     case kInHgAbs:
         return v * kPsiPerInHg;
     case kFeet:
-        return standard(v);
+        return standardpressure(v);
     case kMetres:
-        return standard(v * kFeetPerMetre);
+        return standardpressure(v * kFeetPerMetre);
     }
     return v;
 }
@@ -151,7 +151,10 @@ bool floating(int q) { return q <= kCompreff || q == kTempman || q == kMassflow;
 } // namespace
 
 // The standard atmosphere's sea level is 29.921 inHg, the calculator's 14.696 psi.
-double standard(double feet) { return calc::kVacuumPsi * std::pow(1 - 6.8754e-6 * feet, 5.2559); }
+double standardpressure(double feet)
+{
+    return calc::kVacuumPsi * std::pow(1 - 6.8754e-6 * feet, 5.2559);
+}
 
 float held(double v)
 {
@@ -267,7 +270,7 @@ std::string Row::where() const
     return "row " + std::to_string(number) + " (line " + std::to_string(line) + ")";
 }
 
-bool cooled(const Row &row, float tempout, float &tempman)
+bool fromeffectiveness(const Row &row, float tempout, float &tempman)
 {
     if (!std::isfinite(tempout))
         return false;
