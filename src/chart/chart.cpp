@@ -1,6 +1,7 @@
 // The chart on the map: the operating lines over the compressor map, a scan of it under them,
 // each point marked by its verdict with its figures under the pointer, and a legend.
 #include "chart.h"
+#include "effmarks.h"
 #include "mapdraw.h"
 #include "plot.h"
 
@@ -119,7 +120,7 @@ std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Sca
 
 // What the pointer shows over a point: its line, rpm, ratio, flow, margins, shaft speed,
 // efficiencies and verdict, each where it is known.
-std::string hover(const Series &l, const Point &p, bool onmap)
+std::string hover(const Series &l, const Point &p, const map::Map *m)
 {
     std::string t = escape(l.name);
     auto add = [&t](const std::string &part) {
@@ -131,10 +132,13 @@ std::string hover(const Series &l, const Point &p, bool onmap)
     };
     add(fig("", p.rpm, 0, " rpm"));
     add(fig("pressure ratio ", p.ratio, 2, ""));
-    add(fig("corrected flow ", p.flow, onmap ? 3 : 1, ""));
+    add(fig("corrected flow ", p.flow, m ? 3 : 1, ""));
     add(fig("surge margin ", p.surge, 1, " %"));
     add(fig("choke margin ", p.choke, 1, " %"));
-    add(fig("shaft ", p.shaft, 0, " rpm"));
+    if (m && m->tipspeeds)
+        add(fig("tip speed ", p.shaft, 0, " m/s"));
+    else
+        add(fig("shaft ", p.shaft, 0, " rpm"));
     add(fig("map efficiency ", p.mapeff, 1, " %"));
     add(fig("compressor efficiency ", p.compreff, 1, " %"));
     if (p.verdict != Verdict::none)
@@ -158,7 +162,7 @@ std::string labelcolour(const std::vector<Series> &lines, size_t k)
 // The operating lines, their points' marks, and the rpm labels placed for them.
 void operating(Out &s, const std::vector<Series> &lines,
                const std::vector<std::vector<Spot>> &spots, const std::vector<Rpm> &rpms,
-               bool onmap)
+               const map::Map *m)
 {
     for (size_t k = 0; k < lines.size(); ++k) {
         const std::string col = colour(lines, k);
@@ -186,7 +190,7 @@ void operating(Out &s, const std::vector<Series> &lines,
             s << "<g class=\"point\" data-flow=\"" << format("%.10g", pt.flow) << "\" data-ratio=\""
               << format("%.10g", pt.ratio) << "\" data-verdict=\"" << verdictname(pt.verdict)
               << "\" transform=\"translate(" << px(p.x) << "," << px(p.y) << ")\"><title>"
-              << hover(lines[k], pt, onmap) << "</title>" << mark(pt.verdict, col) << "</g>\n";
+              << hover(lines[k], pt, m) << "</title>" << mark(pt.verdict, col) << "</g>\n";
             if (p.beyond)
                 s << "<circle class=\"beyond\" cx=\"" << px(p.x) << "\" cy=\"" << px(p.y)
                   << "\" r=\"8\" fill=\"none\" stroke=\"" << col
@@ -224,17 +228,7 @@ void legend(Out &s, const std::vector<Series> &lines, const Options &o)
           << "</g>\n";
     }
     k.y += 6;
-    const struct {
-        const char *name, *style;
-    } kLines[] = {{"speed line, shaft rpm", "stroke=\"#357\" stroke-width=\"0.8\""},
-                  {"island, efficiency %", "stroke=\"#2a7f3f\" stroke-width=\"1.2\""},
-                  {"surge line", "stroke=\"black\" stroke-width=\"3\""},
-                  {"choke line", "stroke=\"black\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\""}};
-    for (const auto &l : kLines) {
-        const double at = k.row(l.name);
-        s << "<line x1=\"" << px(k.x) << "\" y1=\"" << px(at) << "\" x2=\"" << px(k.x + 20)
-          << "\" y2=\"" << px(at) << "\" " << l.style << "/>\n";
-    }
+    maplegend(k, *o.map);
     s << "</g>\n";
 }
 
@@ -274,6 +268,7 @@ Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o)
         labels.avoid(route, 5);
         maplines(s, *o.map, c);
         mapnames(s, *o.map, c, labels);
+        effmarks(s, *o.map, c, labels);
     }
     std::vector<Rpm> rpms;
     std::vector<std::pair<size_t, size_t>> unplaced;
@@ -301,7 +296,7 @@ Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o)
     text(s, "name-y", 20, T + H / 2.0, 'm', "Pressure ratio",
          " transform=\"rotate(-90 20 " + std::to_string(T + H / 2) + ")\"");
     title(s, L, 22, CW - 10, o.title, mapnote(o.map));
-    operating(s, lines, marks, rpms, o.map != nullptr);
+    operating(s, lines, marks, rpms, o.map);
     legend(s, lines, o);
     s << "</svg>\n";
     d.ok = s.ok();
