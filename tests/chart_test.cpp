@@ -1,5 +1,6 @@
 // The sweep's chart: what it draws, and where the values put it.
 #include "chart.h"
+#include "mapdraw.h"
 
 #include <gtest/gtest.h>
 
@@ -641,6 +642,196 @@ TEST(Chart, SpeedLinesAsDigitisedAndNamedInOneStyle)
         EXPECT_NEAR(got[i].second, a.y(want[i].ratio), 0.006);
     }
     EXPECT_EQ(texts(svg, "speed-label"), (std::vector<std::string>{"126k rpm", "120.4k rpm"}));
+    // The choke line made of their ends runs through the ends as digitised (33 at 1.2), not
+    // through the point of most flow (35 at 1.4).
+    const auto choke = elements(svg, "polyline", "choke");
+    ASSERT_EQ(choke.size(), 1u);
+    const auto ends = coordinates(choke[0].at("points"));
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_NEAR(ends[0].first, a.x(33), 0.006);
+    EXPECT_NEAR(ends[0].second, a.y(1.2), 0.006);
+    EXPECT_NEAR(ends[1].first, a.x(36), 0.006);
+    EXPECT_NEAR(ends[1].second, a.y(1.9), 0.006);
+}
+
+// A map of two flat speed lines and the lines given by the test, finished.
+map::Map flat(std::vector<map::Line> more, double top = 150000, bool tip = false)
+{
+    map::Map m;
+    for (double v : {top * 2 / 3, top}) {
+        map::Line l;
+        l.kind = map::Kind::speed;
+        l.value = v;
+        l.tip = tip;
+        const double r = v == top ? 2.0 : 1.5;
+        l.pts = {{10 + 5 * (r - 1.5) * 2, r}, {25, r}, {40 + 5 * (r - 1.5) * 2, r}};
+        m.lines.push_back(l);
+    }
+    for (map::Line &l : more)
+        m.lines.push_back(std::move(l));
+    map::Error e;
+    EXPECT_TRUE(map::finish(m, e)) << e.message;
+    return m;
+}
+
+map::Line island(double eff, std::vector<map::Pt> pts)
+{
+    map::Line l;
+    l.kind = map::Kind::island;
+    l.value = eff;
+    l.pts = std::move(pts);
+    return l;
+}
+
+TEST(Chart, AnOpenIslandsClosingSegmentIsDashed)
+{
+    // A U left open at the top: finish() closes it from its last point to its first.
+    const std::vector<map::Pt> u = {{20, 2.4}, {20, 2.2}, {20, 2.0}, {20, 1.8},
+                                    {20, 1.6}, {30, 1.6}, {40, 1.6}, {40, 1.8},
+                                    {40, 2.0}, {40, 2.2}, {40, 2.4}};
+    map::Map m =
+        flat({island(70, u), island(66, {{15, 1.55}, {45, 1.55}, {45, 2.45}, {15, 2.45}})});
+    ASSERT_EQ(m.islands.size(), 2u);
+    ASSERT_EQ(m.islands[1].closing, 10); // the 70 % one, by efficiency second
+    ASSERT_EQ(m.islands[0].closing, -1);
+    const Axes a{40, 3};
+    // The outline drawn solid runs from the far end of the closing segment round to its near
+    // end: for the last segment, as digitised; for one inside, from the point after it.
+    std::vector<map::Pt> turned(u.begin() + 5, u.end());
+    turned.insert(turned.end(), u.begin(), u.begin() + 5);
+    const struct {
+        int closing;
+        std::vector<map::Pt> open;
+        map::Pt from, to;
+    } cases[] = {{10, u, {40, 2.4}, {20, 2.4}}, {4, turned, {20, 1.6}, {30, 1.6}}};
+    for (const auto &k : cases) {
+        m.islands[1].closing = k.closing;
+        const std::string svg = draw(kPull, onmap(m));
+        const auto closed = elements(svg, "polygon", "island");
+        ASSERT_EQ(closed.size(), 1u);
+        EXPECT_EQ(closed[0].at("data-eff"), "66");
+        const auto open = elements(svg, "polyline", "island");
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].at("data-eff"), "70");
+        EXPECT_EQ(open[0].count("stroke-dasharray"), 0u);
+        const auto got = coordinates(open[0].at("points"));
+        ASSERT_EQ(got.size(), k.open.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].first, a.x(k.open[i].flow), 0.006) << k.closing << " " << i;
+            EXPECT_NEAR(got[i].second, a.y(k.open[i].ratio), 0.006) << k.closing << " " << i;
+        }
+        const auto closing = elements(svg, "line", "island-closing");
+        ASSERT_EQ(closing.size(), 1u);
+        EXPECT_EQ(closing[0].count("stroke-dasharray"), 1u);
+        EXPECT_NEAR(std::stod(closing[0].at("x1")), a.x(k.from.flow), 0.006);
+        EXPECT_NEAR(std::stod(closing[0].at("y1")), a.y(k.from.ratio), 0.006);
+        EXPECT_NEAR(std::stod(closing[0].at("x2")), a.x(k.to.flow), 0.006);
+        EXPECT_NEAR(std::stod(closing[0].at("y2")), a.y(k.to.ratio), 0.006);
+        const auto legend = texts(svg, "legend");
+        EXPECT_NE(std::find(legend.begin(), legend.end(), "island, gap closed"), legend.end());
+    }
+    // Closed islands only: no closing and no row for it.
+    const map::Map shut = flat({island(70, {{20, 1.6}, {40, 1.6}, {40, 2.4}, {20, 2.4}})});
+    const std::string svg = draw(kPull, onmap(shut));
+    EXPECT_TRUE(elements(svg, "line", "island-closing").empty());
+    const auto legend = texts(svg, "legend");
+    EXPECT_EQ(std::find(legend.begin(), legend.end(), "island, gap closed"), legend.end());
+}
+
+TEST(Chart, TipSpeedsInMetresASecond)
+{
+    const map::Map m = flat({}, 315, true);
+    ASSERT_TRUE(m.tipspeeds);
+    std::vector<chart::Point> pts = kPull;
+    pts[0].shaft = 297.6;
+    const std::string svg = draw(pts, onmap(m));
+    EXPECT_EQ(texts(svg, "speed-label"), (std::vector<std::string>{"315 m/s", "210 m/s"}));
+    const auto legend = texts(svg, "legend");
+    EXPECT_NE(std::find(legend.begin(), legend.end(), "tip speed line, m/s"), legend.end());
+    EXPECT_NE(svg.find("\ntip speed 298 m/s</title>"), std::string::npos);
+    EXPECT_EQ(svg.find(" rpm\n"), svg.find("2500 rpm\n") + 4); // no shaft in rpm
+    EXPECT_EQ(chart::speedname(168.25, true), "168.3 m/s");
+    // With a wheel they are rpm.
+    map::Map wheel;
+    map::Line l;
+    l.kind = map::Kind::speed;
+    l.value = 315;
+    l.tip = true;
+    l.pts = {{10, 1.5}, {40, 1.5}};
+    wheel.lines = {l};
+    l.kind = map::Kind::surge;
+    l.tip = false;
+    l.pts = {{10, 1.5}, {12, 2}};
+    wheel.lines.push_back(l);
+    wheel.wheel = 50;
+    map::Error e;
+    ASSERT_TRUE(map::finish(wheel, e)) << e.message;
+    const std::string rpm = draw(kPull, onmap(wheel));
+    EXPECT_EQ(texts(rpm, "speed-label"), (std::vector<std::string>{"120.3k rpm"}));
+    const auto named = texts(rpm, "legend");
+    EXPECT_NE(std::find(named.begin(), named.end(), "speed line, shaft rpm"), named.end());
+}
+
+TEST(Chart, EfficienciesAtPointsAsDotsWithTheirWholePercent)
+{
+    map::Map m;
+    map::Line s;
+    s.kind = map::Kind::speed;
+    s.value = 100000;
+    s.pts = {{10, 1.5, 62.4}, {20, 1.55, 71.5}, {30, 1.5, 68}, {50, 1.4, 60}}; // 50: off the axis
+    m.lines.push_back(s);
+    s.value = 150000;
+    s.pts = {{15, 2.0, 65}, {25, 2.1, 74.49}, {35, 2.0, 66}};
+    m.lines.push_back(s);
+    map::Error e;
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    ASSERT_TRUE(m.pointeffs);
+    const std::string svg = draw(kPull, onmap(m));
+    const auto dots = elements(svg, "circle", "eff-point");
+    std::vector<std::string> effs;
+    for (const auto &d : dots)
+        effs.push_back(d.at("data-eff"));
+    EXPECT_EQ(effs, (std::vector<std::string>{"62.4", "71.5", "68", "65", "74.49", "66"}));
+    const Axes a{40, 3};
+    EXPECT_NEAR(std::stod(dots[1].at("cx")), a.x(20), 0.006);
+    EXPECT_NEAR(std::stod(dots[1].at("cy")), a.y(1.55), 0.006);
+    auto labels = texts(svg, "eff-label");
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"62", "65", "66", "68", "72", "74"}));
+    EXPECT_NE(svg.find("<title>71.5 % at 100k rpm</title>"), std::string::npos);
+    const auto legend = texts(svg, "legend");
+    EXPECT_NE(std::find(legend.begin(), legend.end(), "efficiency % at a point"), legend.end());
+    EXPECT_EQ(std::find(legend.begin(), legend.end(), "island, efficiency %"), legend.end());
+    // A map of islands has no such marks.
+    const std::string islands = draw(kPull, onmap(known()));
+    EXPECT_TRUE(elements(islands, "circle", "eff-point").empty());
+}
+
+TEST(Chart, LinesMadeFromTheSpeedLinesEndsAreDrawnAsMade)
+{
+    // known() has its own surge line and a choke line made of the speed lines' ends; flat()
+    // has neither.
+    const struct {
+        map::Map m;
+        const char *surge, *choke; // where each is from
+    } cases[] = {{known(), "map", "speed lines"}, {flat({}), "speed lines", "speed lines"}};
+    for (const auto &k : cases) {
+        const std::string svg = draw(kPull, onmap(k.m));
+        const auto legend = texts(svg, "legend");
+        for (const char *kind : {"surge", "choke"}) {
+            const bool made =
+                std::string(kind == std::string("surge") ? k.surge : k.choke) != "map";
+            const auto line = elements(svg, "polyline", kind);
+            ASSERT_EQ(line.size(), 1u) << kind;
+            EXPECT_EQ(line[0].at("data-from"), made ? "speed lines" : "map") << kind;
+            // A made line is grey and dotted; the map's own are black.
+            EXPECT_EQ(line[0].at("stroke"), made ? "#777" : "black") << kind;
+            if (made)
+                EXPECT_EQ(line[0].at("stroke-dasharray"), "0.5 4") << kind;
+            const std::string row = std::string(kind) + " line" + (made ? ", made" : "");
+            EXPECT_NE(std::find(legend.begin(), legend.end(), row), legend.end()) << row;
+        }
+    }
 }
 
 TEST(Chart, PointsThatAreNotNumbersAreLeftOutAndTold)
