@@ -875,6 +875,70 @@ TEST(Chart, SeveralLinesEachInItsColourAndTheLegend)
               (std::vector<std::string>{"before.csv", "after.csv", "engine rpm"}));
 }
 
+TEST(Chart, PanelsSideBySideOnSharedAxesEachWithItsMap)
+{
+    // Flows to 45, and to 60 with the island of the second.
+    const map::Map small = known(),
+                   large = flat({island(70, {{20, 1.6}, {60, 1.6}, {40, 2.4}})}, 300000);
+    std::vector<chart::Point> over = kPull;
+    over[5].ratio = 9; // beyond the shared axes
+    std::vector<chart::Panel> panels(2);
+    panels[0].lines = {{"a.csv", "", kPull}};
+    panels[0].options.map = &small;
+    panels[0].options.flowname = "Corrected flow, kg/min at 25 C, 100 kPa";
+    panels[0].options.title = "candidate A";
+    panels[0].options.ratiomax = 3;
+    panels[1].lines = {{"b.csv", "", kPull}, {"c.csv", "", over}};
+    panels[1].options.map = &large;
+    panels[1].options.flowname = "Corrected flow, lb/min";
+    panels[1].options.title = "candidate B";
+    FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const chart::Drawn d = chart::write(f, panels);
+    EXPECT_TRUE(d.ok);
+    const std::string svg = read(f);
+    const auto root = elements(svg, "svg", "");
+    ASSERT_EQ(root.size(), 1u);
+    const double width = std::stod(root[0].at("width"));
+    // Each panel's axes, its own box on the canvas, the same limits.
+    const auto xs = elements(svg, "line", "axis-x"), ys = elements(svg, "line", "axis-y");
+    ASSERT_EQ(xs.size(), 2u);
+    ASSERT_EQ(ys.size(), 2u);
+    const double step = std::stod(xs[1].at("x1")) - std::stod(xs[0].at("x1"));
+    EXPECT_EQ(std::stod(xs[0].at("x1")), L);
+    EXPECT_EQ(width, 2 * step);
+    for (size_t n = 0; n < 2; ++n) {
+        EXPECT_EQ(xs[n].at("data-max"), "60"); // holds the larger map
+        EXPECT_EQ(ys[n].at("data-max"), "3");  // the first panel's limit
+    }
+    EXPECT_EQ(texts(svg, "name-x"),
+              (std::vector<std::string>{panels[0].options.flowname, panels[1].options.flowname}));
+    EXPECT_EQ(texts(svg, "title"), (std::vector<std::string>{"candidate A", "candidate B"}));
+    // Each map in its own panel, clipped to its box: the speed lines of 100k and 150k in the
+    // first, of 200k and 300k in the second.
+    const auto speeds = elements(svg, "polyline", "speed");
+    ASSERT_EQ(speeds.size(), 4u);
+    const std::regex clip("url\\(#([^)]*)\\)");
+    std::vector<std::string> clips;
+    for (std::sregex_iterator i(svg.begin(), svg.end(), clip), end; i != end; ++i)
+        clips.push_back((*i)[1]);
+    EXPECT_EQ(std::set<std::string>(clips.begin(), clips.end()),
+              (std::set<std::string>{"plot", "plot-2"}));
+    EXPECT_EQ(texts(svg, "speed-label"),
+              (std::vector<std::string>{"150k rpm", "100k rpm", "300k rpm", "200k rpm"}));
+    const auto clipboxes = elements(svg, "rect", "");
+    EXPECT_EQ(std::stod(clipboxes[1].at("x")), L + step);
+    const auto lines = elements(svg, "polyline", "line");
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const double x = coordinates(lines[i].at("points")).at(0).first;
+        EXPECT_EQ(x >= step, i > 0) << i; // a's in the first panel, b's and c's in the second
+    }
+    // The point beyond is named by its line counted through the panels: c.csv is the third.
+    EXPECT_EQ(d.beyond, (std::vector<chart::Which>{{2, 5}}));
+    EXPECT_EQ(texts(svg, "legend")[0], "a.csv");
+}
+
 TEST(RpmChart, ThePullAgainstEngineSpeedInPanelsOnOneAxis)
 {
     std::vector<chart::Point> pts = kPull;

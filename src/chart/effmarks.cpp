@@ -24,7 +24,7 @@ void effmarks(Out &s, const map::Map &m, const Scale &c, Labels &labels)
     if (!m.pointeffs)
         return;
     std::vector<Label> placed;
-    s << "<g class=\"effs\" clip-path=\"url(#plot)\">\n";
+    s << "<g class=\"effs\" clip-path=\"url(#" << c.clip << ")\">\n";
     for (const map::Line &l : m.speeds)
         for (const map::Pt &p : l.pts) {
             if (!(p.eff >= 0) || !c.inside(p.flow, p.ratio))

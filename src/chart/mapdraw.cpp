@@ -165,7 +165,7 @@ std::string style(Kind k, bool made)
 
 void maplines(Out &s, const map::Map &m, const Scale &c)
 {
-    s << "<g clip-path=\"url(#plot)\" fill=\"none\">\n";
+    s << "<g clip-path=\"url(#" << c.clip << ")\" fill=\"none\">\n";
     for (const map::Line &l : m.islands)
         island(s, l, c);
     for (const map::Line &l : m.speeds)
