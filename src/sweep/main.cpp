@@ -1,12 +1,13 @@
-// turbocalc-sweep: the calculator over a table of operating points, CSV in, CSV and an SVG
-// chart out. Every figure is one the calculator printed, in this process's own session.
+// turbocalc-sweep: the calculator's arithmetic over a table of operating points, CSV in, CSV
+// and an SVG chart out. Every figure comes from the calculator's own formulas on the floats it
+// would hold for the row's replies; the report's figures are written in the report's format.
 //
 // Exit statuses: 0 done; 1 a bad table (the message names the row and column) or a bad map
 // (its file and line, or the dataset); 2 a file could not be read or written, or an underlay is
 // no PNG or JPEG; 64 a bad option, a map's axis not stated among them. Nothing goes to
-// standard output after a failure: the table is read through once to check it before any of it
-// is run, and the result is held in a scratch file until the chart is written.
-#include <climits>
+// standard output after a failure: the table is read once, and the result is held in a scratch
+// file until the whole table and the chart are done.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,37 +25,19 @@
 
 #include "chart.h"
 #include "cli.h"
+#include "columns.h"
 #include "files.h"
+#include "format.h"
 #include "map.h"
-#include "session.h"
+#include "row.h"
 #include "settings.h"
 #include "site.h"
 #include "table.h"
-
-#ifndef TURBOCALC_VERSION
-#define TURBOCALC_VERSION "unknown"
-#endif
-
-namespace {
-
-cli::Replacement svgfile, rpmfile; // the charts' files, put in place when the run succeeds
-
-} // namespace
+#include "turbocalc.h"
 
 namespace sweep {
 
 const char *const kMe = "turbocalc-sweep";
-
-// The calculator's own exit hooks are passed over: standard output is settled by then, or must
-// stay empty.
-void die(int status, const std::string &why)
-{
-    fprintf(stderr, "%s: %s\n", kMe, why.c_str());
-    svgfile.discard();
-    rpmfile.discard();
-    fflush(stderr);
-    _Exit(status);
-}
 
 } // namespace sweep
 
@@ -63,6 +46,12 @@ namespace {
 using namespace sweep;
 
 std::string reason(int err) { return err ? std::string(": ") + strerror(err) : std::string(); }
+
+bool fail(Failure &f, int status, const std::string &message)
+{
+    f = {status, message};
+    return false;
+}
 
 // A file for this run alone, gone when the run ends.
 FILE *scratch()
@@ -79,24 +68,20 @@ FILE *scratch()
 #endif
 }
 
-// ---- The table ------------------------------------------------------------------------------
-
-// The input, read from its start once to check it and once to run it.
+// The table's file, or standard input; named: what its messages call it.
 struct Input {
     FILE *file = nullptr;
-    long start = 0;
     std::string failed; // the message when it cannot be read
 };
 
-Input open(const Settings &s)
+bool open(const Settings &s, Input &in, Failure &f)
 {
-    Input in;
     const bool named = !s.input.empty() && s.input != "-";
     in.failed = named ? s.input + ": cannot be read" : "standard input cannot be read";
     if (named) {
         in.file = fopen(s.input.c_str(), "rb");
         if (in.file == nullptr)
-            die(2, in.failed + reason(errno));
+            return fail(f, 2, in.failed + reason(errno));
     } else {
 #ifdef _WIN32
         _setmode(_fileno(stdin), _O_BINARY);
@@ -105,385 +90,157 @@ Input open(const Settings &s)
     }
     struct stat st {};
     if (fstat(fileno(in.file), &st) != 0 || S_ISDIR(st.st_mode))
-        die(2, in.failed);
-    if (S_ISREG(st.st_mode)) {
-        in.start = ftell(in.file);
-        if (in.start >= 0)
-            return in;
-    }
-    // A pipe or a terminal is read once, into a file of its own.
-    FILE *copy = scratch();
-    if (copy == nullptr)
-        die(2, "cannot make a scratch file" + reason(errno));
-    char buf[65536];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, in.file)) > 0)
-        if (fwrite(buf, 1, n, copy) != n)
-            die(2, "cannot write a scratch file" + reason(errno));
-    if (ferror(in.file))
-        die(2, in.failed + reason(errno));
-    if (fflush(copy) != 0)
-        die(2, "cannot write a scratch file" + reason(errno));
-    in.file = copy;
-    in.start = 0;
-    return in;
+        return fail(f, 2, in.failed);
+    return true;
 }
-
-// The table's rows, one at a time, each checked and in the calculator's frame.
-class Table {
-  public:
-    explicit Table(const Input &in) : in_(in), reader_(rewound(in)), rows_(layout_, '.')
-    {
-        table::Record header;
-        if (!reader_.next(header)) {
-            readable();
-            die(1, "no header row");
-        }
-        const std::string at = "line " + std::to_string(header.line) + ": ";
-        if (header.toolong >= 0)
-            die(1,
-                at + "a header cell of " + std::to_string(table::kLongest) + " characters or more");
-        if (header.open)
-            die(1, at + "a quoted cell is not closed before the end of the table");
-        std::string why;
-        if (!layout_.read(header.cells, why))
-            die(1, at + why);
-        rows_ = site::Rows(layout_, reader_.decimal());
-    }
-    const site::Layout &layout() const { return layout_; }
-    // The next row; false at the end of the table.
-    bool next(site::Row &row)
-    {
-        if (!reader_.next(record_)) {
-            readable();
-            if (count_ == 0)
-                die(1, "no data rows");
-            return false;
-        }
-        std::string why;
-        if (!rows_.next(record_, row, why)) {
-            readable();
-            die(1, why);
-        }
-        ++count_;
-        return true;
-    }
-
-  private:
-    static FILE *rewound(const Input &in)
-    {
-        if (fseek(in.file, in.start, SEEK_SET) != 0)
-            die(2, in.failed + reason(errno));
-        return in.file;
-    }
-    void readable() const
-    {
-        if (reader_.failed())
-            die(2, in_.failed);
-    }
-    const Input &in_;
-    table::Reader reader_;
-    site::Layout layout_;
-    site::Rows rows_;
-    table::Record record_;
-    long count_ = 0;
-};
-
-// ---- The output -----------------------------------------------------------------------------
-
-// What a row of the output is made from: the row as the calculator was given it, and its report.
-struct Figures {
-    const site::Row &row;
-    const session::Report &report;
-    const map::Figures &placed; // on the map, when there is one
-    bool mapeff;                // the efficiency used is the map's
-};
-
-struct Column {
-    const char *name;
-    std::function<std::string(const Figures &)> cell;
-};
-
-using table::fixed;
-
-// The compressor's power in hp from the output's figures: cp of air 0.24 BTU/lb deg F, 42.407
-// BTU/min to the hp. False when a figure is no number.
-bool power(const Figures &f, double &hp)
-{
-    double mass = 0, tout = 0;
-    if (!table::number(f.report.massflow, '.', mass) || !table::number(f.report.tempout, '.', tout))
-        return false;
-    hp = 0.0056595 * mass * (tout - f.row.tempin);
-    return std::isfinite(hp);
-}
-
-// The output's columns, in order: every column is made here.
-std::vector<Column> columns(const Settings &s, const site::Layout &layout)
-{
-    std::vector<Column> c;
-    static const char *const kInputs[] = {"tempin", "sucvac", "presout", "presman",
-                                          "rpm",    "cid",    "voleff",  "compreff"};
-    for (size_t k = 0; k < 8; ++k)
-        c.push_back({kInputs[k], [k](const Figures &f) { return f.row.point.line[k]; }});
-    c.push_back({"intercooled", [](const Figures &f) {
-                     return std::string(f.row.point.cooled.empty() ? "n" : "y");
-                 }});
-    using R = session::Report;
-    const std::pair<const char *, std::string R::*> kFigures[] = {
-        {"presin", &R::presin},         {"compratio", &R::compratio},
-        {"tempout", &R::tempout},       {"tempman", &R::tempman},
-        {"densityin", &R::densityin},   {"densityout", &R::densityout},
-        {"densityman", &R::densityman}, {"flowin", &R::flowin},
-        {"flowout", &R::flowout},       {"flowman", &R::flowman},
-        {"massflow", &R::massflow},     {"corrflow", &R::corrflow},
-    };
-    for (const auto &fig : kFigures) {
-        std::string R::*m = fig.second;
-        c.push_back({fig.first, [m](const Figures &f) { return f.report.*m; }});
-    }
-    if (layout.has(site::kSite))
-        c.push_back({"baro", [](const Figures &f) { return fixed(f.row.baro, 3); }});
-    if (s.power) {
-        c.push_back({"comphp", [](const Figures &f) {
-                         double hp = 0;
-                         return power(f, hp) ? fixed(hp, 1) : std::string();
-                     }});
-        c.push_back({"compkw", [](const Figures &f) {
-                         double hp = 0;
-                         return power(f, hp) ? fixed(hp * 0.74570, 1) : std::string();
-                     }});
-    }
-    if (!s.maps.empty()) {
-        using M = map::Figures;
-        const std::pair<const char *, std::string M::*> kPlaced[] = {
-            {"mapflow", &M::mapflow},
-            {"surge_margin", &M::surge_margin},
-            {"choke_margin", &M::choke_margin},
-            {s.chart.map && s.chart.map->tipspeeds ? "speed_ms" : "speed", &M::speed},
-            {"mapeff", &M::mapeff},
-            {"island", &M::island},
-            {"verdict", &M::verdict},
-        };
-        for (const auto &fig : kPlaced) {
-            std::string M::*m = fig.second;
-            c.push_back({fig.first, [m](const Figures &f) { return f.placed.*m; }});
-        }
-        if (s.efffrommap)
-            c.push_back({"effsource",
-                         [](const Figures &f) { return std::string(f.mapeff ? "map" : "table"); }});
-    }
-    return c;
-}
-
-// ---- The run --------------------------------------------------------------------------------
-
-// Gives the session the table's rows and writes each one's figures as they come.
-class Sweep : public session::Driver {
-  public:
-    Sweep(Table &t, const Settings &s, const map::Map *m, const map::Axis &a, FILE *out)
-        : table_(t), out_(out), columns_(columns(s, t.layout())), chart_(s.drawing || s.rpmdrawing),
-          map_(m), axis_(a), efffrommap_(s.efffrommap)
-    {
-        std::string head;
-        for (const Column &c : columns_)
-            head += (head.empty() ? "" : ",") + std::string(c.name);
-        line(head);
-    }
-    const std::vector<chart::Point> &points() const { return points_; }
-    const std::vector<std::string> &rows() const { return rows_; } // of each point, its row
-
-    bool next(session::Point &p) override
-    {
-        if (!again_) {
-            if (!table_.next(row_))
-                return false;
-            // With an effectiveness the manifold temperature waits for the outlet's: the row
-            // is reported first with the intercooler the calculator holds now.
-            tempout_ = row_.iceff >= 0;
-            if (tempout_)
-                row_.point.cooled = held_;
-            table_eff_ = row_.point.line[site::kCompreff];
-            rounds_ = 0;
-            usingmap_ = false;
-            done_ = false;
-        }
-        again_ = false;
-        held_ = row_.point.cooled;
-        p = row_.point;
-        return true;
-    }
-
-    void reported(const session::Report &r) override
-    {
-        if (tempout_) {
-            tempout_ = false;
-            std::string cooled;
-            if (!site::cooled(row_, r.tempout, cooled))
-                die(1, where() + ": the outlet temperature \"" + r.tempout +
-                           "\" is no number, so iceff gives no manifold temperature");
-            if (cooled != row_.point.cooled) {
-                row_.point.cooled = cooled;
-                again_ = true;
-                return;
-            }
-        }
-        map::Figures placed;
-        if (map_) {
-            placed = map::place(*map_, axis_, r.corrflow, r.compratio);
-            if (efffrommap_ && again(placed))
-                return;
-        }
-        const Figures f{row_, r, placed, usingmap_};
-        std::string s;
-        for (const Column &c : columns_)
-            s += (s.empty() ? "" : ",") + c.cell(f);
-        line(s);
-        if (chart_) {
-            points_.push_back(point(r, placed));
-            rows_.push_back(where());
-        }
-    }
-
-  private:
-    // The figures of a point for the charts, as numbers: NaN where a cell is empty or no
-    // number, an infinity where the calculator printed one.
-    static double value(const std::string &cell)
-    {
-        double v = NAN;
-        if (cell == "inf" || cell == "-inf")
-            return cell[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-        return table::number(cell, '.', v) ? v : NAN;
-    }
-    chart::Point point(const session::Report &r, const map::Figures &placed) const
-    {
-        chart::Point p;
-        p.flow = value(r.corrflow);
-        p.ratio = value(r.compratio);
-        p.rpm = value(row_.point.line[site::kRpm]);
-        p.presout = value(r.presout);
-        p.presman = value(r.presman);
-        p.massflow = value(r.massflow);
-        p.voleff = value(r.voleff);
-        p.compreff = value(r.compreff);
-        if (map_) {
-            // An infinite flow is beyond the map's axis as it is beyond the calculator's.
-            p.flow = std::isinf(p.flow) ? p.flow : value(placed.mapflow);
-            p.surge = value(placed.surge_margin);
-            p.choke = value(placed.choke_margin);
-            p.shaft = value(placed.speed);
-            p.mapeff = value(placed.mapeff);
-            p.verdict = chart::verdict(placed.verdict);
-        }
-        return p;
-    }
-    std::string where() const
-    {
-        return "row " + std::to_string(row_.number) + " (line " + std::to_string(row_.line) + ")";
-    }
-    // With the efficiency from the map: whether the row goes again with the map's efficiency
-    // at the point just reported. It settles when the two differ by less than 0.05 points; a
-    // point outside the islands keeps the table's.
-    bool again(const map::Figures &placed)
-    {
-        std::string &eff = row_.point.line[site::kCompreff];
-        if (done_)
-            return false;
-        if (!placed.haseff) {
-            if (!usingmap_)
-                return false;
-            // The map's efficiency moved the point off the islands: back to the table's.
-            fprintf(stderr,
-                    "%s: %s: the efficiency from the map (%s) moves the point off its islands; "
-                    "the table's (%s) is kept\n",
-                    kMe, where().c_str(), eff.c_str(), table_eff_.c_str());
-            eff = table_eff_;
-            usingmap_ = false;
-            done_ = true;
-            return report();
-        }
-        double used = 0, given = 0;
-        if (!table::number(eff, '.', used) || !table::number(placed.mapeff, '.', given))
-            return false;
-        if (std::fabs(given - used) < 0.05) {
-            usingmap_ = true;
-            return false;
-        }
-        if (rounds_ == kRounds) {
-            fprintf(stderr,
-                    "%s: %s: the efficiency from the map did not settle in %d rounds (%s used, "
-                    "%s at the point it gives); the last is kept\n",
-                    kMe, where().c_str(), kRounds, eff.c_str(), placed.mapeff.c_str());
-            return false;
-        }
-        ++rounds_;
-        eff = placed.mapeff;
-        usingmap_ = true;
-        return report();
-    }
-    // The row goes again; with an effectiveness, a new outlet temperature gives a new manifold
-    // temperature first.
-    bool report()
-    {
-        tempout_ = row_.iceff >= 0;
-        again_ = true;
-        return true;
-    }
-    static constexpr int kRounds = 20;
-
-    void line(std::string &s)
-    {
-        s.push_back('\n');
-        fwrite(s.data(), 1, s.size(), out_);
-    }
-    void line(const std::string &s)
-    {
-        std::string t = s;
-        line(t);
-    }
-    Table &table_;
-    FILE *out_;
-    std::vector<Column> columns_;
-    bool chart_;
-    std::vector<chart::Point> points_;
-    site::Row row_;
-    std::string held_;     // the intercooler temperature the calculator holds
-    bool tempout_ = false; // the report awaited gives the outlet temperature for iceff
-    bool again_ = false;   // the row goes again, with its manifold temperature
-    const map::Map *map_;
-    map::Axis axis_;
-    bool efffrommap_;
-    std::string table_eff_; // the row's efficiency as the table gives it
-    int rounds_ = 0;        // reports with the map's efficiency
-    bool usingmap_ = false; // the efficiency used is the map's
-    bool done_ = false;     // the map's efficiency was tried and given up for this row
-    std::vector<std::string> rows_;
-};
 
 // The charts' files, when there are any, can be written: checked before any work, so that a
-// folder or a path that cannot be written fails at once. Each is written beside its place and
-// renamed there when the run has gone through.
-void writable(const Settings &s)
+// folder or a path that cannot be written fails at once. Each is written beside its place
+// (cli::Replacement) and renamed there when the run has gone through; a failed run leaves a file
+// that was there as it was.
+bool writable(const Settings &s, cli::Replacement &svgfile, cli::Replacement &rpmfile, Failure &f)
 {
-    // Through cli::Replacement: written beside the file, renamed onto it by commit().
-    const auto open = [](cli::Replacement &file, const std::string &path) {
+    const auto open = [&f](cli::Replacement &file, const std::string &path) {
         struct stat st {};
         const bool there = stat(path.c_str(), &st) == 0;
         if (there && S_ISDIR(st.st_mode))
-            die(2, cli::cannotwrite(path, EISDIR));
+            return fail(f, 2, cli::cannotwrite(path, EISDIR));
         // A file that is there must take writing (opened to append, it stays as it is).
-        FILE *f = there ? fopen(path.c_str(), "ab") : nullptr;
-        if (there && f == nullptr)
-            die(2, cli::cannotwrite(path, errno));
-        if (f != nullptr)
-            fclose(f);
+        FILE *file0 = there ? fopen(path.c_str(), "ab") : nullptr;
+        if (there && file0 == nullptr)
+            return fail(f, 2, cli::cannotwrite(path, errno));
+        if (file0 != nullptr)
+            fclose(file0);
         const cli::Error e = file.open(path);
-        if (e)
-            die(e.status, e.message);
+        return !e || fail(f, e.status, e.message);
     };
-    if (s.drawing && s.svg != "-")
-        open(svgfile, s.svg);
-    if (s.rpmdrawing && s.svgrpm != "-")
-        open(rpmfile, s.svgrpm);
+    return (!s.drawing || s.svg == "-" || open(svgfile, s.svg)) &&
+           (!s.rpmdrawing || s.svgrpm == "-" || open(rpmfile, s.svgrpm));
+}
+
+// The map's files read into m and its axis made; the chart is then drawn on it.
+bool readmap(Settings &s, map::Map &m, map::Axis &axis, Failure &f)
+{
+    map::Error e;
+    for (const std::string &file : s.maps)
+        if (!map::read(file, m, e))
+            return fail(f, e.status, e.message);
+    m.wheel = s.wheel;
+    if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
+        return fail(f, e.status, e.message);
+    for (const std::string &note : m.notes) // what was guessed or mended
+        fprintf(stderr, "%s: %s\n", kMe, note.c_str());
+    if (!s.savemap.empty() && !map::save(m, axis, s.savemap, e))
+        return fail(f, e.status, e.message);
+    s.chart.map = &m;
+    s.chart.flowname = map::axisname(axis);
+    return true;
+}
+
+// A point of the chart and the row it came from, for the message when it is beyond the axes.
+struct Drawn {
+    long number, line;
+};
+
+// What stderr is told of a row's efficiency from the map.
+void told(const site::Row &row, Source source)
+{
+    if (source == Source::offmap)
+        fprintf(stderr,
+                "%s: %s: the point is outside every island of the map; the table's efficiency "
+                "(%s) is kept\n",
+                kMe, row.where().c_str(), row.text[site::kCompreff].c_str());
+    else if (source == Source::unsettled)
+        fprintf(stderr,
+                "%s: %s: no efficiency on the map's islands is the map's own at the point it "
+                "gives; the table's (%s) is kept\n",
+                kMe, row.where().c_str(), row.text[site::kCompreff].c_str());
+}
+
+// A row's point for the charts, as computed: NaN where the map says nothing.
+chart::Point point(const Worked &w, bool onmap)
+{
+    chart::Point p;
+    const map::Figures &f = w.placed;
+    p.flow = widen(w.r.corrflow);
+    p.ratio = widen(w.r.compratio);
+    p.rpm = widen(w.in[site::kRpm]);
+    p.presout = widen(w.in[site::kPresout]);
+    p.presman = widen(w.in[site::kPresman]);
+    p.massflow = widen(w.r.massflow);
+    p.voleff = widen(w.in[site::kVoleff]);
+    p.compreff = widen(w.in[site::kCompreff]);
+    if (onmap) {
+        // An infinite flow is beyond the map's axis as it is beyond the calculator's.
+        p.flow = std::isinf(p.flow) ? p.flow : f.placed ? f.mapflow : NAN;
+        p.surge = f.hassurge ? f.surge_margin : NAN;
+        p.choke = f.haschoke ? f.choke_margin : NAN;
+        p.shaft = f.hasspeed ? f.speed : NAN;
+        p.mapeff = f.haseff ? f.eff : NAN;
+        p.verdict = chart::verdict(map::verdictname(f.verdict));
+    }
+    return p;
+}
+
+// Reads the table through once, working each row out and writing its line to out as it goes.
+bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axis &axis, FILE *out,
+           std::vector<chart::Point> &points, std::vector<Drawn> &rows, Failure &f)
+{
+    table::Reader reader(in.file);
+    table::Record record;
+    auto readable = [&] { return !reader.failed() || fail(f, 2, in.failed); };
+    if (!reader.next(record))
+        return readable() && fail(f, 1, "no header row");
+    const std::string at = "line " + std::to_string(record.line) + ": ";
+    if (record.toolong >= 0)
+        return fail(f, 1,
+                    at + "a header cell of " + std::to_string(table::kLongest) +
+                        " characters or more");
+    if (record.open)
+        return fail(f, 1, at + "a quoted cell is not closed before the end of the table");
+    site::Layout layout;
+    std::string why;
+    if (!layout.read(record.cells, why))
+        return fail(f, 1, at + why);
+    site::Rows settle(layout, reader.decimal());
+    // The output as the table came in, a ";" table with decimal commas, or as --csv says.
+    const char separator = s.csv != 0 ? s.csv : reader.separator() == ';' ? ';' : ',';
+    const Columns columns(layout, s.power, m != nullptr, s.efffrommap, separator,
+                          m != nullptr && m->tipspeeds);
+    const Rowwork work(m, axis, s.efffrommap);
+
+    std::string line = columns.header();
+    line += '\n';
+    site::Row row;
+    Worked w;
+    long count = 0;
+    while (reader.next(record)) {
+        if (!settle.next(record, row, why))
+            return readable() && fail(f, 1, why);
+        Source source = Source::table;
+        if (!work.work(row, w, source, f))
+            return false;
+        told(row, source);
+        columns.write(line, row, w, source);
+        line += '\n';
+        if (line.size() >= 60000) {
+            if (fwrite(line.data(), 1, line.size(), out) != line.size())
+                return fail(f, 2, "cannot write a scratch file" + reason(errno));
+            line.clear();
+        }
+        if (s.drawing || s.rpmdrawing) {
+            points.push_back(point(w, m != nullptr));
+            rows.push_back({row.number, row.line});
+        }
+        ++count;
+    }
+    if (!readable())
+        return false;
+    if (count == 0)
+        return fail(f, 1, "no data rows");
+    if (fwrite(line.data(), 1, line.size(), out) != line.size() || fflush(out) != 0 || ferror(out))
+        return fail(f, 2, "cannot write a scratch file" + reason(errno));
+    return true;
 }
 
 std::string shown(double v)
@@ -494,72 +251,57 @@ std::string shown(double v)
 }
 
 // One chart into its file, or to standard output for "-" (the CSV goes to --output).
-void drawn(const std::string &path, const cli::Replacement &file,
-           const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d)
+bool drawn(const std::string &path, const cli::Replacement &file,
+           const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d, Failure &f)
 {
     const bool piped = path == "-";
     d = draw(piped ? stdout : file.file());
     if (piped && (!d.ok || fflush(stdout) != 0 || ferror(stdout)))
-        die(2, cli::cannotwrite("standard output", errno));
-    if (!d.ok)
-        die(2, cli::cannotwrite(path, errno));
+        return fail(f, 2, cli::cannotwrite("standard output", errno));
+    return d.ok || fail(f, 2, cli::cannotwrite(path, errno));
 }
 
 // The charts drawn, and what they left out named on standard error.
-void draw(const Settings &s, const Sweep &sweep)
+bool draw(const Settings &s, const std::vector<chart::Point> &points,
+          const std::vector<Drawn> &rows, const cli::Replacement &svgfile,
+          const cli::Replacement &rpmfile, Failure &f)
 {
     const std::vector<chart::Series> lines = {
-        {s.input.empty() || s.input == "-" ? "standard input" : s.input, "", sweep.points()}};
+        {s.readsinput() ? "standard input" : s.input, "", points}};
     chart::Drawn d, rpm;
-    if (s.drawing)
-        drawn(
-            s.svg, svgfile, [&](FILE *f) { return chart::write(f, lines, s.chart); }, d);
-    if (s.rpmdrawing)
-        drawn(
-            s.svgrpm, rpmfile, [&](FILE *f) { return chart::writerpm(f, lines, s.chart); }, rpm);
-    for (const chart::Which &w : s.drawing ? d.unnumbered : rpm.unnumbered) {
-        const chart::Point &p = sweep.points()[w.point];
-        fprintf(stderr, "%s: %s (rpm %s): its figures are not numbers; left out of the chart\n",
-                kMe, sweep.rows()[w.point].c_str(), shown(p.rpm).c_str());
-    }
-    for (const chart::Which &w : d.beyond) {
-        const chart::Point &p = sweep.points()[w.point];
+    if (s.drawing &&
+        !drawn(
+            s.svg, svgfile, [&](FILE *out) { return chart::write(out, lines, s.chart); }, d, f))
+        return false;
+    if (s.rpmdrawing &&
+        !drawn(
+            s.svgrpm, rpmfile, [&](FILE *out) { return chart::writerpm(out, lines, s.chart); }, rpm,
+            f))
+        return false;
+    auto where = [&](size_t i) {
+        return "row " + std::to_string(rows[i].number) + " (line " + std::to_string(rows[i].line) +
+               ") (rpm " + shown(points[i].rpm) + ")";
+    };
+    for (const chart::Which &w : s.drawing ? d.unnumbered : rpm.unnumbered)
+        fprintf(stderr, "%s: %s: its figures are not numbers; left out of the chart\n", kMe,
+                where(w.point).c_str());
+    for (const chart::Which &w : d.beyond)
         fprintf(stderr,
-                "%s: %s (rpm %s): flow %s, ratio %s is beyond the chart's axes; drawn at "
-                "their edge\n",
-                kMe, sweep.rows()[w.point].c_str(), shown(p.rpm).c_str(), shown(p.flow).c_str(),
-                shown(p.ratio).c_str());
-    }
+                "%s: %s: flow %s, ratio %s is beyond the chart's axes; drawn at their edge\n", kMe,
+                where(w.point).c_str(), shown(points[w.point].flow).c_str(),
+                shown(points[w.point].ratio).c_str());
+    return true;
 }
 
-// The map's files read into m and its axis made, or out with the map's status; the chart is
-// then drawn on it.
-void readmap(Settings &s, map::Map &m, map::Axis &axis)
-{
-    map::Error e;
-    for (const std::string &f : s.maps)
-        if (!map::read(f, m, e))
-            die(e.status, e.message);
-    m.wheel = s.wheel;
-    if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
-        die(e.status, e.message);
-    for (const std::string &note : m.notes) // what was guessed or mended
-        fprintf(stderr, "%s: %s\n", kMe, note.c_str());
-    if (!s.savemap.empty() && !map::save(m, axis, s.savemap, e))
-        die(e.status, e.message);
-    s.chart.map = &m;
-    s.chart.flowname = map::axisname(axis);
-}
-
-// The CSV from the scratch file to --output's file, replaced only when all of it is written,
-// or to standard output.
-void deliver(FILE *out, const Settings &s)
+// The result, held until now, to --output's file (replaced only when all of it is written) or
+// to standard output.
+bool copyout(FILE *out, const Settings &s, Failure &f)
 {
     cli::Replacement file;
     if (!s.output.empty()) {
         const cli::Error e = file.open(s.output);
         if (e)
-            die(e.status, e.message);
+            return fail(f, e.status, e.message);
     }
     FILE *const csv = s.output.empty() ? stdout : file.file();
     rewind(out);
@@ -570,13 +312,62 @@ void deliver(FILE *out, const Settings &s)
             break;
     if (ferror(out)) {
         file.discard();
-        die(2, "cannot read a scratch file");
+        return fail(f, 2, "cannot read a scratch file");
     }
     if (!s.output.empty()) {
         const cli::Error e = file.commit();
         if (e)
-            die(e.status, e.message);
+            return fail(f, e.status, e.message);
     }
+    if (fflush(stdout) != 0 || ferror(stdout))
+        return fail(f, 2, "standard output cannot be written" + reason(errno));
+    return true;
+}
+
+bool run(Settings &s, Failure &f)
+{
+    if (!s.chart.titled)
+        s.chart.title = s.readsinput() ? "standard input" : s.input;
+    // The charts' files first: one that cannot be written fails before the map is read.
+    cli::Replacement svgfile, rpmfile; // gone unless the run goes through
+    if (!writable(s, svgfile, rpmfile, f))
+        return false;
+    map::Map m;
+    map::Axis axis;
+    if (!s.maps.empty() && !readmap(s, m, axis, f))
+        return false;
+    chart::Image underlay;
+    if (!s.underlay.empty()) {
+        std::string why;
+        if (!chart::load(s.underlay, underlay, why))
+            return fail(f, 2, why);
+        s.chart.underlay = &underlay;
+    }
+    Input in;
+    if (!open(s, in, f))
+        return false;
+    FILE *out = scratch();
+    if (out == nullptr)
+        return fail(f, 2, "cannot make a scratch file" + reason(errno));
+    std::vector<chart::Point> points;
+    std::vector<Drawn> rows;
+    const bool done =
+        sweep(s, in, m.files.empty() ? nullptr : &m, axis, out, points, rows, f) &&
+        (!(s.drawing || s.rpmdrawing) || draw(s, points, rows, svgfile, rpmfile, f)) &&
+        copyout(out, s, f);
+    if (in.file != stdin)
+        fclose(in.file);
+    fclose(out);
+    if (!done)
+        return false;
+    // The output went through: the charts go into place.
+    for (cli::Replacement *file : {&svgfile, &rpmfile})
+        if (file->file() != nullptr) {
+            const cli::Error e = file->commit();
+            if (e)
+                return fail(f, e.status, e.message);
+        }
+    return true;
 }
 
 } // namespace
@@ -584,7 +375,10 @@ void deliver(FILE *out, const Settings &s)
 int main(int argc, char **argv)
 {
 #ifdef _WIN32
+    // Bytes as they are: every line ends in "\n" alone, messages too, as on POSIX. (The
+    // sweep links no console code, which does this for the calculator.)
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
     Settings s;
     const cli::Result r = parse(argc, argv, s);
@@ -597,52 +391,11 @@ int main(int argc, char **argv)
         return cli::fail(kMe, closed);
     if (!r.answer.empty())
         return cli::answer(kMe, r.answer);
-    if (!s.chart.titled)
-        s.chart.title = s.readsinput() ? "standard input" : s.input;
-    // The chart's file first: one that cannot be written fails before the map is read.
-    writable(s);
-    map::Map m;
-    map::Axis axis;
-    if (!s.maps.empty())
-        readmap(s, m, axis);
-    chart::Image underlay;
-    if (!s.underlay.empty()) {
-        std::string why;
-        if (!chart::load(s.underlay, underlay, why))
-            die(2, why);
-        s.chart.underlay = &underlay;
+    Failure f;
+    if (!run(s, f)) {
+        fprintf(stderr, "%s: %s\n", kMe, f.message.c_str());
+        return f.status;
     }
-    const Input in = open(s);
-
-    {
-        Table check(in);
-        site::Row row;
-        while (check.next(row)) {
-        }
-    }
-
-    FILE *out = scratch();
-    if (out == nullptr)
-        die(2, "cannot make a scratch file" + reason(errno));
-    Table run(in);
-    Sweep sweep(run, s, m.files.empty() ? nullptr : &m, axis, out);
-    std::string why;
-    if (!session::run(sweep, why))
-        die(2, why);
-    if (fflush(out) != 0 || ferror(out))
-        die(2, "cannot write a scratch file" + reason(errno));
-
-    draw(s, sweep);
-    deliver(out, s);
-    if (fflush(stdout) != 0 || ferror(stdout))
-        die(2, "standard output cannot be written" + reason(errno));
-    // The output went through: the charts go into place.
-    for (cli::Replacement *file : {&svgfile, &rpmfile})
-        if (file->file() != nullptr) {
-            const cli::Error e = file->commit();
-            if (e)
-                die(e.status, e.message);
-        }
     fflush(stderr);
-    _Exit(0);
+    return 0;
 }

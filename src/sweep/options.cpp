@@ -18,6 +18,13 @@ bool positive(const std::string &s, double above, double &v)
     return table::number(s, '.', v) && std::isfinite(v) && v > above;
 }
 
+// --csv's value: the output's separator.
+std::string csvform(const std::string &v, char &separator)
+{
+    separator = v == "comma" ? ',' : v == "semicolon" ? ';' : '\0';
+    return separator != 0 ? "" : "--csv takes comma or semicolon";
+}
+
 // Each option and what it sets in s. A setter gives "" when the value is good, else why not.
 std::vector<cli::Option> options(Settings &s)
 {
@@ -59,6 +66,10 @@ std::vector<cli::Option> options(Settings &s)
          [&s](const std::string &v) {
              return positive(v, 1, s.chart.ratiomax) ? "" : "--ratio-max takes a number above 1";
          }},
+        {"--csv", "FORM",
+         "the output as comma or semicolon (with decimal commas): the table's "
+         "own without it",
+         [&s](const std::string &v) { return csvform(v, s.csv); }},
         {"--map", "FILE", "a digitised compressor map (repeatable: the files make one map)",
          [&s](const std::string &v) {
              s.maps.push_back(v);
@@ -166,7 +177,8 @@ const cli::Program &program()
         "value of the row before. Metric: tempin_c tempman_c sucvac_kpa presout_kpa\n"
         "presman_kpa presout_bar presman_bar litres. The site (at most one): baro (in Hg)\n"
         "baro_kpa altitude (ft) altitude_m. The intercooler: icdrop or icdrop_kpa in\n"
-        "place of presman, iceff (percent) in place of tempman.\n"
+        "place of presman, iceff (percent) in place of tempman. massflow (lb/min) fixes\n"
+        "the mass flow: voleff is solved for it.\n"
         "Exit status: 0 done, 1 a bad table, 2 a file, 64 a bad option.\n",
         1,
         "table",
