@@ -8,32 +8,21 @@
 // standard output after a failure: the table is read once, and the result is held in a scratch
 // file until the whole table and the chart are done.
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #endif
 
 #include "chart.h"
 #include "cli.h"
-#include "columns.h"
 #include "files.h"
-#include "format.h"
 #include "map.h"
-#include "row.h"
 #include "settings.h"
-#include "site.h"
-#include "table.h"
-#include "turbocalc.h"
+#include "sweep.h"
 
 namespace sweep {
 
@@ -44,79 +33,6 @@ const char *const kMe = "turbocalc-sweep";
 namespace {
 
 using namespace sweep;
-
-std::string reason(int err) { return err ? std::string(": ") + strerror(err) : std::string(); }
-
-bool fail(Failure &f, int status, const std::string &message)
-{
-    f = {status, message};
-    return false;
-}
-
-// A file for this run alone, gone when the run ends.
-FILE *scratch()
-{
-#ifdef _WIN32
-    // tmpfile() here makes its file at the root of the drive, where users may not write.
-    wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
-    if (n == 0 || n > MAX_PATH || GetTempFileNameW(dir, L"tcs", 0, name) == 0)
-        return nullptr;
-    return _wfopen(name, L"w+bTD");
-#else
-    return tmpfile();
-#endif
-}
-
-// The table's file, or standard input; named: what its messages call it.
-struct Input {
-    FILE *file = nullptr;
-    std::string failed; // the message when it cannot be read
-};
-
-bool open(const Settings &s, Input &in, Failure &f)
-{
-    const bool named = !s.input.empty() && s.input != "-";
-    in.failed = named ? s.input + ": cannot be read" : "standard input cannot be read";
-    if (named) {
-        in.file = fopen(s.input.c_str(), "rb");
-        if (in.file == nullptr)
-            return fail(f, 2, in.failed + reason(errno));
-    } else {
-#ifdef _WIN32
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
-        in.file = stdin;
-    }
-    struct stat st {};
-    if (fstat(fileno(in.file), &st) != 0 || S_ISDIR(st.st_mode))
-        return fail(f, 2, in.failed);
-    return true;
-}
-
-// The charts' files, when there are any, can be written: checked before any work, so that a
-// folder or a path that cannot be written fails at once. Each is written beside its place
-// (cli::Replacement) and renamed there when the run has gone through; a failed run leaves a file
-// that was there as it was.
-bool writable(const Settings &s, cli::Replacement &svgfile, cli::Replacement &rpmfile, Failure &f)
-{
-    const auto open = [&f](cli::Replacement &file, const std::string &path) {
-        struct stat st {};
-        const bool there = stat(path.c_str(), &st) == 0;
-        if (there && S_ISDIR(st.st_mode))
-            return fail(f, 2, cli::cannotwrite(path, EISDIR));
-        // A file that is there must take writing (opened to append, it stays as it is).
-        FILE *file0 = there ? fopen(path.c_str(), "ab") : nullptr;
-        if (there && file0 == nullptr)
-            return fail(f, 2, cli::cannotwrite(path, errno));
-        if (file0 != nullptr)
-            fclose(file0);
-        const cli::Error e = file.open(path);
-        return !e || fail(f, e.status, e.message);
-    };
-    return (!s.drawing || s.svg == "-" || open(svgfile, s.svg)) &&
-           (!s.rpmdrawing || s.svgrpm == "-" || open(rpmfile, s.svgrpm));
-}
 
 // The map's files read into m and its axis made; the chart is then drawn on it.
 bool readmap(Settings &s, map::Map &m, map::Axis &axis, Failure &f)
@@ -137,193 +53,13 @@ bool readmap(Settings &s, map::Map &m, map::Axis &axis, Failure &f)
     return true;
 }
 
-// A point of the chart and the row it came from, for the message when it is beyond the axes.
-struct Drawn {
-    long number, line;
-};
-
-// What stderr is told of a row's efficiency from the map.
-void told(const site::Row &row, Source source)
-{
-    if (source == Source::offmap)
-        fprintf(stderr,
-                "%s: %s: the point is outside every island of the map; the table's efficiency "
-                "(%s) is kept\n",
-                kMe, row.where().c_str(), row.text[site::kCompreff].c_str());
-    else if (source == Source::unsettled)
-        fprintf(stderr,
-                "%s: %s: no efficiency on the map's islands is the map's own at the point it "
-                "gives; the table's (%s) is kept\n",
-                kMe, row.where().c_str(), row.text[site::kCompreff].c_str());
-}
-
-// A row's point for the charts, as computed: NaN where the map says nothing.
-chart::Point point(const Worked &w, bool onmap)
-{
-    chart::Point p;
-    const map::Figures &f = w.placed;
-    p.flow = widen(w.r.corrflow);
-    p.ratio = widen(w.r.compratio);
-    p.rpm = widen(w.in[site::kRpm]);
-    p.presout = widen(w.in[site::kPresout]);
-    p.presman = widen(w.in[site::kPresman]);
-    p.massflow = widen(w.r.massflow);
-    p.voleff = widen(w.in[site::kVoleff]);
-    p.compreff = widen(w.in[site::kCompreff]);
-    if (onmap) {
-        // An infinite flow is beyond the map's axis as it is beyond the calculator's.
-        p.flow = std::isinf(p.flow) ? p.flow : f.placed ? f.mapflow : NAN;
-        p.surge = f.hassurge ? f.surge_margin : NAN;
-        p.choke = f.haschoke ? f.choke_margin : NAN;
-        p.shaft = f.hasspeed ? f.speed : NAN;
-        p.mapeff = f.haseff ? f.eff : NAN;
-        p.verdict = chart::verdict(map::verdictname(f.verdict));
-    }
-    return p;
-}
-
-// Reads the table through once, working each row out and writing its line to out as it goes.
-bool sweep(const Settings &s, const Input &in, const map::Map *m, const map::Axis &axis, FILE *out,
-           std::vector<chart::Point> &points, std::vector<Drawn> &rows, Failure &f)
-{
-    table::Reader reader(in.file);
-    table::Record record;
-    auto readable = [&] { return !reader.failed() || fail(f, 2, in.failed); };
-    if (!reader.next(record))
-        return readable() && fail(f, 1, "no header row");
-    const std::string at = "line " + std::to_string(record.line) + ": ";
-    if (record.toolong >= 0)
-        return fail(f, 1,
-                    at + "a header cell of " + std::to_string(table::kLongest) +
-                        " characters or more");
-    if (record.open)
-        return fail(f, 1, at + "a quoted cell is not closed before the end of the table");
-    site::Layout layout;
-    std::string why;
-    if (!layout.read(record.cells, why))
-        return fail(f, 1, at + why);
-    site::Rows settle(layout, reader.decimal());
-    // The output as the table came in, a ";" table with decimal commas, or as --csv says.
-    const char separator = s.csv != 0 ? s.csv : reader.separator() == ';' ? ';' : ',';
-    const Columns columns(layout, s.power, m != nullptr, s.efffrommap, separator,
-                          m != nullptr && m->tipspeeds);
-    const Rowwork work(m, axis, s.efffrommap);
-
-    std::string line = columns.header();
-    line += '\n';
-    site::Row row;
-    Worked w;
-    long count = 0;
-    while (reader.next(record)) {
-        if (!settle.next(record, row, why))
-            return readable() && fail(f, 1, why);
-        Source source = Source::table;
-        if (!work.work(row, w, source, f))
-            return false;
-        told(row, source);
-        columns.write(line, row, w, source);
-        line += '\n';
-        if (line.size() >= 60000) {
-            if (fwrite(line.data(), 1, line.size(), out) != line.size())
-                return fail(f, 2, "cannot write a scratch file" + reason(errno));
-            line.clear();
-        }
-        if (s.drawing || s.rpmdrawing) {
-            points.push_back(point(w, m != nullptr));
-            rows.push_back({row.number, row.line});
-        }
-        ++count;
-    }
-    if (!readable())
-        return false;
-    if (count == 0)
-        return fail(f, 1, "no data rows");
-    if (fwrite(line.data(), 1, line.size(), out) != line.size() || fflush(out) != 0 || ferror(out))
-        return fail(f, 2, "cannot write a scratch file" + reason(errno));
-    return true;
-}
-
-// One chart into its file, or to standard output for "-" (the CSV goes to --output).
-bool drawn(const std::string &path, const cli::Replacement &file,
-           const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d, Failure &f)
-{
-    const bool piped = path == "-";
-    d = draw(piped ? stdout : file.file());
-    if (piped && (!d.ok || fflush(stdout) != 0 || ferror(stdout)))
-        return fail(f, 2, cli::cannotwrite("standard output", errno));
-    return d.ok || fail(f, 2, cli::cannotwrite(path, errno));
-}
-
-// The charts drawn, and what they left out named on standard error.
-bool draw(const Settings &s, const std::vector<chart::Point> &points,
-          const std::vector<Drawn> &rows, const cli::Replacement &svgfile,
-          const cli::Replacement &rpmfile, Failure &f)
-{
-    const std::vector<chart::Series> lines = {
-        {s.readsinput() ? "standard input" : s.input, "", points}};
-    chart::Drawn d, rpm;
-    if (s.drawing &&
-        !drawn(
-            s.svg, svgfile, [&](FILE *out) { return chart::write(out, lines, s.chart); }, d, f))
-        return false;
-    if (s.rpmdrawing &&
-        !drawn(
-            s.svgrpm, rpmfile, [&](FILE *out) { return chart::writerpm(out, lines, s.chart); }, rpm,
-            f))
-        return false;
-    auto where = [&](size_t i) {
-        return "row " + std::to_string(rows[i].number) + " (line " + std::to_string(rows[i].line) +
-               ") (rpm " + format::general(points[i].rpm, 10) + ")";
-    };
-    for (const chart::Which &w : s.drawing ? d.unnumbered : rpm.unnumbered)
-        fprintf(stderr, "%s: %s: its figures are not numbers; left out of the chart\n", kMe,
-                where(w.point).c_str());
-    for (const chart::Which &w : d.beyond)
-        fprintf(stderr,
-                "%s: %s: flow %s, ratio %s is beyond the chart's axes; drawn at their edge\n", kMe,
-                where(w.point).c_str(), format::general(points[w.point].flow, 10).c_str(),
-                format::general(points[w.point].ratio, 10).c_str());
-    return true;
-}
-
-// The result, held until now, to --output's file (replaced only when all of it is written) or
-// to standard output.
-bool copyout(FILE *out, const Settings &s, Failure &f)
-{
-    cli::Replacement file;
-    if (!s.output.empty()) {
-        const cli::Error e = file.open(s.output);
-        if (e)
-            return fail(f, e.status, e.message);
-    }
-    FILE *const csv = s.output.empty() ? stdout : file.file();
-    rewind(out);
-    char buf[65536];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, out)) > 0)
-        if (fwrite(buf, 1, n, csv) != n)
-            break;
-    if (ferror(out)) {
-        file.discard();
-        return fail(f, 2, "cannot read a scratch file");
-    }
-    if (!s.output.empty()) {
-        const cli::Error e = file.commit();
-        if (e)
-            return fail(f, e.status, e.message);
-    }
-    if (fflush(stdout) != 0 || ferror(stdout))
-        return fail(f, 2, "standard output cannot be written" + reason(errno));
-    return true;
-}
-
 bool run(Settings &s, Failure &f)
 {
     if (!s.chart.titled)
         s.chart.title = s.readsinput() ? "standard input" : s.input;
     // The charts' files first: one that cannot be written fails before the map is read.
     cli::Replacement svgfile, rpmfile; // gone unless the run goes through
-    if (!writable(s, svgfile, rpmfile, f))
+    if (!openchartfiles(s, svgfile, rpmfile, f))
         return false;
     map::Map m;
     map::Axis axis;
@@ -337,16 +73,16 @@ bool run(Settings &s, Failure &f)
         s.chart.underlay = &underlay;
     }
     Input in;
-    if (!open(s, in, f))
+    if (!openinput(s, in, f))
         return false;
     FILE *out = scratch();
     if (out == nullptr)
         return fail(f, 2, "cannot make a scratch file" + reason(errno));
     std::vector<chart::Point> points;
-    std::vector<Drawn> rows;
+    std::vector<Origin> origins;
     const bool done =
-        sweep(s, in, m.files.empty() ? nullptr : &m, axis, out, points, rows, f) &&
-        (!(s.drawing || s.rpmdrawing) || draw(s, points, rows, svgfile, rpmfile, f)) &&
+        pass(s, in, m.files.empty() ? nullptr : &m, axis, out, points, origins, f) &&
+        (!(s.drawing || s.rpmdrawing) || draw(s, points, origins, svgfile, rpmfile, f)) &&
         copyout(out, s, f);
     if (in.file != stdin)
         fclose(in.file);

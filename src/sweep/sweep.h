@@ -1,0 +1,63 @@
+// The steps of one turbocalc-sweep run, for main.cpp: the run's files, the table read through
+// once, the charts drawn. Each returns false with the failure set, for main to tell.
+#ifndef SWEEP_SWEEP_H
+#define SWEEP_SWEEP_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "chart.h"
+#include "files.h"
+#include "map.h"
+#include "row.h"
+#include "settings.h"
+
+namespace sweep {
+
+// ": REASON" for an errno, or nothing.
+std::string reason(int err);
+
+// f set to status and message; false.
+bool fail(Failure &f, int status, const std::string &message);
+
+// A file for this run alone, gone when the run ends.
+FILE *scratch();
+
+// The table's file, or standard input; named: what its messages call it.
+struct Input {
+    FILE *file = nullptr;
+    std::string unreadable; // the message when it cannot be read
+};
+
+// The table's file opened, or standard input taken as it is.
+bool openinput(const Settings &s, Input &in, Failure &f);
+
+// The charts' files, when there are any, checked and opened before any work, so that a folder
+// or a path that cannot be written fails at once. Each is written beside its place
+// (cli::Replacement) and renamed there when the run has gone through; a failed run leaves a file
+// that was there as it was.
+bool openchartfiles(const Settings &s, cli::Replacement &svgfile, cli::Replacement &rpmfile,
+                    Failure &f);
+
+// The result, held until now, to --output's file (replaced only when all of it is written) or
+// to standard output.
+bool copyout(FILE *out, const Settings &s, Failure &f);
+
+// The row a chart's point came from, for the messages about the point.
+struct Origin {
+    long number, line;
+};
+
+// Reads the table through once, working each row out and writing its line to out as it goes.
+bool pass(const Settings &s, const Input &in, const map::Map *m, const map::Axis &axis, FILE *out,
+          std::vector<chart::Point> &points, std::vector<Origin> &origins, Failure &f);
+
+// The charts drawn, and what they left out named on standard error.
+bool draw(const Settings &s, const std::vector<chart::Point> &points,
+          const std::vector<Origin> &origins, const cli::Replacement &svgfile,
+          const cli::Replacement &rpmfile, Failure &f);
+
+} // namespace sweep
+
+#endif
