@@ -72,8 +72,8 @@ void head(Out &s, const std::vector<Panel> &panels)
     s << "<defs>";
     for (size_t n = 0; n < panels.size(); ++n)
         s << "<clipPath id=\"" << clipid(n) << "\"><rect x=\""
-          << shortest(L + CW * static_cast<double>(n)) << "\" y=\"" << T << "\" width=\"" << W
-          << "\" height=\"" << H << "\"/></clipPath>";
+          << format::general(L + CW * static_cast<double>(n)) << "\" y=\"" << T << "\" width=\""
+          << W << "\" height=\"" << H << "\"/></clipPath>";
     s << "</defs>\n";
     if (!panels[0].options.transparent)
         s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
@@ -86,7 +86,7 @@ void underlay(Out &s, const Options &o, const Scale &c)
     const double y0 = c.py(o.box[3]), y1 = c.py(o.box[2]);
     s << "<image class=\"underlay\" clip-path=\"url(#" << c.clip << ")\" x=\"" << px(x0)
       << "\" y=\"" << px(y0) << "\" width=\"" << px(x1 - x0) << "\" height=\"" << px(y1 - y0)
-      << "\" opacity=\"" << format("%.3g", o.opacity)
+      << "\" opacity=\"" << format::general(o.opacity, 3)
       << "\" preserveAspectRatio=\"none\" xlink:href=\"data:" << o.underlay->mime << ";base64,"
       << base64(o.underlay->bytes) << "\"/>\n";
 }
@@ -147,7 +147,7 @@ std::string hover(const Series &l, const Point &p, const map::Map *m)
             t += (t.empty() ? "" : "\n") + escape(part);
     };
     auto fig = [](const char *name, double v, int decimals, const char *unit) {
-        return std::isfinite(v) ? name + fixed(v, decimals) + unit : std::string();
+        return std::isfinite(v) ? name + format::fixed(v, decimals) + unit : std::string();
     };
     add(fig("", p.rpm, 0, " rpm"));
     add(fig("pressure ratio ", p.ratio, 2, ""));
@@ -206,10 +206,11 @@ void operating(Out &s, const std::vector<Series> &lines,
             const Point &pt = lines[k].pts[i];
             if (!p.shown)
                 continue;
-            s << "<g class=\"point\" data-flow=\"" << format("%.10g", pt.flow) << "\" data-ratio=\""
-              << format("%.10g", pt.ratio) << "\" data-verdict=\"" << verdictname(pt.verdict)
-              << "\" transform=\"translate(" << px(p.x) << "," << px(p.y) << ")\"><title>"
-              << hover(lines[k], pt, m) << "</title>" << mark(pt.verdict, col) << "</g>\n";
+            s << "<g class=\"point\" data-flow=\"" << format::general(pt.flow, 10)
+              << "\" data-ratio=\"" << format::general(pt.ratio, 10) << "\" data-verdict=\""
+              << verdictname(pt.verdict) << "\" transform=\"translate(" << px(p.x) << "," << px(p.y)
+              << ")\"><title>" << hover(lines[k], pt, m) << "</title>" << mark(pt.verdict, col)
+              << "</g>\n";
             if (p.beyond)
                 s << "<circle class=\"beyond\" cx=\"" << px(p.x) << "\" cy=\"" << px(p.y)
                   << "\" r=\"8\" fill=\"none\" stroke=\"" << col
@@ -302,7 +303,7 @@ void panel(Out &s, const Panel &panel, Scale c, double x0, size_t n, size_t firs
             const Spot &p = marks[k][i];
             if (!p.shown || !std::isfinite(lines[k].pts[i].rpm))
                 continue;
-            const std::string t = format("%.10g", lines[k].pts[i].rpm);
+            const std::string t = format::general(lines[k].pts[i].rpm, 10);
             if (labels.place(t, p.x, p.y, kBeside, std::size(kBeside), at))
                 rpms.push_back({at, k});
             else
@@ -311,14 +312,16 @@ void panel(Out &s, const Panel &panel, Scale c, double x0, size_t n, size_t firs
     if (count <= kLeaders)
         for (const auto &ki : unplaced) {
             const Spot &p = marks[ki.first][ki.second];
-            if (labels.away(format("%.10g", lines[ki.first].pts[ki.second].rpm), p.x, p.y, 90, at))
+            if (labels.away(format::general(lines[ki.first].pts[ki.second].rpm, 10), p.x, p.y, 90,
+                            at))
                 rpms.push_back({at, ki.first});
         }
 
     const std::string flowname = o.flowname.empty() ? "Corrected flow, lb/min" : o.flowname;
     text(s, "name-x", x0 + L + W / 2.0, T + H + 40, 'm', flowname);
     text(s, "name-y", x0 + 20, T + H / 2.0, 'm', "Pressure ratio",
-         " transform=\"rotate(-90 " + shortest(x0 + 20) + " " + std::to_string(T + H / 2) + ")\"");
+         " transform=\"rotate(-90 " + format::general(x0 + 20) + " " + std::to_string(T + H / 2) +
+             ")\"");
     title(s, x0 + L, 22, x0 + CW - 10, o.title, mapnote(o.map));
     operating(s, lines, marks, rpms, o.map);
     legend(s, lines, o, x0);

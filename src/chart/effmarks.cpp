@@ -30,10 +30,11 @@ void effmarks(Out &s, const map::Map &m, const Scale &c, Labels &labels)
             if (!(p.eff >= 0) || !c.inside(p.flow, p.ratio))
                 continue;
             const double x = c.px(p.flow), y = c.py(p.ratio);
-            s << "<circle class=\"eff-point\" data-eff=\"" << format("%.10g", p.eff) << "\" cx=\""
-              << px(x) << "\" cy=\"" << px(y) << "\" " << effdot << "><title>" << fixed(p.eff, 1)
-              << " % at " << speedname(l.value, l.tip) << "</title></circle>\n";
-            const std::string t = format("%.0f", std::round(p.eff));
+            s << "<circle class=\"eff-point\" data-eff=\"" << format::general(p.eff, 10)
+              << "\" cx=\"" << px(x) << "\" cy=\"" << px(y) << "\" " << effdot << "><title>"
+              << format::fixed(p.eff, 1) << " % at " << speedname(l.value, l.tip)
+              << "</title></circle>\n";
+            const std::string t = format::fixed(std::round(p.eff), 0);
             Label at;
             for (int pass = 0; pass < 2; ++pass)
                 if (labels.place(t, x, y, kNear, std::size(kNear), at, 9, pass == 0)) {

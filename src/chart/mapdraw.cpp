@@ -29,7 +29,8 @@ const std::vector<map::Pt> &drawn(const map::Line &l)
 // part drawn solid and the straight segment that closes it dashed.
 void island(Out &s, const map::Line &l, const Scale &c)
 {
-    const std::string head = "class=\"island\" data-eff=\"" + shortest(l.value) + "\" points=\"";
+    const std::string head =
+        "class=\"island\" data-eff=\"" + format::general(l.value) + "\" points=\"";
     const std::string tail = "\" " + style(Kind::island, false) + "/>\n";
     const size_t n = l.pts.size();
     if (l.closing < 0 || static_cast<size_t>(l.closing) >= n) {
@@ -41,7 +42,7 @@ void island(Out &s, const map::Line &l, const Scale &c)
     for (size_t k = 0; k < n; ++k)
         open.push_back(l.pts[(b + k) % n]);
     s << "<polyline data-open=\"1\" " << head << points(open, c) << tail;
-    s << "<line class=\"island-closing\" data-eff=\"" << shortest(l.value) << "\" x1=\""
+    s << "<line class=\"island-closing\" data-eff=\"" << format::general(l.value) << "\" x1=\""
       << px(c.px(l.pts[a].flow)) << "\" y1=\"" << px(c.py(l.pts[a].ratio)) << "\" x2=\""
       << px(c.px(l.pts[b].flow)) << "\" y2=\"" << px(c.py(l.pts[b].ratio)) << "\" "
       << style(Kind::island, false) << " stroke-dasharray=\"3 3\"/>\n";
@@ -126,7 +127,7 @@ void islandlabel(Out &s, const map::Line &l, const Scale &c, Labels &labels)
         inward.push_back({'m', (mx - x) / d * 12, (my - y) / d * 8 + 3.5});
         tries.push_back({p, &inward.back(), 1});
     }
-    name(s, "island-label", shortest(l.value) + "%", tries, c, labels, kIsland, 10);
+    name(s, "island-label", format::general(l.value) + "%", tries, c, labels, kIsland, 10);
 }
 
 } // namespace
@@ -135,12 +136,12 @@ std::string speedname(double value, bool tip)
 {
     if (tip) {
         const double v = std::round(value * 10) / 10;
-        return (v == std::trunc(v) ? format("%.0f", v) : format("%.1f", v)) + " m/s";
+        return (v == std::trunc(v) ? format::fixed(v, 0) : format::fixed(v, 1)) + " m/s";
     }
     if (!(std::fabs(value) >= 1000))
-        return shortest(value) + " rpm";
+        return format::general(value) + " rpm";
     const double k = std::round(value / 100) / 10;
-    return (k == std::trunc(k) ? format("%.0f", k) : format("%.1f", k)) + "k rpm";
+    return (k == std::trunc(k) ? format::fixed(k, 0) : format::fixed(k, 1)) + "k rpm";
 }
 
 std::string style(Kind k, bool made)
@@ -169,7 +170,7 @@ void maplines(Out &s, const map::Map &m, const Scale &c)
     for (const map::Line &l : m.islands)
         island(s, l, c);
     for (const map::Line &l : m.speeds)
-        s << "<polyline class=\"speed\" data-rpm=\"" << shortest(l.value) << "\" points=\""
+        s << "<polyline class=\"speed\" data-rpm=\"" << format::general(l.value) << "\" points=\""
           << points(drawn(l), c) << "\" stroke=\"#357\" stroke-width=\"0.8\"/>\n";
     if (m.choke.pts.size() >= 2)
         s << "<polyline class=\"choke\" data-from=\"" << (m.chokegiven ? "map" : "speed lines")

@@ -21,12 +21,12 @@ void grid(Out &s, const Scale &c)
 void axes(Out &s, const Scale &c, Labels &labels, bool xlabels, const std::string &suffix)
 {
     const double bottom = c.top + c.height;
-    s << "<line class=\"axis-x" << suffix << "\" data-min=\"" << format("%.10g", c.x.lo)
-      << "\" data-max=\"" << format("%.10g", c.x.hi) << "\" x1=\"" << px(c.left) << "\" y1=\""
+    s << "<line class=\"axis-x" << suffix << "\" data-min=\"" << format::general(c.x.lo, 10)
+      << "\" data-max=\"" << format::general(c.x.hi, 10) << "\" x1=\"" << px(c.left) << "\" y1=\""
       << px(bottom) << "\" x2=\"" << px(c.left + c.width) << "\" y2=\"" << px(bottom)
       << "\" stroke=\"black\"/>\n";
-    s << "<line class=\"axis-y" << suffix << "\" data-min=\"" << format("%.10g", c.y.lo)
-      << "\" data-max=\"" << format("%.10g", c.y.hi) << "\" x1=\"" << px(c.left) << "\" y1=\""
+    s << "<line class=\"axis-y" << suffix << "\" data-min=\"" << format::general(c.y.lo, 10)
+      << "\" data-max=\"" << format::general(c.y.hi, 10) << "\" x1=\"" << px(c.left) << "\" y1=\""
       << px(bottom) << "\" x2=\"" << px(c.left) << "\" y2=\"" << px(c.top)
       << "\" stroke=\"black\"/>\n";
     // A tick at the axis' start, then at each multiple of the step above it.
@@ -42,13 +42,13 @@ void axes(Out &s, const Scale &c, Labels &labels, bool xlabels, const std::strin
     for (double v : xs) {
         s << "<line x1=\"" << px(c.px(v)) << "\" y1=\"" << px(bottom) << "\" x2=\"" << px(c.px(v))
           << "\" y2=\"" << px(bottom + 5) << "\" stroke=\"black\"/>\n";
-        if (xlabels && labels.place(fixed(v, c.x.decimals), c.px(v), bottom, kTickX, 1, at))
+        if (xlabels && labels.place(format::fixed(v, c.x.decimals), c.px(v), bottom, kTickX, 1, at))
             text(s, ("tick-x" + suffix).c_str(), at.x, at.y, at.anchor, at.text);
     }
     for (double v : ys) {
         s << "<line x1=\"" << px(c.left - 5) << "\" y1=\"" << px(c.py(v)) << "\" x2=\""
           << px(c.left) << "\" y2=\"" << px(c.py(v)) << "\" stroke=\"black\"/>\n";
-        if (labels.place(fixed(v, c.y.decimals), c.left, c.py(v), kTickY, 1, at))
+        if (labels.place(format::fixed(v, c.y.decimals), c.left, c.py(v), kTickY, 1, at))
             text(s, ("tick-y" + suffix).c_str(), at.x, at.y, at.anchor, at.text);
     }
 }

@@ -87,11 +87,11 @@ void figure(Out &s, const Series &l, const std::string &col, const Figure &f, co
         if (!std::isfinite(v) || !std::isfinite(p.rpm))
             continue;
         s << "<circle class=\"value\" data-panel=\"" << panel << "\" data-rpm=\""
-          << format("%.10g", p.rpm) << "\" data-value=\"" << format("%.10g", v) << "\" cx=\""
-          << px(c.px(p.rpm)) << "\" cy=\"" << px(c.py(v)) << "\" r=\"2.5\" fill=\"" << col
-          << "\"><title>"
-          << escape((l.name.empty() ? "" : l.name + ": ") + fixed(p.rpm, 0) + " rpm, " + f.name +
-                    " " + fixed(v, 1))
+          << format::general(p.rpm, 10) << "\" data-value=\"" << format::general(v, 10)
+          << "\" cx=\"" << px(c.px(p.rpm)) << "\" cy=\"" << px(c.py(v)) << "\" r=\"2.5\" fill=\""
+          << col << "\"><title>"
+          << escape((l.name.empty() ? "" : l.name + ": ") + format::fixed(p.rpm, 0) + " rpm, " +
+                    f.name + " " + format::fixed(v, 1))
           << "</title></circle>\n";
     }
 }

@@ -7,25 +7,9 @@
 
 namespace chart {
 
-std::string format(const char *f, double v)
-{
-    char b[64];
-    const int n = std::snprintf(b, sizeof b, f, v);
-    return std::string(b, n < 0 ? 0 : static_cast<size_t>(n) < sizeof b ? n : sizeof b - 1);
-}
-
-std::string fixed(double v, int decimals)
-{
-    char b[400]; // the largest double has 309 digits before the point
-    const int n = std::snprintf(b, sizeof b, "%.*f", decimals, v);
-    return std::string(b, n < 0 ? 0 : static_cast<size_t>(n) < sizeof b ? n : sizeof b - 1);
-}
-
 // A point far beyond the axes is held at a million units out, where the clip path hides it
 // still: a flow of 1e308 would otherwise be written as "inf".
-std::string px(double v) { return format("%.2f", std::isnan(v) ? 0 : std::clamp(v, -1e6, 1e6)); }
-
-std::string shortest(double v) { return format("%g", v); }
+std::string px(double v) { return format::fixed(std::isnan(v) ? 0 : std::clamp(v, -1e6, 1e6), 2); }
 
 namespace {
 

@@ -3,6 +3,7 @@
 #define CHART_SVG_H
 
 #include "chart.h"
+#include "format.h"
 
 #include <cstdio>
 #include <string>
@@ -30,8 +31,6 @@ class Out {
     FILE *f_;
 };
 
-std::string format(const char *f, double v); // one number by a printf format
-std::string fixed(double v, int decimals);
 std::string px(double v); // a canvas coordinate: two decimals, held to +-1e6
 
 // Text for an attribute or an element: the XML characters escaped, bytes that are not UTF-8
@@ -68,9 +67,6 @@ std::string mark(Verdict v, const std::string &colour);
 
 // The colour of the nth line that names none.
 const char *palette(size_t n);
-
-// Round shortest figure: %g.
-std::string shortest(double v);
 
 } // namespace chart
 
