@@ -817,6 +817,7 @@ class Map(Case):
             head = f.read().splitlines()
         self.assertIn("# map-unit: kg/s", head)
         self.assertIn("# map-ref: 298 K, 100 kPa", head)
+        self.assertIn("surge,,0.04,1.3", head)  # the fewest digits that read back, not %.17g
         self.fails(run(PULL, "--map", path, "--save-map", self.tmp.name), 2,
                    self.tmp.name + ": cannot write: ")
         self.fails(run(PULL, "--map", path, "--wheel", "0"), 64, "--wheel takes")
