@@ -1,5 +1,6 @@
 // From a power target to the manifold pressure, and candidate compressors ranked on one line.
 #include "compare.h"
+#include "goals.h"
 #include "target.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,122 @@ TEST(Target, MassFlowRisesWithManifoldPressure)
     }
 }
 
+// ---- The target's columns -------------------------------------------------------------------
+
+TEST(Goals, ColumnsTakenOutOfTheRows)
+{
+    plan::Goals g;
+    std::vector<std::string> header = {"rpm", " HP ", "afr", "cid", "bsfc_gkwh"};
+    std::string why;
+    ASSERT_TRUE(g.read(header, why)) << why;
+    EXPECT_EQ(header, (std::vector<std::string>{"rpm", "cid"}));
+    std::vector<std::string> cells = {"6000", "300", "12", "122", "300"};
+    plan::Goal goal;
+    ASSERT_TRUE(g.next(cells, "row 1 (line 2)", '.', goal, why)) << why;
+    EXPECT_EQ(cells, (std::vector<std::string>{"6000", "122"}));
+    EXPECT_TRUE(goal.target && goal.fuel);
+    EXPECT_EQ(goal.hp, 300);
+    EXPECT_EQ(goal.f.afr, 12);
+    EXPECT_NEAR(goal.f.bsfc, 0.49319, 1e-5); // 300 g / (453.59 g/lb) per 0.7457 kWh / hp
+    // An empty cell keeps the row before's; a short record is empty at its end.
+    cells = {"6500", "320", "", "122"};
+    ASSERT_TRUE(g.next(cells, "row 2 (line 3)", '.', goal, why)) << why;
+    EXPECT_EQ(cells, (std::vector<std::string>{"6500", "122"}));
+    EXPECT_EQ(goal.hp, 320);
+    EXPECT_EQ(goal.f.afr, 12);
+    EXPECT_NEAR(goal.f.bsfc, 0.49319, 1e-5);
+}
+
+TEST(Goals, KilowattsOptionsAndDecimalCommas)
+{
+    plan::Goals g;
+    g.afr = 11.5;
+    g.bsfc = 0.5;
+    std::vector<std::string> header = {"kw", "rpm"};
+    std::string why;
+    ASSERT_TRUE(g.read(header, why)) << why;
+    std::vector<std::string> cells = {"223,70996", "6000"};
+    plan::Goal goal;
+    ASSERT_TRUE(g.next(cells, "row 1 (line 2)", ',', goal, why)) << why;
+    EXPECT_NEAR(goal.hp, 300, 1e-4); // 300 hp of 745.7 W
+    EXPECT_EQ(goal.f.afr, 11.5);
+    EXPECT_EQ(goal.f.bsfc, 0.5);
+
+    // The fuel alone: the power the mass flow supports, with no target.
+    plan::Goals fuel;
+    header = {"rpm", "afr", "bsfc"};
+    ASSERT_TRUE(fuel.read(header, why)) << why;
+    EXPECT_FALSE(fuel.target());
+    EXPECT_TRUE(fuel.fuel());
+}
+
+TEST(Goals, BadHeaders)
+{
+    struct Case {
+        std::vector<std::string> header;
+        double afr, bsfc;
+        const char *why;
+    };
+    const Case cases[] = {
+        {{"hp", "afr"},
+         0,
+         0,
+         "a power target (column hp) needs the fuel consumption (a column bsfc or bsfc_gkwh, or "
+         "--bsfc)"},
+        {{"kw"},
+         0,
+         0.5,
+         "a power target (column kw) needs the air-fuel ratio (a column afr or --afr)"},
+        {{"hp"},
+         0,
+         0,
+         "a power target (column hp) needs the air-fuel ratio (a column afr or --afr) and the fuel "
+         "consumption (a column bsfc or bsfc_gkwh, or --bsfc)"},
+        {{"hp", "kw"}, 12, 0.5, "columns hp and kw both give the power target"},
+        {{"bsfc", "BSFC_gkwh"},
+         12,
+         0.5,
+         "columns bsfc and BSFC_gkwh both give the fuel consumption"},
+        {{"afr", "afr"}, 12, 0.5, "column afr named twice"},
+    };
+    for (const Case &c : cases) {
+        plan::Goals g;
+        g.afr = c.afr;
+        g.bsfc = c.bsfc;
+        std::vector<std::string> header = c.header;
+        std::string why;
+        EXPECT_FALSE(g.read(header, why));
+        EXPECT_EQ(why, c.why);
+    }
+}
+
+TEST(Goals, BadCells)
+{
+    struct Case {
+        std::vector<std::string> cells;
+        const char *why;
+    };
+    const Case cases[] = {
+        {{"6000", "lots", "12"}, "row 1 (line 2), column hp: \"lots\" is no number"},
+        {{"6000", "-1", "12"}, "row 1 (line 2), column hp: -1 is below 0"},
+        {{"6000", "300", "0"}, "row 1 (line 2), column afr: 0 is not above 0"},
+        {{"6000", "", "12"}, "row 1 (line 2), column hp: empty in the first row"},
+        {{"6000", "300", "12", "4"}, "row 1 (line 2): 4 cells, the header has 3"},
+        {{"6000", "300", "1e999"}, "row 1 (line 2), column afr: \"1e999\" is no number"},
+    };
+    for (const Case &c : cases) {
+        plan::Goals g;
+        g.bsfc = 0.5;
+        std::vector<std::string> header = {"rpm", "hp", "afr"};
+        std::string why;
+        ASSERT_TRUE(g.read(header, why)) << why;
+        std::vector<std::string> cells = c.cells;
+        plan::Goal goal;
+        EXPECT_FALSE(g.next(cells, "row 1 (line 2)", '.', goal, why));
+        EXPECT_EQ(why, c.why);
+    }
+}
+
 // ---- Candidates -----------------------------------------------------------------------------
 
 struct Point {
@@ -213,15 +330,16 @@ const Point kLine[] = {{25, 1.8, 3000}, {30, 2.0, 4000}, {32, 2.2, 5000}};
 
 plan::Summary judge(const std::string &file)
 {
-    map::Map m;
+    plan::Candidate c;
     map::Error e;
-    const std::string path = std::string(PLAN_MAPS) + "/" + file;
-    EXPECT_TRUE(map::read(path, m, e)) << e.message;
-    EXPECT_TRUE(map::finish(m, e)) << e.message;
-    std::vector<plan::Placed> points;
+    EXPECT_TRUE(
+        plan::load(std::string(PLAN_MAPS) + "/" + file, map::Unit::none, map::Ref(), 1, c, e))
+        << e.message;
+    c.name = file;
+    std::vector<plan::LinePoint> line;
     for (const Point &p : kLine)
-        points.push_back(plan::placed(map::place(m, p.flow, p.ratio), p.rpm));
-    return plan::summarise(file, points, m.speeds.empty() ? 0 : m.speeds.back().value);
+        line.push_back({p.flow, p.ratio, p.rpm});
+    return plan::judge(c, line);
 }
 
 TEST(Compare, MadeUpMapsInTheirKnownOrder)

@@ -133,6 +133,23 @@ Summary summarise(const std::string &name, const std::vector<Placed> &points, do
     return s;
 }
 
+bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turbos, Candidate &c,
+          map::Error &e)
+{
+    c.name = file;
+    return map::read(file, c.map, e) && map::finish(c.map, e) &&
+           map::axis(c.map, unit, ref, turbos, c.axis, e);
+}
+
+Summary judge(const Candidate &c, const std::vector<LinePoint> &line)
+{
+    std::vector<Placed> points;
+    for (const LinePoint &p : line)
+        points.push_back(
+            placed(map::place(c.map, map::flow(p.corrflow, c.axis), p.compratio), p.rpm));
+    return summarise(c.name, points, c.map.speeds.empty() ? 0 : c.map.speeds.back().value);
+}
+
 std::vector<size_t> rank(std::vector<Summary> &candidates)
 {
     const size_t n = candidates.size();

@@ -53,6 +53,27 @@ Summary summarise(const std::string &name, const std::vector<Placed> &points, do
 // order to list them in: by rank, and in the order given within a rank.
 std::vector<size_t> rank(std::vector<Summary> &candidates);
 
+// A candidate: its map, read and on its own axis.
+struct Candidate {
+    std::string name; // its file, as given
+    map::Map map;
+    map::Axis axis;
+};
+
+// Reads a candidate's file with the unit and reference given before it (none, or ref.psia 0:
+// its own declarations). False with e as map::read, map::finish and map::axis set it.
+bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turbos, Candidate &c,
+          map::Error &e);
+
+// A point of the operating line: the calculator's corrected flow (lb/min at 545 R and 13.949
+// psia), its compression ratio and the engine's rpm.
+struct LinePoint {
+    double corrflow = 0, compratio = 0, rpm = 0;
+};
+
+// The candidate's summary over the line.
+Summary judge(const Candidate &c, const std::vector<LinePoint> &line);
+
 // The rule, as the man page and the comment line above the table give it.
 extern const char *const kRule;
 
