@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -350,7 +352,8 @@ TEST(Compare, MadeUpMapsInTheirKnownOrder)
     // c is a's digitised the other way round, so equal to a and second in the order given; o
     // is b's without its speed lines above 2, an overspeed at 5000, its top line 150000 rpm
     // reached at 4000; s is a's 1.9 times, in surge at 5000 ((32 - 32.3) / 32). b's 73.6 at
-    // 3000 rpm: inside the 70 island, 0.111 of the spans from it and 0.044 from the 75.
+    // 3000 rpm: inside the 70 island, 0.111 of the spans from it and 0.044 from the 75; s at
+    // 3000 rpm is ok but outside its islands, so its lowest efficiency is <70.
     std::vector<plan::Summary> all;
     for (const char *f : {"a.csv", "b.csv", "c.csv", "d.csv", "o.csv", "s.csv"})
         all.push_back(judge(f));
@@ -364,7 +367,7 @@ TEST(Compare, MadeUpMapsInTheirKnownOrder)
         "a.csv,3,3,0,0,0,0,46.9,5000,31.9,5000,68.0,75.0,75.0,3",
         "c.csv,3,3,0,0,0,0,46.9,5000,31.9,5000,68.0,75.0,75.0,3",
         "o.csv,3,2,0,0,1,0,33.6,5000,46.7,4000,100.0,73.5,74.2,5",
-        "s.csv,3,2,1,0,0,0,-0.9,5000,64.2,5000,60.0,70.6,70.6,6",
+        "s.csv,3,2,1,0,0,0,-0.9,5000,64.2,5000,60.0,<70,70.6,6",
     };
     EXPECT_EQ(rows, want);
 }
@@ -401,6 +404,18 @@ TEST(Compare, FiguresAsShownAndUnknownsRankLower)
         "6 no margins",    "7 one surge point",
     };
     EXPECT_EQ(got, want);
+}
+
+// The man page gives the rule in the words of the comment line above the table (its first
+// letter a capital there, and its lines wrapped).
+TEST(Compare, RuleInTheManPage)
+{
+    std::ifstream in(PLAN_MAN);
+    ASSERT_TRUE(in.good());
+    std::string text, line;
+    while (std::getline(in, line))
+        text += line + " ";
+    EXPECT_NE(text.find(std::string("R") + (plan::kRule + 1) + "."), std::string::npos);
 }
 
 TEST(Compare, CandidateNameQuotedForCsv)

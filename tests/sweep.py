@@ -476,6 +476,178 @@ class Site(Case):
         self.assertNotIn("comphp", self.ok(run(PULL)))
 
 
+# Power targets by rpm for the 2.0 L engine: intercooled at a fixed temperature, then without
+# an intercooler, then through an effectiveness and a drop at a site of its own.
+TARGETS = """rpm,tempin,sucvac,cid,voleff,compreff,tempman,hp
+3000,80,0.5,122,85,70,110,150
+6000,,,,90,72,120,300
+4000,,0.8,,92,72,,220
+"""
+FUEL = ["--afr", "12", "--bsfc", "0.5"]
+
+
+def needed(r, w, drop=0.0, iceff=None):
+    """The manifold pressure (psig) giving w lb/min at the row's figures, from the gas law turned
+    round: the density w needs, and the pressure giving it at the manifold's temperature (found
+    again from the pressure until it settles, where it follows the compressor's outlet)."""
+    cid, rpm, ve = float(r["cid"]), float(r["rpm"]), float(r["voleff"])
+    tin, eff = float(r["tempin"]), float(r["compreff"])
+    presin = float(r["sucvac"]) * -14.696 / 29.921
+    density = w / (cid / 2 / 1728 * rpm * ve / 100)
+    p = 0.0
+    for _ in range(200):
+        if r["intercooled"] == "y" and iceff is None:
+            t = float(r["tempman"])
+        else:
+            ratio = (p + drop + 14.7) / (presin + 14.7)
+            t = (ratio ** 0.263 - 1) * (tin + 459.6) / (eff / 100) + tin
+            if iceff is not None:
+                t = t - iceff / 100 * (t - tin)
+        p = density * (t + 459.6) * 10.73 / 29 - 14.7
+    return p
+
+
+class Target(Case):
+    def test_the_solved_pressure_against_arithmetic(self):
+        out = rows(self.ok(run(TARGETS, *FUEL)))
+        self.assertEqual(list(out[0])[-2:], ["hp", "kw"])
+        for r, hp in zip(out, (150, 300, 220)):
+            with self.subTest(rpm=r["rpm"]):
+                w = hp * 0.5 * 12 / 60
+                self.assertAlmostEqual(float(r["presman"]), needed(r, w), delta=2e-4)
+                self.assertEqual(r["presout"], r["presman"])
+                self.assertEqual(r["massflow"], "%.1f" % w)
+                self.assertEqual(r["hp"], "%.1f" % (float(r["massflow"]) * 60 / 6))
+                self.assertEqual(r["kw"], "%.1f" % (float(r["hp"]) * 0.745699872))
+        self.assertEqual([r["intercooled"] for r in out], ["y", "y", "n"])
+
+    def test_the_rows_again_without_the_target(self):
+        """The solved rows typed in again as a table of the calculator's own columns (as the
+        output gives them, in its frame) give the same figures."""
+        effective = TARGETS.replace("tempman", "iceff,icdrop").replace(",110,", ",70,1.5,")
+        effective = effective.replace(",120,", ",,,").replace(",0.8,,92,72,,", ",0.8,,92,72,,,")
+        site = TARGETS.replace("hp", "kw,altitude").replace(",150", ",111.9,1500")
+        site = site.replace(",300", ",223.7,").replace(",220", ",164.1,")
+        for table, fuel, iceff in ((TARGETS, FUEL, None), (effective, FUEL, 70),
+                                   (site, ["--afr", "11.5", "--bsfc", "0.55"], None)):
+            with self.subTest(table=table.splitlines()[0]):
+                out = rows(self.ok(run(table, *fuel)))
+                lines = [",".join(COLUMNS + ["tempman"])]
+                for r in out:
+                    cooled = r["tempman"] if r["intercooled"] == "y" else ""
+                    if iceff is not None:
+                        tin, tout = float(r["tempin"]), float(r["tempout"])
+                        cooled = "%.9g" % f32(tout - iceff / 100 * (tout - tin))
+                    lines.append(",".join([r[c] for c in COLUMNS] + [cooled]))
+                back = rows(self.ok(run("\n".join(lines) + "\n")))
+                self.assertEqual([[b[k] for k in FIGURES] for b in back],
+                                 [[a[k] for k in FIGURES] for a in out])
+                if iceff is not None:
+                    self.assertEqual(f32(float(out[0]["presout"]) - float(out[0]["presman"])),
+                                     f32(1.5))
+
+    def test_bad_targets(self):
+        cases = [
+            ((), 1, "line 1: a power target (column hp) needs the air-fuel ratio (a column afr "
+             "or --afr) and the fuel consumption (a column bsfc or bsfc_gkwh, or --bsfc)"),
+            (("--bsfc", "0.5"), 1, "line 1: a power target (column hp) needs the air-fuel ratio"
+             " (a column afr or --afr)\n"),
+            (("--afr", "12"), 1, "line 1: a power target (column hp) needs the fuel "
+             "consumption (a column bsfc or bsfc_gkwh, or --bsfc)\n"),
+            (("--afr", "0") + tuple(FUEL[2:]), 64, "--afr takes a number above 0"),
+            (("--bsfc", "x") + tuple(FUEL[:2]), 64, "--bsfc takes a number above 0"),
+        ]
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                r = run(TARGETS, *args)
+                self.fails(r, status, message.rstrip("\n"))
+                if message.endswith("\n"):
+                    self.assertTrue(r.stderr.endswith(message), r.stderr)
+        far = TARGETS.replace(",300\n", ",1200\n")
+        self.fails(run(far, *FUEL), 1, "row 2 (line 3): the target's 120.000 lb/min is out of "
+                   "reach below a discharge pressure of 100 psig (")
+        low = TARGETS.replace(",220\n", ",20\n")
+        self.fails(run(low, *FUEL), 1, "row 3 (line 4): the target's 2.000 lb/min needs no "
+                   "boost: the engine draws ")
+        for extra in ("presman", "presout_bar"):
+            table = TARGETS.replace("hp\n", "hp," + extra + "\n").replace("0\n", "0,1\n")
+            self.fails(run(table, *FUEL), 1, "line 1: column " + extra + " with a power target")
+        self.fails(run(TARGETS.replace("hp", "hp,kw").replace("0\n", "0,1\n"), *FUEL), 1,
+                   "line 1: columns hp and kw both give the power target")
+        self.fails(run(TARGETS.replace(",150", ",-150"), *FUEL), 1,
+                   "row 1 (line 2), column hp: -150 is below 0")
+
+    def test_power_without_a_target(self):
+        out = rows(self.ok(run(GOOD, *FUEL)))
+        self.assertEqual(out[0]["hp"], "%.1f" % (float(out[0]["massflow"]) * 10))
+        self.assertNotIn(",hp", self.ok(run(GOOD, "--afr", "12")))
+
+
+class Compare(Case):
+    MAPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "maps")
+
+    def candidates(self, *names):
+        args = []
+        for n in names:
+            args += ["--candidate", os.path.join(self.MAPS, n)]
+        return args
+
+    def test_the_candidates_ranked(self):
+        out = self.ok(run(TARGETS, *FUEL, "--compare", *self.candidates("a.csv", "b.csv", "s.csv")))
+        lines = out.splitlines()
+        self.assertTrue(lines[0].startswith("# rank: a candidate with a point in surge, choke, "
+                                            "overspeed or off the map ranks below every"))
+        got = rows("\n".join(lines[1:]))
+        self.assertEqual(list(got[0]), ["candidate", "points", "ok", "surge", "choke",
+                                        "overspeed", "off_map", "surge_margin", "surge_rpm",
+                                        "choke_margin", "choke_rpm", "speed_pct", "eff_min",
+                                        "eff_mean", "rank"])
+        # Each candidate's margins are the lowest of the rows the same map places.
+        plain = rows(self.ok(run(TARGETS, *FUEL)))
+        for g in got:
+            with self.subTest(candidate=g["candidate"]):
+                placed = rows(self.ok(run(TARGETS, *FUEL, "--map", g["candidate"])))
+                self.assertEqual(int(g["points"]), len(plain))
+                verdicts = [p["verdict"] for p in placed]
+                for v, k in (("ok", "ok"), ("surge", "surge"), ("choke", "choke"),
+                             ("overspeed", "overspeed"), ("off-map", "off_map")):
+                    self.assertEqual(int(g[k]), verdicts.count(v))
+                margins = [(float(p["surge_margin"]), p["rpm"]) for p in placed
+                           if p["surge_margin"]]
+                low = min(margins, key=lambda m: m[0])
+                self.assertEqual((float(g["surge_margin"]), g["surge_rpm"]), low)
+        ranks = [g["rank"] for g in got]
+        self.assertEqual(ranks, sorted(ranks, key=int))
+
+    def test_an_axis_given_before_its_candidate(self):
+        bare = os.path.join(tempfile.mkdtemp(), "bare.csv")
+        with open(os.path.join(self.MAPS, "a.csv")) as f, open(bare, "w") as g:
+            g.write("".join(l for l in f if not l.startswith("# map-")))
+        self.fails(run(TARGETS, *FUEL, "--compare", "--candidate", bare, "--map-unit", "lb/min",
+                       "--map-ref", "545R,13.949psia"), 64, "the map's flow unit is not given")
+        ok = run(TARGETS, *FUEL, "--compare", "--map-unit", "lb/min", "--map-ref",
+                 "545R,13.949psia", "--candidate", bare, *self.candidates("a.csv"))
+        got = rows("\n".join(self.ok(ok).splitlines()[1:]))
+        self.assertEqual([g["rank"] for g in got], ["1", "1"])
+        os.remove(bare)
+        os.rmdir(os.path.dirname(bare))
+
+    def test_options(self):
+        cases = [
+            (["--compare"], "--compare needs --candidate"),
+            (self.candidates("a.csv"), "--candidate needs --compare"),
+            (["--compare", "--map", os.path.join(self.MAPS, "a.csv")] + self.candidates("a.csv"),
+             "--compare takes its maps as --candidate, not --map"),
+            (["--compare", "--eff-from-map"] + self.candidates("a.csv"),
+             "--eff-from-map needs --map"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.fails(run(GOOD, *args), 64, message)
+        self.fails(run(GOOD, "--compare", "--candidate", "/nonexistent.csv"), 2,
+                   "/nonexistent.csv: cannot be read")
+
+
 # A made-up map on the calculator's own axis (lb/min at 545 R and 13.949 psia): straight surge
 # and choke lines, so that the margins are simple arithmetic here; flat speed lines; two
 # rectangular islands.
@@ -756,6 +928,16 @@ class Docs(Case):
                     self.assertEqual(r.stdout, f.read())
                 with open(chart, "rb") as made, open(os.path.join(root, svg), "rb") as f:
                     self.assertEqual(made.read(), f.read())
+        fuel = ["--afr", "12", "--bsfc", "0.5"]
+        for args, out in ((fuel + ["docs/target.csv"], "docs/target-out.csv"),
+                          (fuel + ["--compare", "--candidate", "docs/map-small.csv", "--candidate",
+                                   "docs/map.csv", "--candidate", "docs/map-large.csv",
+                                   "docs/target.csv"], "docs/target-compare.csv")):
+            with self.subTest(out=out):
+                r = subprocess.run([SWEEP] + args, cwd=root, capture_output=True, check=False)
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                with open(os.path.join(root, out), "rb") as f:
+                    self.assertEqual(r.stdout, f.read())
 
 
 def main():

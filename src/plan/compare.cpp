@@ -101,6 +101,8 @@ Placed placed(const map::Figures &f, double rpm)
     p.hasspeed = figure(f.speed, p.speed);
     p.haseff = f.haseff;
     p.eff = f.eff;
+    if (!f.haseff && !f.island.empty() && f.island[0] == '<')
+        p.below = f.island;
     return p;
 }
 
@@ -121,6 +123,8 @@ Summary summarise(const std::string &name, const std::vector<Placed> &points, do
                 s.speed = pct;
             s.hasspeed = true;
         }
+        if (p.verdict == Verdict::ok && !p.below.empty())
+            s.below = p.below;
         if (p.verdict == Verdict::ok && p.haseff) {
             s.mineff = effs == 0 ? p.eff : std::min(s.mineff, p.eff);
             sum += p.eff;
@@ -189,7 +193,9 @@ std::string cells(const Summary &s)
     out += "," + either(s.hassurge, s.surge, 1) + "," + either(s.hassurge, s.surgerpm, 0);
     out += "," + either(s.haschoke, s.choke, 1) + "," + either(s.haschoke, s.chokerpm, 0);
     out += "," + either(s.hasspeed, s.speed, 1);
-    out += "," + either(s.haseff, s.mineff, 1) + "," + either(s.haseff, s.meaneff, 1);
+    // An ok point outside every island is below any efficiency the map gives.
+    out += "," + (s.below.empty() ? either(s.haseff, s.mineff, 1) : s.below) + "," +
+           either(s.haseff, s.meaneff, 1);
     return out + "," + std::to_string(s.rank);
 }
 

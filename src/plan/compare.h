@@ -24,6 +24,7 @@ struct Placed {
     double surge = 0, choke = 0; // margins, percent (negative beyond the line)
     double speed = 0;            // the shaft's rpm
     double eff = 0;              // the compressor's efficiency, percent
+    std::string below;           // outside every island: the band, "<60"
     double rpm = 0;              // the engine's
 };
 
@@ -39,7 +40,8 @@ struct Summary {
     double surge = 0, surgerpm = 0; // the lowest surge margin, and the engine rpm of its point
     double choke = 0, chokerpm = 0; // the same for choke
     double speed = 0;               // the highest shaft speed, percent of the top speed line
-    double mineff = 0, meaneff = 0; // over the points the verdict is ok at
+    double mineff = 0, meaneff = 0; // over the points the verdict is ok at, inside an island
+    std::string below;              // the band of an ok point outside every island, "<60"
     size_t rank = 0;                // from 1, set by rank()
     // Points in surge, choke, overspeed or off the map.
     size_t bad() const { return points - count[static_cast<int>(Verdict::ok)]; }

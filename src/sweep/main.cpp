@@ -23,11 +23,14 @@
 #endif
 
 #include "chart.h"
+#include "compare.h"
+#include "goals.h"
 #include "map.h"
 #include "session.h"
 #include "settings.h"
 #include "site.h"
 #include "table.h"
+#include "target.h"
 
 #ifndef TURBOCALC_VERSION
 #define TURBOCALC_VERSION "unknown"
@@ -127,10 +130,46 @@ Input open(const Settings &s)
     return in;
 }
 
+// The row's manifold and discharge pressures (lines 4 and 3) from its power target, through
+// the calculator's own formulas, with its manifold temperature as the session will give it.
+void aim(site::Row &row, const plan::Goal &g, const std::string &where)
+{
+    const auto &line = row.point.line;
+    auto stored = [&](int k) { return strtof(line[static_cast<size_t>(k)].c_str(), nullptr); };
+    plan::Engine e;
+    e.tempin = stored(site::kTempin);
+    e.sucvac = stored(site::kSucvac);
+    e.rpm = stored(site::kRpm);
+    e.cid = stored(site::kCid);
+    e.voleff = stored(site::kVoleff);
+    e.compreff = stored(site::kCompreff);
+    e.drop = static_cast<float>(row.drop);
+    if (row.iceff >= 0) {
+        // As the session settles it: from the outlet temperature as the report prints it.
+        e.cooling = plan::Engine::Cooling::effectiveness;
+        e.cooled = [&row](float tempout) {
+            std::string reply;
+            site::cooled(row, table::fixed(static_cast<double>(tempout), 1), reply);
+            return strtof(reply.c_str(), nullptr);
+        };
+    } else if (!row.point.cooled.empty()) {
+        e.cooling = plan::Engine::Cooling::fixed;
+        e.tempman = strtof(row.point.cooled.c_str(), nullptr);
+    }
+    // 100 psig at the site, in the calculator's frame.
+    const float limit = static_cast<float>(row.baro + plan::kDischargeLimit - site::kAmbient);
+    plan::State st;
+    std::string why;
+    if (!plan::solve(e, plan::massflow(g.hp, g.f), limit, st, why))
+        die(1, where + ": " + why);
+    row.point.line[site::kPresman] = site::digits(static_cast<double>(st.presman));
+    row.point.line[site::kPresout] = site::digits(static_cast<double>(st.presout));
+}
+
 // The table's rows, one at a time, each checked and in the calculator's frame.
 class Table {
   public:
-    explicit Table(const Input &in) : in_(in), reader_(rewound(in)), rows_(layout_, '.')
+    Table(const Input &in, const Settings &s) : in_(in), reader_(rewound(in)), rows_(layout_, '.')
     {
         table::Record header;
         if (!reader_.next(header)) {
@@ -144,11 +183,15 @@ class Table {
         if (header.open)
             die(1, at + "a quoted cell is not closed before the end of the table");
         std::string why;
-        if (!layout_.read(header.cells, why))
+        goals_.afr = s.afr;
+        goals_.bsfc = s.bsfc;
+        if (!goals_.read(header.cells, why) || !layout_.read(header.cells, why, goals_.target()))
             die(1, at + why);
         rows_ = site::Rows(layout_, reader_.decimal());
     }
     const site::Layout &layout() const { return layout_; }
+    const plan::Goals &goals() const { return goals_; }
+    const plan::Goal &goal() const { return goal_; } // of the row last read
     // The next row; false at the end of the table.
     bool next(site::Row &row)
     {
@@ -159,10 +202,15 @@ class Table {
             return false;
         }
         std::string why;
-        if (!rows_.next(record_, row, why)) {
+        const std::string where =
+            "row " + std::to_string(count_ + 1) + " (line " + std::to_string(record_.line) + ")";
+        if (!goals_.next(record_.cells, where, reader_.decimal(), goal_, why) ||
+            !rows_.next(record_, row, why)) {
             readable();
             die(1, why);
         }
+        if (goal_.target)
+            aim(row, goal_, where);
         ++count_;
         return true;
     }
@@ -182,6 +230,8 @@ class Table {
     const Input &in_;
     table::Reader reader_;
     site::Layout layout_;
+    plan::Goals goals_;
+    plan::Goal goal_;
     site::Rows rows_;
     table::Record record_;
     long count_ = 0;
@@ -195,6 +245,7 @@ struct Figures {
     const session::Report &report;
     const map::Figures &placed; // on the map, when there is one
     bool mapeff;                // the efficiency used is the map's
+    const plan::Goal &goal;     // the row's power target and fuel
 };
 
 struct Column {
@@ -216,7 +267,7 @@ bool power(const Figures &f, double &hp)
 }
 
 // The output's columns, in order: every column is made here.
-std::vector<Column> columns(const Settings &s, const site::Layout &layout)
+std::vector<Column> columns(const Settings &s, const site::Layout &layout, const plan::Goals &goals)
 {
     std::vector<Column> c;
     static const char *const kInputs[] = {"tempin", "sucvac", "presout", "presman",
@@ -241,6 +292,24 @@ std::vector<Column> columns(const Settings &s, const site::Layout &layout)
     }
     if (layout.has(site::kSite))
         c.push_back({"baro", [](const Figures &f) { return fixed(f.row.baro, 3); }});
+    if (goals.fuel()) {
+        // The power the row's mass flow supports with its fuel.
+        auto supported = [](const Figures &f, double &hp) {
+            double mass = 0;
+            if (!table::number(f.report.massflow, '.', mass))
+                return false;
+            hp = plan::power(mass, f.goal.f);
+            return std::isfinite(hp);
+        };
+        c.push_back({"hp", [supported](const Figures &f) {
+                         double hp = 0;
+                         return supported(f, hp) ? fixed(hp, 1) : std::string();
+                     }});
+        c.push_back({"kw", [supported](const Figures &f) {
+                         double hp = 0;
+                         return supported(f, hp) ? fixed(hp * plan::kKwPerHp, 1) : std::string();
+                     }});
+    }
     if (s.power) {
         c.push_back({"comphp", [](const Figures &f) {
                          double hp = 0;
@@ -279,15 +348,18 @@ std::vector<Column> columns(const Settings &s, const site::Layout &layout)
 class Sweep : public session::Driver {
   public:
     Sweep(Table &t, const Settings &s, const map::Map *m, const map::Axis &a, FILE *out)
-        : table_(t), out_(out), columns_(columns(s, t.layout())), chart_(s.drawing), map_(m),
-          axis_(a), efffrommap_(s.efffrommap)
+        : table_(t), out_(out), columns_(columns(s, t.layout(), t.goals())), chart_(s.drawing),
+          map_(m), axis_(a), efffrommap_(s.efffrommap), compare_(s.compare)
     {
         std::string head;
         for (const Column &c : columns_)
             head += (head.empty() ? "" : ",") + std::string(c.name);
-        line(head);
+        if (!compare_)
+            line(head);
     }
     const std::vector<chart::Point> &points() const { return points_; }
+    // With --compare: the operating line, for the candidates.
+    const std::vector<plan::LinePoint> &operating() const { return line_; }
     const std::vector<std::string> &rows() const { return rows_; } // of each point, its row
 
     bool next(session::Point &p) override
@@ -304,7 +376,8 @@ class Sweep : public session::Driver {
             rounds_ = 0;
             usingmap_ = false;
             done_ = false;
-        }
+        } else if (table_.goal().target)
+            aim(row_, table_.goal(), where()); // the efficiency from the map moved the target
         again_ = false;
         held_ = row_.point.cooled;
         p = row_.point;
@@ -331,11 +404,20 @@ class Sweep : public session::Driver {
             if (efffrommap_ && again(placed))
                 return;
         }
-        const Figures f{row_, r, placed, usingmap_};
-        std::string s;
-        for (const Column &c : columns_)
-            s += (s.empty() ? "" : ",") + c.cell(f);
-        line(s);
+        if (compare_) {
+            plan::LinePoint p;
+            if (!table::number(r.corrflow, '.', p.corrflow) ||
+                !table::number(r.compratio, '.', p.compratio) ||
+                !table::number(row_.point.line[site::kRpm], '.', p.rpm))
+                die(1, where() + ": its corrected flow, ratio or rpm is no number");
+            line_.push_back(p);
+        } else {
+            const Figures f{row_, r, placed, usingmap_, table_.goal()};
+            std::string s;
+            for (const Column &c : columns_)
+                s += (s.empty() ? "" : ",") + c.cell(f);
+            line(s);
+        }
         if (chart_) {
             points_.push_back(
                 {map_ ? placed.mapflow : r.corrflow, r.compratio, row_.point.line[site::kRpm]});
@@ -425,6 +507,8 @@ class Sweep : public session::Driver {
     bool usingmap_ = false; // the efficiency used is the map's
     bool done_ = false;     // the map's efficiency was tried and given up for this row
     std::vector<std::string> rows_;
+    bool compare_;
+    std::vector<plan::LinePoint> line_;
 };
 
 // The chart's file, when there is one, can be written: checked before any work, and made empty
@@ -480,6 +564,13 @@ int main(int argc, char **argv)
     map::Axis axis;
     if (!s.maps.empty())
         readmap(s, m, axis);
+    std::vector<plan::Candidate> candidates(s.candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const Settings::Candidate &c = s.candidates[i];
+        map::Error e;
+        if (!plan::load(c.file, c.unit, c.ref, c.turbos, candidates[i], e))
+            die(e.status, e.message);
+    }
     chart::Image underlay;
     if (!s.underlay.empty()) {
         std::string why;
@@ -492,7 +583,7 @@ int main(int argc, char **argv)
     const Input in = open(s);
 
     {
-        Table check(in);
+        Table check(in, s);
         site::Row row;
         while (check.next(row)) {
         }
@@ -501,11 +592,20 @@ int main(int argc, char **argv)
     FILE *out = scratch();
     if (out == nullptr)
         die(2, "cannot make a scratch file" + reason(errno));
-    Table run(in);
+    Table run(in, s);
     Sweep sweep(run, s, m.files.empty() ? nullptr : &m, axis, out);
     std::string why;
     if (!session::run(sweep, why))
         die(2, why);
+    if (s.compare) {
+        std::vector<plan::Summary> all;
+        for (const plan::Candidate &c : candidates)
+            all.push_back(plan::judge(c, sweep.operating()));
+        std::string text = std::string("# ") + plan::kRule + "\n" + plan::header() + "\n";
+        for (const size_t i : plan::rank(all))
+            text += plan::cells(all[i]) + "\n";
+        fwrite(text.data(), 1, text.size(), out);
+    }
     if (fflush(out) != 0 || ferror(out))
         die(2, "cannot write a scratch file" + reason(errno));
 

@@ -89,6 +89,27 @@ const std::vector<Option> &options()
              s.mapoptions.emplace_back("--eff-from-map");
              return true;
          }},
+        {"--candidate", "FILE",
+         "a candidate compressor's map for --compare (repeatable; its axis options go before it)",
+         [](Settings &s, const char *v, std::string &) {
+             s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos});
+             return true;
+         }},
+        {"--compare", nullptr, "one row a candidate, ranked, in place of the rows",
+         [](Settings &s, const char *, std::string &) {
+             s.compare = true;
+             return true;
+         }},
+        {"--afr", "N", "the air-fuel ratio of a power target's fuel (above 0)",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--afr takes a number above 0";
+             return positive(v, 0, s.afr);
+         }},
+        {"--bsfc", "N", "its brake-specific fuel consumption, lb/hp/h (above 0)",
+         [](Settings &s, const char *v, std::string &why) {
+             why = "--bsfc takes a number above 0 (lb/hp/h)";
+             return positive(v, 0, s.bsfc);
+         }},
         {"--underlay", "IMAGE", "a scan of the map (PNG or JPEG) under the chart",
          [](Settings &s, const char *v, std::string &) {
              s.underlay = v;
@@ -159,6 +180,8 @@ void usage()
            "The site (at most one): baro (in Hg) baro_kpa altitude (ft) altitude_m. The "
            "intercooler:\n"
            "icdrop or icdrop_kpa in place of presman, iceff (percent) in place of tempman.\n"
+           "A power target: hp or kw in place of presman and presout, with afr and bsfc or\n"
+           "bsfc_gkwh (g/kWh), as columns or --afr and --bsfc: the manifold pressure is solved.\n"
            "Exit status: 0 done, 1 a bad table, 2 a file, 64 a bad option.\n");
 }
 
@@ -208,8 +231,16 @@ Settings parse(int argc, char **argv)
             die(2, "standard output cannot be written");
         _Exit(0);
     }
-    if (s.maps.empty() && !s.mapoptions.empty())
-        die(64, s.mapoptions.front() + " needs --map");
+    if (s.maps.empty())
+        for (const std::string &o : s.mapoptions)
+            if (s.candidates.empty() || o == "--eff-from-map")
+                die(64, o + " needs --map");
+    if (s.compare && s.candidates.empty())
+        die(64, "--compare needs --candidate");
+    if (!s.compare && !s.candidates.empty())
+        die(64, "--candidate needs --compare");
+    if (s.compare && !s.maps.empty())
+        die(64, "--compare takes its maps as --candidate, not --map");
     if (!s.underlay.empty() && !s.boxed)
         die(64, "--underlay needs --underlay-box X0,X1,Y0,Y1");
     if (s.underlay.empty() && s.boxed)

@@ -23,6 +23,17 @@ struct Settings {
     int turbos = 1;
     bool efffrommap = false;
     std::vector<std::string> mapoptions;
+    // The fuel of a power target, 0 where not given: the air-fuel ratio, lb/hp/h.
+    double afr = 0, bsfc = 0;
+    // The candidate maps of --compare, each with the axis options given before it.
+    struct Candidate {
+        std::string file;
+        map::Unit unit = map::Unit::none;
+        map::Ref ref;
+        int turbos = 1;
+    };
+    std::vector<Candidate> candidates;
+    bool compare = false;
     std::string underlay;
     bool boxed = false;
     bool done = false; // --help or --version: nothing more to do

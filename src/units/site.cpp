@@ -165,8 +165,9 @@ std::string digits(double v)
     return buf;
 }
 
-bool Layout::read(const std::vector<std::string> &header, std::string &why)
+bool Layout::read(const std::vector<std::string> &header, std::string &why, bool solved)
 {
+    solved_ = solved;
     names_.clear();
     column_.clear();
     for (int &c : cell_)
@@ -202,11 +203,18 @@ bool Layout::read(const std::vector<std::string> &header, std::string &why)
               names_[static_cast<size_t>(cell_[b])] + " both give " + what;
         return true;
     };
+    for (const Quantity q : {kPresout, kPresman})
+        if (solved && has(q)) {
+            why = "column " + names_[static_cast<size_t>(cell_[q])] +
+                  " with a power target, which gives the pressures";
+            return false;
+        }
     if (both(kPresman, kDrop, "the manifold pressure") ||
         both(kTempman, kEff, "the manifold temperature"))
         return false;
     for (int q = kTempin; q <= kCompreff; ++q) {
-        if (has(static_cast<Quantity>(q)) || (q == kPresman && has(kDrop)))
+        if (has(static_cast<Quantity>(q)) || (q == kPresman && has(kDrop)) ||
+            (solved && (q == kPresout || q == kPresman)))
             continue;
         std::string names;
         std::vector<const char *> all;
@@ -333,7 +341,12 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
         v.value[kPresout] = g.presout;
         v.value[kPresman] = g.presman;
     }
+    row.drop = drop && layout_->solved_ ? v.value[kDrop] : 0;
     for (int q = kTempin; q <= kCompreff; ++q) {
+        if (layout_->solved_ && (q == kPresout || q == kPresman)) {
+            row.point.line[static_cast<size_t>(q)].clear(); // the target's to give
+            continue;
+        }
         const bool moved = site && (q == kSucvac || q == kPresout || q == kPresman);
         std::string &to = row.point.line[static_cast<size_t>(q)];
         if (v.same[q] && !moved)

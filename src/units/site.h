@@ -60,8 +60,10 @@ enum Quantity {
 class Layout {
   public:
     // False with why (the caller names the line) when a name is unknown or given twice, a
-    // quantity is given in two columns or not at all.
-    bool read(const std::vector<std::string> &header, std::string &why);
+    // quantity is given in two columns or not at all. With solved, the manifold and discharge
+    // pressures are worked out from a power target: no column gives them.
+    bool read(const std::vector<std::string> &header, std::string &why, bool solved = false);
+    bool solved() const { return solved_; }
     bool has(Quantity q) const { return cell_[q] >= 0; }
     size_t cells() const { return names_.size(); }
 
@@ -70,6 +72,7 @@ class Layout {
     std::vector<std::string> names_; // as written
     std::vector<int> column_;        // of each cell, its entry in the column list
     int cell_[kQuantities] = {};     // of each quantity, its cell or -1
+    bool solved_ = false;
 };
 
 // A row settled (an empty cell keeps the row before's) and in the calculator's frame.
@@ -78,6 +81,7 @@ struct Row {
     double baro = kAmbient;
     double iceff = -1; // percent, or -1 when the table has none
     double tempin = 0; // as the calculator holds it, for the effectiveness
+    double drop = 0;   // psi, with the manifold pressure solved (its lines 3 and 4 left empty)
     long number = 0;   // counting data rows from 1
     long line = 0;
 };
