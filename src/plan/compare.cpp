@@ -148,6 +148,7 @@ bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turb
 Summary judge(const Candidate &c, const std::vector<LinePoint> &line)
 {
     std::vector<Placed> points;
+    points.reserve(line.size());
     for (const LinePoint &p : line)
         points.push_back(
             placed(map::place(c.map, map::flow(p.corrflow, c.axis), p.compratio), p.rpm));

@@ -599,6 +599,7 @@ int main(int argc, char **argv)
         die(2, why);
     if (s.compare) {
         std::vector<plan::Summary> all;
+        all.reserve(candidates.size());
         for (const plan::Candidate &c : candidates)
             all.push_back(plan::judge(c, sweep.operating()));
         std::string text = std::string("# ") + plan::kRule + "\n" + plan::header() + "\n";

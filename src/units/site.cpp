@@ -165,6 +165,26 @@ std::string digits(double v)
     return buf;
 }
 
+// With the pressures solved from a power target, no column gives them.
+bool Layout::unsolved(std::string &why) const
+{
+    for (const Quantity q : {kPresout, kPresman})
+        if (solved_ && has(q)) {
+            why = "column " + names_[static_cast<size_t>(cell_[q])] +
+                  " with a power target, which gives the pressures";
+            return false;
+        }
+    return true;
+}
+
+// Whether the header still lacks a column for one of the calculator's inputs.
+bool Layout::needed(Quantity q) const
+{
+    if (has(q) || (q == kPresman && has(kDrop)))
+        return false;
+    return !(solved_ && (q == kPresout || q == kPresman));
+}
+
 bool Layout::read(const std::vector<std::string> &header, std::string &why, bool solved)
 {
     solved_ = solved;
@@ -203,18 +223,13 @@ bool Layout::read(const std::vector<std::string> &header, std::string &why, bool
               names_[static_cast<size_t>(cell_[b])] + " both give " + what;
         return true;
     };
-    for (const Quantity q : {kPresout, kPresman})
-        if (solved && has(q)) {
-            why = "column " + names_[static_cast<size_t>(cell_[q])] +
-                  " with a power target, which gives the pressures";
-            return false;
-        }
+    if (!unsolved(why))
+        return false;
     if (both(kPresman, kDrop, "the manifold pressure") ||
         both(kTempman, kEff, "the manifold temperature"))
         return false;
     for (int q = kTempin; q <= kCompreff; ++q) {
-        if (has(static_cast<Quantity>(q)) || (q == kPresman && has(kDrop)) ||
-            (solved && (q == kPresout || q == kPresman)))
+        if (!needed(static_cast<Quantity>(q)))
             continue;
         std::string names;
         std::vector<const char *> all;
