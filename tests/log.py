@@ -166,7 +166,7 @@ def make_log(case):
     return log, base
 
 
-COMMON = ["--rpm", "engine rpm", "--throttle", "THROTTLE (%)", "--map", "MAP (kPa):kPa"]
+COMMON = ["--rpm", "engine rpm", "--throttle", "THROTTLE (%)", "--manifold", "MAP (kPa):kPa"]
 ROUNDTRIPS = [
     ("intercooled, g/s", {"tempin": 77, "sucvac": 1.0, "icdrop": 1.5, "eff": 72, "cooled": 127,
                           "baro": None, "maf": lambda w: w * G_LB / 60},
@@ -241,8 +241,8 @@ class Log(unittest.TestCase):
             (GOOD, log, 0, True, ""),
             (GOOD + ["--bogus", logfile], None, 64, False, "turbocalc-log: unknown option --bogus"),
             (GOOD + [logfile, logfile], None, 64, False, "turbocalc-log: one log at most"),
-            (GOOD + ["--map", "X:kpa", logfile], None, 64, False,
-             "turbocalc-log: --map given twice"),
+            (GOOD + ["--manifold", "X:kpa", logfile], None, 64, False,
+             "turbocalc-log: --manifold given twice"),
             (GOOD + [os.path.join(folder, "none.csv")], None, 2, False, "turbocalc-log: "),
             (GOOD + [folder], None, 2, False, "turbocalc-log: %s: cannot be read" % folder),
             (GOOD + ["--rpm", "x"], log, 64, False, "turbocalc-log: --rpm given twice"),
@@ -265,13 +265,13 @@ class Log(unittest.TestCase):
                     p = subprocess.run([LOG] + args, stdout=full, stderr=subprocess.PIPE,
                                        text=True)
                     self.assertEqual(p.returncode, 2, p.stderr)
-                    self.assertTrue(p.stderr.startswith("turbocalc-log: cannot write output"),
+                    self.assertTrue(p.stderr.startswith("turbocalc-log: standard output: cannot write"),
                                     p.stderr)
 
     def test_the_readme_example(self):
         """docs/log.csv gives docs/log-table.csv, byte for byte."""
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-        example = ["--rpm", "Engine Speed (rpm)", "--throttle", "Throttle (%)", "--map",
+        example = ["--rpm", "Engine Speed (rpm)", "--throttle", "Throttle (%)", "--manifold",
                    "MAP (kPa):kpa", "--iat", "IAT (C):C", "--maf", "MAF (g/s):g/s", "--baro",
                    "Baro (kPa):kpa", "--litres", "2.0", "--tempin", "77", "--sucvac", "1.0",
                    "--icdrop", "1.5", "docs/log.csv"]

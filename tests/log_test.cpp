@@ -32,8 +32,10 @@ Outcome go(const std::vector<std::string> &args, const std::string &log)
     argv.push_back(nullptr);
     options::Options o;
     Outcome r;
-    if (!options::parse(static_cast<int>(all.size()), argv.data(), o, r.err)) {
-        r.status = 64;
+    const cli::Result parsed = options::parse(static_cast<int>(all.size()), argv.data(), o);
+    if (parsed.error) {
+        r.status = parsed.error.status;
+        r.err = parsed.error.message;
         return r;
     }
     FILE *f = tmpfile();
@@ -82,9 +84,9 @@ std::string fixed2(double v)
     return text;
 }
 
-const std::vector<std::string> kBasic = {"--rpm", "RPM",   "--map",    "MAP:psia",
-                                         "--iat", "IAT:F", "--maf",    "MAF:lb/min",
-                                         "--cid", "200",   "--tempin", "80"};
+const std::vector<std::string> kBasic = {"--rpm", "RPM",   "--manifold", "MAP:psia",
+                                         "--iat", "IAT:F", "--maf",      "MAF:lb/min",
+                                         "--cid", "200",   "--tempin",   "80"};
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string> &more)
 {
@@ -193,7 +195,7 @@ TEST(LogUnits, EachManifoldUnitGivesTheSameRow)
         const std::string log = std::string("RPM,MAP,IAT,MAF\n3000,") + c.a + ",100,20\n3010," +
                                 c.b + ",100,20\n3220," + c.c + ",100,20\n";
         const Outcome r =
-            go(with({"--rpm", "RPM", "--map", std::string("MAP:") + c.unit, "--iat", "IAT:F",
+            go(with({"--rpm", "RPM", "--manifold", std::string("MAP:") + c.unit, "--iat", "IAT:F",
                      "--maf", "MAF:lb/min", "--cid", "100", "--tempin", "80", "--min-rows", "1"},
                     {}),
                log);
@@ -386,8 +388,8 @@ TEST(LogTable, SiteColumnAndNoIntercooler)
     const std::string log =
         "RPM,MAP,IAT,MAF,Baro,Amb\n"
         "3000,180,60,70,85.0,20\n3010,181,60,70,85.2,20\n3020,182,60,70,85.4,20\n";
-    const Outcome r = go({"--rpm", "rpm", "--map", "map:kpa", "--iat", "iat:c", "--maf", "maf:g/s",
-                          "--litres", "2", "--baro", "baro:kpa", "--ambient", "amb:C",
+    const Outcome r = go({"--rpm", "rpm", "--manifold", "map:kpa", "--iat", "iat:c", "--maf",
+                          "maf:g/s", "--litres", "2", "--baro", "baro:kpa", "--ambient", "amb:C",
                           "--no-intercooler", "--min-rows", "1", "--noise", "10"},
                          log);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -473,34 +475,35 @@ TEST(LogErrors, Options)
     const ErrorCase cases[] = {
         {with(kBasic, {"--baro", "B:mbar"}), "", 64,
          "--baro: unit \"mbar\" not understood (kpa, hpa, psia or inhg)"},
-        {{"--rpm", "RPM", "--map", "MAP:psi"},
+        {{"--rpm", "RPM", "--manifold", "MAP:psi"},
          "",
          64,
-         "--map: unit \"psi\" not understood (psig, psia, kpa, kpag, bar or barg)"},
+         "--manifold: unit \"psi\" not understood (psig, psia, kpa, kpag, bar or barg)"},
         {{"--iat", "IAT"}, "", 64, "--iat takes COLUMN:UNIT, the unit F or C"},
         {{"--maf", "MAF:"}, "", 64, "--maf takes COLUMN:UNIT, the unit g/s, kg/h or lb/min"},
         {with(kBasic, {"--baro", "map:kpa"}), "", 64,
-         "column \"map\" mapped twice (--map and --baro)"},
+         "column \"map\" mapped twice (--manifold and --baro)"},
         {with(kBasic, {"--throttle", "rpm"}), "", 64,
          "column \"rpm\" mapped twice (--rpm and --throttle)"},
-        {with(kBasic, {"--map", "X:kpa"}), "", 64, "--map given twice"},
+        {with(kBasic, {"--manifold", "X:kpa"}), "", 64, "--manifold given twice"},
         {with(kBasic, {"--cid", "100"}), "", 64, "--cid given twice"},
         {with(kBasic, {"--litres", "2"}), "", 64,
          "--cid and --litres both given: one displacement"},
-        {{"--rpm", "RPM", "--map", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min", "--tempin",
-          "80"},
+        {{"--rpm", "RPM", "--manifold", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min",
+          "--tempin", "80"},
          "",
          64,
          "--cid or --litres is needed (the displacement)"},
         {with(kBasic, {"--ambient", "A:C"}), "", 64,
          "--tempin and --ambient both given: one inlet temperature"},
-        {{"--rpm", "RPM", "--map", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min", "--cid",
-          "1"},
+        {{"--rpm", "RPM", "--manifold", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min",
+          "--cid", "1"},
          "",
          64,
          "--tempin or --ambient is needed (the air at the inlet)"},
-        {{"--map", "MAP:psia", "--maf", "MAF:g/s"}, "", 64, "--rpm is needed (see --help)"},
-        {{"--rpm", "R", "--map", "MAP:psia", "--maf", "MAF:g/s", "--cid", "1", "--tempin", "1"},
+        {{"--manifold", "MAP:psia", "--maf", "MAF:g/s"}, "", 64, "--rpm is needed (see --help)"},
+        {{"--rpm", "R", "--manifold", "MAP:psia", "--maf", "MAF:g/s", "--cid", "1", "--tempin",
+          "1"},
          "",
          64,
          "--iat is needed (the manifold temperature), unless --no-intercooler"},

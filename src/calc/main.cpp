@@ -1,47 +1,36 @@
 // turbocalc: the air side of a turbocharged piston engine, one report a pass.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
+#include "cli.h"
 #include "console.h"
 #include "turbocalc.h"
 
-static const char usage[] = "usage: turbocalc [--help | --version]";
-static const char help[] =
-    "Asks for eight operating values of a turbocharged piston engine and whether it\n"
-    "is intercooled, then prints the air side's report: pressure, temperature,\n"
-    "density and flow at the turbo inlet, the turbo outlet and the intake manifold,\n"
-    "the mass flow, the compression ratio and the corrected flow. After the report,\n"
-    "E changes one input and reports again; any other key quits. Replies are typed,\n"
-    "or read one a line when standard input is a file: turbocalc < session.txt\n"
-    "Exit status: 0 quit, 1 the input ended first, 2 a read or write failed, 64 a\n"
-    "bad argument. More in turbocalc(1).\n";
-
-// The command line, before any dialogue: --help and --version answer on stdout and end the run
-// (0, or 2 when that cannot be written); any other argument ends it with one line on stderr
-// (64). Without arguments it returns -1 and the dialogue runs.
+// The command line, before any dialogue. The calculator has no options of its own: --help and
+// --version answer on stdout and end the run (0, or 2 when that cannot be written); anything
+// else ends it with one line on stderr (64). It returns -1 when the dialogue is to run.
 static int commandline(int argc, char **argv)
 {
-    if (argc <= 1)
-        return -1;
-    const bool ishelp = strcmp(argv[1], "--help") == 0;
-    const bool isversion = strcmp(argv[1], "--version") == 0;
-    if (argc > 2 || (!ishelp && !isversion)) {
-        const char *const odd = ishelp || isversion ? argv[2] : argv[1];
-        fprintf(stderr, "turbocalc: unexpected argument \"%s\"; %s\n", odd, usage);
-        return 64;
-    }
-    if (ishelp)
-        printf("%s\n%s", usage, help);
-    else
-        printf("turbocalc %s\n", TURBOCALC_VERSION);
-    errno = 0;
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "turbocalc: cannot write output: %s\n", strerror(errno ? errno : EIO));
-        return 2;
-    }
-    return 0;
+    static const cli::Program program = {
+        "turbocalc",
+        "[-h | --help | --version]",
+        "Asks for eight operating values of a turbocharged piston engine and whether it\n"
+        "is intercooled, then prints the air side's report: pressure, temperature,\n"
+        "density and flow at the turbo inlet, the turbo outlet and the intake manifold,\n"
+        "the mass flow, the compression ratio and the corrected flow. After the report,\n"
+        "E changes one input and reports again; any other key quits. Replies are typed,\n"
+        "or read one a line when standard input is a file: turbocalc < session.txt\n",
+        "Exit status: 0 quit, 1 the input ended first, 2 a read or write failed, 64 a\n"
+        "bad argument. More in turbocalc(1).\n",
+        0,
+        "argument",
+        {}};
+    const cli::Result r = cli::parse(program, {}, argc, argv);
+    if (r.error)
+        return cli::fail(program.name, r.error);
+    if (!r.answer.empty())
+        return cli::answer(program.name, r.answer);
+    return -1;
 }
 
 int main(int argc, char **argv)

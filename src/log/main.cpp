@@ -1,36 +1,20 @@
 // turbocalc-log: an engine's datalog into a table of operating points for turbocalc-sweep.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #endif
 
+#include "cli.h"
+#include "files.h"
 #include "options.h"
 #include "run.h"
 
 namespace {
 
 const char *const kMe = "turbocalc-log";
-
-int fail(int status, const std::string &why)
-{
-    fprintf(stderr, "%s: %s\n", kMe, why.c_str());
-    return status;
-}
-
-// Writes text to standard output; false, with stderr told, when it cannot.
-bool put(const std::string &text)
-{
-    errno = 0;
-    if (fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0)
-        return true;
-    fail(2, std::string("cannot write output") + (errno != 0 ? ": " : "") +
-                (errno != 0 ? strerror(errno) : ""));
-    return false;
-}
 
 } // namespace
 
@@ -42,13 +26,15 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
     options::Options o;
-    std::string why;
-    if (!options::parse(argc, argv, o, why))
-        return fail(64, why);
-    if (o.help)
-        return put(options::usage()) ? 0 : 2;
-    if (o.version)
-        return put(std::string(kMe) + " " + TURBOCALC_VERSION + "\n") ? 0 : 2;
+    const cli::Result r = options::parse(argc, argv, o);
+    if (r.error)
+        return cli::fail(kMe, r.error);
+    // Before any file is opened, so that none takes a closed standard descriptor's place.
+    const cli::Error closed = cli::standard(r.answer.empty() && o.log.empty(), true);
+    if (closed)
+        return cli::fail(kMe, closed);
+    if (!r.answer.empty())
+        return cli::answer(kMe, r.answer);
 
     FILE *in = stdin;
     std::string name = "standard input";
@@ -56,14 +42,14 @@ int main(int argc, char **argv)
         name = o.log;
         in = fopen(o.log.c_str(), "rb");
         if (in == nullptr)
-            return fail(2, o.log + ": cannot be read: " + strerror(errno));
+            return cli::fail(kMe, cli::readerror(o.log, errno));
     }
-    const logrun::Result r = logrun::run(o, in, name);
+    const logrun::Result res = logrun::run(o, in, name);
     if (in != stdin)
         fclose(in);
-    if (r.status != 0)
-        return fail(r.status, r.error);
-    for (const std::string &w : r.warnings)
+    if (res.status != 0)
+        return cli::fail(kMe, cli::Error{res.status, res.error});
+    for (const std::string &w : res.warnings)
         fprintf(stderr, "%s: %s\n", kMe, w.c_str());
-    return put(r.table) ? 0 : 2;
+    return cli::answer(kMe, res.table);
 }

@@ -1,6 +1,7 @@
 // The command line of turbocalc-log, checked in full before the log is opened.
 #include "options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct ColumnOption {
     Column Options::*column;
     bool (*unit)(Options &o, const std::string &name);
     const char *units;
+    const char *help; // the quantity; --help adds the units
 };
 
 template <typename U, U Options::*to> bool unit(Options &o, const std::string &name)
@@ -24,16 +26,18 @@ template <typename U, U Options::*to> bool unit(Options &o, const std::string &n
 }
 
 const ColumnOption kColumns[] = {
-    {"--rpm", &Options::rpm, nullptr, nullptr},
-    {"--map", &Options::map, unit<units::Pressure, &Options::mapunit>,
-     units::names(units::Pressure{})},
+    {"--rpm", &Options::rpm, nullptr, nullptr, "engine speed"},
+    {"--manifold", &Options::map, unit<units::Pressure, &Options::mapunit>,
+     units::names(units::Pressure{}), "manifold pressure"},
+    {"--maf", &Options::maf, unit<units::Flow, &Options::mafunit>, units::names(units::Flow{}),
+     "mass air flow"},
     {"--iat", &Options::iat, unit<units::Temperature, &Options::iatunit>,
-     units::names(units::Temperature{})},
-    {"--maf", &Options::maf, unit<units::Flow, &Options::mafunit>, units::names(units::Flow{})},
-    {"--baro", &Options::baro, unit<units::Baro, &Options::barounit>, units::names(units::Baro{})},
+     units::names(units::Temperature{}), "intake air temperature in the manifold"},
+    {"--baro", &Options::baro, unit<units::Baro, &Options::barounit>, units::names(units::Baro{}),
+     "the site's air pressure"},
     {"--ambient", &Options::ambient, unit<units::Temperature, &Options::ambientunit>,
-     units::names(units::Temperature{})},
-    {"--throttle", &Options::throttle, nullptr, nullptr},
+     units::names(units::Temperature{}), "the air at the turbo inlet"},
+    {"--throttle", &Options::throttle, nullptr, nullptr, "throttle, percent"},
 };
 
 // An option that takes a number, and the numbers it takes: from low to high, each end in or
@@ -44,24 +48,32 @@ struct NumberOption {
     double low, high;
     bool lowin, highin, whole;
     const char *need;
+    const char *value, *help;
 };
 
 const NumberOption kNumbers[] = {
-    {"--cid", &Options::cid, 0, 1e9, false, false, false, "a number above 0"},
-    {"--litres", &Options::litres, 0, 1e9, false, false, false, "a number above 0"},
+    {"--cid", &Options::cid, 0, 1e9, false, false, false, "a number above 0", "N",
+     "displacement, cubic inches (or --litres)"},
+    {"--litres", &Options::litres, 0, 1e9, false, false, false, "a number above 0", "L",
+     "displacement, litres (or --cid)"},
     {"--tempin", &Options::tempin, -459.6, 1e6, false, false, false,
-     "a temperature above -459.6 deg F"},
-    {"--sucvac", &Options::sucvac, -1e6, 29.921, false, false, false,
-     "a vacuum below 29.921 in Hg"},
-    {"--icdrop", &Options::icdrop, 0, 1e6, true, false, false, "a pressure of 0 or more"},
+     "a temperature above -459.6 deg F", "F",
+     "the air at the turbo inlet, deg F, without --ambient"},
+    {"--sucvac", &Options::sucvac, -1e6, 29.921, false, false, false, "a vacuum below 29.921 in Hg",
+     "INHG", "vacuum at the turbo inlet, in Hg (default 0)"},
+    {"--icdrop", &Options::icdrop, 0, 1e6, true, false, false, "a pressure of 0 or more", "PSI",
+     "pressure lost across the intercooler (default 0)"},
     {"--compreff", &Options::compreff, 0, 100, false, true, false,
-     "a percentage above 0, at most 100"},
-    {"--wot", &Options::wot, 0, 100, true, true, false, "a percentage from 0 to 100"},
-    {"--bin", &Options::bin, 0, 1e9, false, false, false, "a number of rpm above 0"},
-    {"--noise", &Options::noise, 0, 1e9, true, false, false, "a number of rpm, 0 or more"},
-    {"--min-rows", &Options::minrows, 1, 1e9, true, true, true, "a whole number from 1"},
+     "a percentage above 0, at most 100", "PCT", "compressor efficiency (default 70)"},
+    {"--wot", &Options::wot, 0, 100, true, true, false, "a percentage from 0 to 100", "PCT",
+     "full throttle from this throttle (default 95)"},
+    {"--noise", &Options::noise, 0, 1e9, true, false, false, "a number of rpm, 0 or more", "RPM",
+     "a dip in speed this deep does not end a pull (default 100)"},
+    {"--bin", &Options::bin, 0, 1e9, false, false, false, "a number of rpm above 0", "RPM",
+     "width of a bin of engine speed (default 250)"},
+    {"--min-rows", &Options::minrows, 1, 1e9, true, true, true, "a whole number from 1", "N",
+     "fewest rows a bin needs (default 3)"},
 };
-constexpr size_t kNumberCount = sizeof kNumbers / sizeof kNumbers[0];
 
 // "COL:UNIT", split at its last colon.
 bool split(const std::string &value, std::string &col, std::string &unit)
@@ -77,10 +89,6 @@ bool split(const std::string &value, std::string &col, std::string &unit)
 bool setcolumn(const ColumnOption &c, const std::string &value, Options &o, std::string &why)
 {
     Column &col = o.*c.column;
-    if (col.given) {
-        why = std::string(c.name) + " given twice";
-        return false;
-    }
     col.given = true;
     col.name = value;
     std::string name;
@@ -149,115 +157,79 @@ bool settle(Options &o, const std::vector<std::string> &logs, std::string &why)
     return why.empty();
 }
 
-} // namespace
-
-namespace {
-
-// An option that takes a value, in its next argument or after "=": argv[i] and, when the
-// value is the next one, i moved on to it.
-bool valued(int argc, char **argv, int &i, Options &o, bool (&given)[kNumberCount],
-            std::string &why)
+// Each option and what it sets in o, in the order --help shows them.
+std::vector<cli::Option> definitions(Options &o)
 {
-    std::string arg = argv[i], value;
-    const size_t eq = arg.find('=');
-    const bool inlined = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
-    if (inlined) {
-        value = arg.substr(eq + 1);
-        arg.resize(eq);
+    std::vector<cli::Option> all;
+    for (const ColumnOption &c : kColumns) {
+        std::string help = c.help;
+        if (c.units != nullptr)
+            help += std::string(": ") + c.units;
+        all.push_back(
+            {c.name, c.unit != nullptr ? "COL:UNIT" : "COL", help, [&c, &o](const std::string &v) {
+                 std::string why;
+                 return setcolumn(c, v, o, why) ? std::string() : why;
+             }});
     }
-    const ColumnOption *col = nullptr;
-    for (const ColumnOption &c : kColumns)
-        col = arg == c.name ? &c : col;
-    size_t num = kNumberCount;
-    for (size_t k = 0; k < kNumberCount; ++k)
-        num = arg == kNumbers[k].name ? k : num;
-    if (col == nullptr && num == kNumberCount) {
-        why = "unknown option " + arg + " (see --help)";
-        return false;
+    all.front().section = "The log's columns (names in any case):";
+    for (const NumberOption &n : kNumbers) {
+        all.push_back({n.name, n.value, n.help, [&n, &o](const std::string &v) {
+                           std::string why;
+                           return setnumber(n, v, o, why) ? std::string() : why;
+                       }});
+        if (n.to == &Options::cid)
+            all.back().section = "The engine:";
+        if (n.to == &Options::wot)
+            all.back().section = "Which rows count:";
     }
-    if (!inlined && i + 1 >= argc) {
-        why = arg + " needs a value";
-        return false;
-    }
-    if (!inlined)
-        value = argv[++i];
-    if (col != nullptr)
-        return setcolumn(*col, value, o, why);
-    if (given[num]) {
-        why = arg + " given twice";
-        return false;
-    }
-    given[num] = true;
-    return setnumber(kNumbers[num], value, o, why);
+    // The engine's last: after --compreff, before the rows' options.
+    const auto wot = std::find_if(all.begin(), all.end(), [](const cli::Option &x) {
+        return std::string(x.name) == "--wot";
+    });
+    all.insert(wot, {"--no-intercooler", nullptr,
+                     "no intercooler: the manifold has the compressor's outlet air",
+                     [&o](const std::string &) {
+                         o.intercooler = false;
+                         return std::string();
+                     }});
+    return all;
+}
+
+const cli::Program &program()
+{
+    static const cli::Program p = {
+        "turbocalc-log",
+        "--rpm COL --manifold COL:UNIT --maf COL:UNIT\n"
+        "                     --iat COL:UNIT (--cid N | --litres L)\n"
+        "                     (--tempin F | --ambient COL:UNIT) [OPTION]... [LOG]",
+        "Reads an engine's datalog (CSV, from LOG or standard input), keeps its\n"
+        "full-throttle pulls, bins them by engine speed and writes a table for\n"
+        "turbocalc-sweep on standard output: one row a bin, the median of each column,\n"
+        "and the volumetric efficiency at which the calculator's mass flow is the logged\n"
+        "one.\n",
+        "Exit status: 0 done, 1 a bad log, 2 a file could not be read or written, 64 a\n"
+        "bad option.\n",
+        1,
+        "log",
+        {{"--map", "--map is now --manifold COL:UNIT, the manifold pressure (--map is "
+                   "turbocalc-sweep's compressor map)"}}};
+    return p;
 }
 
 } // namespace
 
-bool parse(int argc, char **argv, Options &o, std::string &why)
+cli::Result parse(int argc, char **argv, Options &o)
 {
-    std::vector<std::string> logs;
-    bool given[kNumberCount] = {};
-    bool noic = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") {
-            logs.insert(logs.end(), argv + i + 1, argv + argc);
-            break;
-        }
-        if (arg.size() < 2 || arg[0] != '-') {
-            logs.push_back(arg);
-        } else if (arg == "-h" || arg == "--help" || arg == "--version") {
-            (arg == "--version" ? o.version : o.help) = true;
-        } else if (arg == "--no-intercooler") {
-            if (noic) {
-                why = "--no-intercooler given twice";
-                return false;
-            }
-            noic = true;
-            o.intercooler = false;
-        } else if (!valued(argc, argv, i, o, given, why)) {
-            return false;
-        }
-    }
-    o.hascid = given[0];
-    o.haslitres = given[1];
-    o.hastempin = given[2];
-    return o.help || o.version || settle(o, logs, why);
-}
-
-const char *usage()
-{
-    return "usage: turbocalc-log --rpm COL --map COL:UNIT --maf COL:UNIT --iat COL:UNIT\n"
-           "                     (--cid N | --litres L) (--tempin F | --ambient COL:UNIT)\n"
-           "                     [OPTION]... [LOG]\n"
-           "Reads an engine's datalog (CSV, from LOG or standard input), keeps its full-throttle\n"
-           "pulls, bins them by engine speed and writes a turbocalc-sweep table on standard\n"
-           "output: one row a bin, the median of each column, and the volumetric efficiency at\n"
-           "which the calculator's mass flow is the logged one.\n"
-           "\n"
-           "The log's columns (names in any case):\n"
-           "  --rpm COL             engine speed\n"
-           "  --map COL:UNIT        manifold pressure: psig, psia, kpa, kpag, bar or barg\n"
-           "  --maf COL:UNIT        mass air flow: g/s, kg/h or lb/min\n"
-           "  --iat COL:UNIT        intake air temperature in the manifold: F or C\n"
-           "  --baro COL:UNIT       the site's air pressure: kpa, hpa, psia or inhg\n"
-           "  --ambient COL:UNIT    the air at the turbo inlet: F or C\n"
-           "  --throttle COL        throttle, percent\n"
-           "The engine:\n"
-           "  --cid N, --litres L   displacement (one of them)\n"
-           "  --tempin F            the air at the turbo inlet, deg F, without --ambient\n"
-           "  --sucvac INHG         vacuum at the turbo inlet, in Hg (default 0)\n"
-           "  --icdrop PSI          pressure lost across the intercooler (default 0)\n"
-           "  --compreff PCT        compressor efficiency (default 70)\n"
-           "  --no-intercooler      no intercooler: the manifold has the compressor's outlet air\n"
-           "Which rows count:\n"
-           "  --wot PCT             full throttle from this throttle (default 95)\n"
-           "  --noise RPM           a dip in speed this deep does not end a pull (default 100)\n"
-           "  --bin RPM             width of a bin of engine speed (default 250)\n"
-           "  --min-rows N          fewest rows a bin needs (default 3)\n"
-           "  --help, --version\n"
-           "Exit status: 0 done, 1 a bad log, 2 a file could not be read or written, 64 a bad\n"
-           "option.\n";
+    cli::Result r = cli::parse(program(), definitions(o), argc, argv);
+    if (r.error || !r.answer.empty())
+        return r;
+    o.hascid = r.has("--cid");
+    o.haslitres = r.has("--litres");
+    o.hastempin = r.has("--tempin");
+    std::string why;
+    if (!settle(o, r.operands, why))
+        r.error = cli::usage(why);
+    return r;
 }
 
 } // namespace options

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cli.h"
 #include "units.h"
 
 namespace options {
@@ -17,7 +18,8 @@ struct Column {
 };
 
 struct Options {
-    Column rpm{"", "--rpm"}, map{"", "--map"}, iat{"", "--iat"}, maf{"", "--maf"},
+    // map: the manifold pressure (--manifold)
+    Column rpm{"", "--rpm"}, map{"", "--manifold"}, iat{"", "--iat"}, maf{"", "--maf"},
         baro{"", "--baro"}, ambient{"", "--ambient"}, throttle{"", "--throttle"};
     units::Pressure mapunit = units::Pressure::psig;
     units::Temperature iatunit = units::Temperature::f, ambientunit = units::Temperature::f;
@@ -33,14 +35,11 @@ struct Options {
     double minrows = 3; // a whole number
 
     std::string log; // the log's file; empty (or "-") for standard input
-    bool help = false, version = false;
 };
 
-// Reads the command line into o; false, with why, when it is bad (status 64).
-bool parse(int argc, char **argv, Options &o, std::string &why);
-
-// What --help prints.
-const char *usage();
+// Reads the command line into o. An error is status 64; with --help or --version the result's
+// answer is to be printed and nothing more done. Nothing is printed here.
+cli::Result parse(int argc, char **argv, Options &o);
 
 } // namespace options
 

@@ -23,7 +23,9 @@
 #endif
 
 #include "chart.h"
+#include "cli.h"
 #include "compare.h"
+#include "files.h"
 #include "goals.h"
 #include "map.h"
 #include "session.h"
@@ -515,7 +517,7 @@ class Sweep : public session::Driver {
 // when it was not there, so that a folder or a path that cannot be written fails at once.
 void writable(const Settings &s)
 {
-    if (!s.drawing)
+    if (!s.drawing || s.svg == "-")
         return;
     const std::string &path = s.svg;
     const std::string shown = path.empty() ? "\"\"" : path;
@@ -550,6 +552,61 @@ void readmap(Settings &s, map::Map &m, map::Axis &axis)
                     " on the map of " + files;
 }
 
+// The CSV from the scratch file to --output's file, replaced only when all of it is written,
+// or to standard output.
+// The candidates' maps of --compare, each read on its own axis, or out with the map's status.
+std::vector<plan::Candidate> readcandidates(const Settings &s)
+{
+    std::vector<plan::Candidate> all(s.candidates.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Settings::Candidate &c = s.candidates[i];
+        map::Error e;
+        if (!plan::load(c.file, c.unit, c.ref, c.turbos, all[i], e))
+            die(e.status, e.message);
+    }
+    return all;
+}
+
+// The candidates judged on the operating line: the rule as a comment, then one row each.
+void ranked(FILE *out, const std::vector<plan::Candidate> &candidates,
+            const std::vector<plan::LinePoint> &line)
+{
+    std::vector<plan::Summary> all;
+    all.reserve(candidates.size());
+    for (const plan::Candidate &c : candidates)
+        all.push_back(plan::judge(c, line));
+    std::string text = std::string("# ") + plan::kRule + "\n" + plan::header() + "\n";
+    for (const size_t i : plan::rank(all))
+        text += plan::cells(all[i]) + "\n";
+    fwrite(text.data(), 1, text.size(), out);
+}
+
+void deliver(FILE *out, const Settings &s)
+{
+    cli::Replacement file;
+    if (!s.output.empty()) {
+        const cli::Error e = file.open(s.output);
+        if (e)
+            die(e.status, e.message);
+    }
+    FILE *const csv = s.output.empty() ? stdout : file.file();
+    rewind(out);
+    char buf[65536];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, out)) > 0)
+        if (fwrite(buf, 1, n, csv) != n)
+            break;
+    if (ferror(out)) {
+        file.discard();
+        die(2, "cannot read a scratch file");
+    }
+    if (!s.output.empty()) {
+        const cli::Error e = file.commit();
+        if (e)
+            die(e.status, e.message);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -557,20 +614,24 @@ int main(int argc, char **argv)
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    Settings s = parse(argc, argv);
+    Settings s;
+    const cli::Result r = parse(argc, argv, s);
+    if (r.error)
+        return cli::fail(kMe, r.error);
+    // Before any file is opened, so that none takes a closed standard descriptor's place.
+    const cli::Error closed =
+        cli::standard(r.answer.empty() && s.readsinput(), !r.answer.empty() || s.writesoutput());
+    if (closed)
+        return cli::fail(kMe, closed);
+    if (!r.answer.empty())
+        return cli::answer(kMe, r.answer);
     // The chart's file first: one that cannot be written fails before the map is read.
     writable(s);
     map::Map m;
     map::Axis axis;
     if (!s.maps.empty())
         readmap(s, m, axis);
-    std::vector<plan::Candidate> candidates(s.candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        const Settings::Candidate &c = s.candidates[i];
-        map::Error e;
-        if (!plan::load(c.file, c.unit, c.ref, c.turbos, candidates[i], e))
-            die(e.status, e.message);
-    }
+    const std::vector<plan::Candidate> candidates = readcandidates(s);
     chart::Image underlay;
     if (!s.underlay.empty()) {
         std::string why;
@@ -597,25 +658,20 @@ int main(int argc, char **argv)
     std::string why;
     if (!session::run(sweep, why))
         die(2, why);
-    if (s.compare) {
-        std::vector<plan::Summary> all;
-        all.reserve(candidates.size());
-        for (const plan::Candidate &c : candidates)
-            all.push_back(plan::judge(c, sweep.operating()));
-        std::string text = std::string("# ") + plan::kRule + "\n" + plan::header() + "\n";
-        for (const size_t i : plan::rank(all))
-            text += plan::cells(all[i]) + "\n";
-        fwrite(text.data(), 1, text.size(), out);
-    }
+    if (s.compare)
+        ranked(out, candidates, sweep.operating());
     if (fflush(out) != 0 || ferror(out))
         die(2, "cannot write a scratch file" + reason(errno));
 
     if (s.drawing) {
-        FILE *svg = fopen(s.svg.c_str(), "wb");
+        const bool piped = s.svg == "-"; // the CSV goes to --output
+        FILE *svg = piped ? stdout : fopen(s.svg.c_str(), "wb");
         if (svg == nullptr)
             die(2, s.svg + ": cannot be written" + reason(errno));
         const bool drawn = chart::write(svg, sweep.points(), s.chart);
-        if (fclose(svg) != 0 || !drawn)
+        if (piped && (!drawn || fflush(stdout) != 0 || ferror(stdout)))
+            die(2, cli::cannotwrite("standard output", errno));
+        if (!piped && (fclose(svg) != 0 || !drawn))
             die(2, s.svg + ": cannot be written" + reason(errno));
         for (size_t i : beyond) {
             const chart::Point &p = sweep.points()[i];
@@ -627,14 +683,7 @@ int main(int argc, char **argv)
     }
     created.clear();
 
-    rewind(out);
-    char buf[65536];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, out)) > 0)
-        if (fwrite(buf, 1, n, stdout) != n)
-            break;
-    if (ferror(out))
-        die(2, "cannot read a scratch file");
+    deliver(out, s);
     if (fflush(stdout) != 0 || ferror(stdout))
         die(2, "standard output cannot be written" + reason(errno));
     fflush(stderr);

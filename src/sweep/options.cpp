@@ -3,249 +3,203 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "table.h"
 
-#ifndef TURBOCALC_VERSION
-#define TURBOCALC_VERSION "unknown"
-#endif
-
 namespace sweep {
 
 namespace {
 
-bool positive(const char *s, double above, double &v)
+bool positive(const std::string &s, double above, double &v)
 {
     return table::number(s, '.', v) && std::isfinite(v) && v > above;
 }
 
-struct Option {
-    const char *name;
-    const char *value; // what it takes, or nullptr for none
-    const char *help;
-    // Takes the value; false with why (status 64).
-    std::function<bool(Settings &, const char *, std::string &)> set;
-};
-
-void usage();
-
-const std::vector<Option> &options()
+// Each option and what it sets in s. A setter gives "" when the value is good, else why not.
+std::vector<cli::Option> options(Settings &s)
 {
-    static const std::vector<Option> all = {
-        {"--svg", "FILE", "also write the operating line as an SVG chart to FILE",
-         [](Settings &s, const char *v, std::string &) {
+    return {
+        {"--output", "FILE",
+         "write the CSV to FILE (in place of standard output; a file "
+         "that was there is replaced only when the run succeeds)",
+         [&s](const std::string &v) {
+             s.output = v == "-" ? std::string() : v;
+             return v.empty() ? "--output takes a file name" : "";
+         }},
+        {"--svg", "FILE",
+         "also write the operating line as an SVG chart to FILE (- for "
+         "standard output, when the CSV goes to --output)",
+         [&s](const std::string &v) {
              s.svg = v;
              s.drawing = true;
-             return true;
+             return "";
          }},
         {"--flow-max", "N", "the corrected flow at the chart's right end (above 0)",
-         [](Settings &s, const char *v, std::string &why) {
-             why = "--flow-max takes a number above 0";
-             return positive(v, 0, s.chart.flowmax);
+         [&s](const std::string &v) {
+             return positive(v, 0, s.chart.flowmax) ? "" : "--flow-max takes a number above 0";
          }},
         {"--ratio-max", "N", "the pressure ratio at the chart's top (above 1)",
-         [](Settings &s, const char *v, std::string &why) {
-             why = "--ratio-max takes a number above 1";
-             return positive(v, 1, s.chart.ratiomax);
+         [&s](const std::string &v) {
+             return positive(v, 1, s.chart.ratiomax) ? "" : "--ratio-max takes a number above 1";
          }},
         {"--map", "FILE", "a digitised compressor map (repeatable: the files make one map)",
-         [](Settings &s, const char *v, std::string &) {
-             s.maps.emplace_back(v);
-             return true;
-         }},
+         [&s](const std::string &v) {
+             s.maps.push_back(v);
+             return "";
+         },
+         true},
         {"--map-unit", "UNIT", "the map's flow: lb/min, kg/min, kg/s, cfm, m3/min or m3/s",
-         [](Settings &s, const char *v, std::string &why) {
-             why = "--map-unit takes lb/min, kg/min, kg/s, cfm, m3/min or m3/s";
+         [&s](const std::string &v) {
              s.mapoptions.emplace_back("--map-unit");
-             return map::unit(v, s.mapunit);
+             return map::unit(v, s.mapunit)
+                        ? ""
+                        : "--map-unit takes lb/min, kg/min, kg/s, cfm, m3/min or m3/s";
          }},
         {"--map-ref", "T,P", "the map's flow reference, units on both: 25C,100kPa",
-         [](Settings &s, const char *v, std::string &why) {
-             why = "--map-ref takes a temperature (R, K, F or C) and a pressure (psia, kPa, bar "
-                   "or inHg) with their units, as 545R,13.949psia";
+         [&s](const std::string &v) {
              s.mapoptions.emplace_back("--map-ref");
-             return map::reference(v, s.mapref);
+             return map::reference(v, s.mapref)
+                        ? ""
+                        : "--map-ref takes a temperature (R, K, F or C) and a pressure (psia, "
+                          "kPa, bar or inHg) with their units, as 545R,13.949psia";
          }},
         {"--turbos", "N", "N compressors in parallel share the flow",
-         [](Settings &s, const char *v, std::string &why) {
-             why = "--turbos takes a whole number above 0";
+         [&s](const std::string &v) {
              s.mapoptions.emplace_back("--turbos");
              double n = 0;
              if (!table::number(v, '.', n) || n < 1 || n > INT_MAX || n != std::floor(n) ||
-                 strpbrk(v, ".eE") != nullptr)
-                 return false;
+                 v.find_first_of(".eE") != std::string::npos)
+                 return "--turbos takes a whole number above 0";
              s.turbos = static_cast<int>(n);
-             return true;
+             return "";
          }},
         {"--eff-from-map", nullptr, "each row's compressor efficiency from the map at its point",
-         [](Settings &s, const char *, std::string &) {
+         [&s](const std::string &) {
              s.efffrommap = true;
              s.mapoptions.emplace_back("--eff-from-map");
-             return true;
+             return "";
          }},
         {"--candidate", "FILE",
-         "a candidate compressor's map for --compare (repeatable; its axis options go before it)",
-         [](Settings &s, const char *v, std::string &) {
+         "a candidate compressor's map for --compare (repeatable; the map options before it "
+         "give its axis)",
+         [&s](const std::string &v) {
              s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos});
-             return true;
-         }},
+             return "";
+         },
+         true},
         {"--compare", nullptr, "one row a candidate, ranked, in place of the rows",
-         [](Settings &s, const char *, std::string &) {
+         [&s](const std::string &) {
              s.compare = true;
-             return true;
+             return "";
          }},
         {"--afr", "N", "the air-fuel ratio of a power target's fuel (above 0)",
-         [](Settings &s, const char *v, std::string &why) {
-             why = "--afr takes a number above 0";
-             return positive(v, 0, s.afr);
+         [&s](const std::string &v) {
+             return positive(v, 0, s.afr) ? "" : "--afr takes a number above 0";
          }},
         {"--bsfc", "N", "its brake-specific fuel consumption, lb/hp/h (above 0)",
-         [](Settings &s, const char *v, std::string &why) {
-             why = "--bsfc takes a number above 0 (lb/hp/h)";
-             return positive(v, 0, s.bsfc);
+         [&s](const std::string &v) {
+             return positive(v, 0, s.bsfc) ? "" : "--bsfc takes a number above 0 (lb/hp/h)";
          }},
         {"--underlay", "IMAGE", "a scan of the map (PNG or JPEG) under the chart",
-         [](Settings &s, const char *v, std::string &) {
+         [&s](const std::string &v) {
              s.underlay = v;
-             return true;
+             return "";
          }},
         {"--underlay-box", "X0,X1,Y0,Y1", "the flows and ratios at the scan's edges",
-         [](Settings &s, const char *v, std::string &why) {
-             why = "--underlay-box takes X0,X1,Y0,Y1: the flow at the image's left and right "
-                   "edges and the ratio at its bottom and top, each pair rising";
+         [&s](const std::string &v) {
+             const char *const why =
+                 "--underlay-box takes X0,X1,Y0,Y1: the flow at the image's left and right "
+                 "edges and the ratio at its bottom and top, each pair rising";
              double *b = s.chart.box;
              std::string t = v;
              for (int k = 0; k < 4; ++k) {
                  const size_t comma = k < 3 ? t.find(',') : t.size();
                  if (comma == std::string::npos)
-                     return false;
+                     return why;
                  if (!table::number(table::name(t.substr(0, comma)), '.', b[k]) ||
                      !std::isfinite(b[k]))
-                     return false;
+                     return why;
                  t.erase(0, k < 3 ? comma + 1 : comma);
              }
              s.boxed = true;
-             return b[0] < b[1] && b[2] < b[3];
+             return b[0] < b[1] && b[2] < b[3] ? "" : why;
          }},
         {"--transparent", nullptr, "no background in the chart, to lay it over another image",
-         [](Settings &s, const char *, std::string &) {
+         [&s](const std::string &) {
              s.chart.transparent = true;
-             return true;
+             return "";
          }},
         {"--power", nullptr, "add the compressor's power: columns comphp and compkw",
-         [](Settings &s, const char *, std::string &) {
+         [&s](const std::string &) {
              s.power = true;
-             return true;
-         }},
-        {"--help", nullptr, "show this and stop",
-         [](Settings &s, const char *, std::string &) {
-             usage();
-             s.done = true;
-             return true;
-         }},
-        {"--version", nullptr, "show the version and stop",
-         [](Settings &s, const char *, std::string &) {
-             printf("%s %s\n", kMe, TURBOCALC_VERSION);
-             s.done = true;
-             return true;
+             return "";
          }},
     };
-    return all;
 }
 
-void usage()
+const cli::Program &program()
 {
-    printf("usage: %s [OPTION]... [TABLE]\n"
-           "Reads a CSV table of operating points (TABLE or standard input), writes the "
-           "calculator's figures\n"
-           "for each point as CSV on standard output and, with --svg, the operating line as an "
-           "SVG chart.\n\n",
-           kMe);
-    for (const Option &o : options()) {
-        const std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
-        printf("  %-16s %s\n", left.c_str(), o.help);
-    }
-    printf("\nColumns: tempin sucvac presout presman rpm cid voleff compreff, and tempman "
-           "(optional: a point\n"
-           "with a value there is intercooled). An empty cell keeps the value of the row "
-           "before.\n"
-           "Metric: tempin_c tempman_c sucvac_kpa presout_kpa presman_kpa presout_bar "
-           "presman_bar litres.\n"
-           "The site (at most one): baro (in Hg) baro_kpa altitude (ft) altitude_m. The "
-           "intercooler:\n"
-           "icdrop or icdrop_kpa in place of presman, iceff (percent) in place of tempman.\n"
-           "A power target: hp or kw in place of presman and presout, with afr and bsfc or\n"
-           "bsfc_gkwh (g/kWh), as columns or --afr and --bsfc: the manifold pressure is solved.\n"
-           "Exit status: 0 done, 1 a bad table, 2 a file, 64 a bad option.\n");
+    static const cli::Program p = {
+        "turbocalc-sweep",
+        "[OPTION]... [TABLE]",
+        "Reads a CSV table of operating points (TABLE or standard input), writes the\n"
+        "calculator's figures for each point as CSV on standard output (or to --output)\n"
+        "and, with --svg, the operating line as an SVG chart.\n",
+        "Columns: tempin sucvac presout presman rpm cid voleff compreff, and tempman\n"
+        "(optional: a point with a value there is intercooled). An empty cell keeps the\n"
+        "value of the row before. Metric: tempin_c tempman_c sucvac_kpa presout_kpa\n"
+        "presman_kpa presout_bar presman_bar litres. The site (at most one): baro (in Hg)\n"
+        "baro_kpa altitude (ft) altitude_m. The intercooler: icdrop or icdrop_kpa in\n"
+        "place of presman, iceff (percent) in place of tempman. A power target: hp or kw\n"
+        "in place of presman and presout, with afr and bsfc or bsfc_gkwh (g/kWh), as\n"
+        "columns or --afr and --bsfc: the manifold pressure is solved.\n"
+        "Exit status: 0 done, 1 a bad table, 2 a file, 64 a bad option.\n",
+        1,
+        "table",
+        {}};
+    return p;
 }
 
-const Option *lookup(const char *arg)
+// What the options say only together, once all are read.
+std::string together(const Settings &s)
 {
-    const char *name = strcmp(arg, "-h") == 0 ? "--help" : arg;
-    for (const Option &o : options())
-        if (strcmp(name, o.name) == 0)
-            return &o;
-    return nullptr;
+    if (s.maps.empty())
+        for (const std::string &o : s.mapoptions)
+            if (s.candidates.empty() || o == "--eff-from-map")
+                return o + " needs --map";
+    if (s.compare && s.candidates.empty())
+        return "--compare needs --candidate";
+    if (!s.compare && !s.candidates.empty())
+        return "--candidate needs --compare";
+    if (s.compare && !s.maps.empty())
+        return "--compare takes its maps as --candidate, not --map";
+    if (!s.underlay.empty() && !s.boxed)
+        return "--underlay needs --underlay-box X0,X1,Y0,Y1";
+    if (s.underlay.empty() && s.boxed)
+        return "--underlay-box needs --underlay";
+    if (!s.underlay.empty() && !s.drawing)
+        return "--underlay needs --svg (it lies under the chart)";
+    if (s.svg == "-" && s.output.empty())
+        return "--svg - needs --output FILE (the CSV takes standard output)";
+    return "";
 }
 
 } // namespace
 
-Settings parse(int argc, char **argv)
+cli::Result parse(int argc, char **argv, Settings &s)
 {
-    Settings s;
-    bool tabled = false, stop = false;
-    for (int i = 1; i < argc && !s.done; ++i) {
-        const char *a = argv[i];
-        if (!stop && strcmp(a, "--") == 0) {
-            stop = true;
-            continue;
-        }
-        if (stop || a[0] != '-' || a[1] == '\0') {
-            if (tabled)
-                die(64, "one table at most (see --help)");
-            s.input = a;
-            tabled = true;
-            continue;
-        }
-        const Option *o = lookup(a);
-        if (o == nullptr)
-            die(64, std::string("unknown option ") + a + " (see --help)");
-        const char *value = nullptr;
-        if (o->value != nullptr) {
-            if (i + 1 >= argc)
-                die(64, std::string(a) + " needs a value");
-            value = argv[++i];
-        }
-        std::string why;
-        if (!o->set(s, value, why))
-            die(64, why);
-    }
-    if (s.done) {
-        if (fflush(stdout) != 0 || ferror(stdout))
-            die(2, "standard output cannot be written");
-        _Exit(0);
-    }
-    if (s.maps.empty())
-        for (const std::string &o : s.mapoptions)
-            if (s.candidates.empty() || o == "--eff-from-map")
-                die(64, o + " needs --map");
-    if (s.compare && s.candidates.empty())
-        die(64, "--compare needs --candidate");
-    if (!s.compare && !s.candidates.empty())
-        die(64, "--candidate needs --compare");
-    if (s.compare && !s.maps.empty())
-        die(64, "--compare takes its maps as --candidate, not --map");
-    if (!s.underlay.empty() && !s.boxed)
-        die(64, "--underlay needs --underlay-box X0,X1,Y0,Y1");
-    if (s.underlay.empty() && s.boxed)
-        die(64, "--underlay-box needs --underlay");
-    return s;
+    cli::Result r = cli::parse(program(), options(s), argc, argv);
+    if (r.error || !r.answer.empty())
+        return r;
+    if (!r.operands.empty())
+        s.input = r.operands[0];
+    const std::string why = together(s);
+    if (!why.empty())
+        r.error = cli::usage(why);
+    return r;
 }
 
 } // namespace sweep

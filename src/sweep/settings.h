@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "chart.h"
+#include "cli.h"
 #include "map.h"
 
 namespace sweep {
 
 struct Settings {
-    std::string svg;
+    std::string svg;      // "-": standard output (the CSV then goes to --output)
     bool drawing = false; // --svg was given (its file may be named "", which cannot be written)
     std::string input;    // "" or "-": standard input
+    std::string output;   // the CSV's file; "": standard output
     bool power = false;
     chart::Options chart;
     // The compressor map, and where its options were given (for "needs --map").
@@ -36,11 +38,13 @@ struct Settings {
     bool compare = false;
     std::string underlay;
     bool boxed = false;
-    bool done = false; // --help or --version: nothing more to do
+    bool readsinput() const { return input.empty() || input == "-"; }
+    bool writesoutput() const { return output.empty() || svg == "-"; }
 };
 
-// The settings from the command line; --help and --version end the run here.
-Settings parse(int argc, char **argv);
+// The command line read into s. An error is status 64; with --help or --version the result's
+// answer is to be printed and nothing more done. Nothing is printed here.
+cli::Result parse(int argc, char **argv, Settings &s);
 
 // One line on standard error, and out with status.
 [[noreturn]] void die(int status, const std::string &why);
