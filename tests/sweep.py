@@ -266,7 +266,9 @@ class Errors(Case):
                 (["--calc", "x"], 'unknown option --calc (see --help)'),
                 (["--bogus"], "unknown option --bogus (see --help)"),
                 (["--svg"], "--svg needs a value"),
-                (["a.csv", "b.csv"], "one table at most (see --help)"),
+                (["-", "-"], "standard input is one table: - given twice"),
+                (["--svg", "x.svg", "a.csv", "b.csv"],
+                 "--svg draws one table (several tables are one CSV, not yet one chart)"),
             ]
             for bad in ("0", "-1", "inf", "nan", "1e999", "x", ""):
                 cases.append((["--flow-max", bad], "--flow-max takes a number above 0"))
@@ -581,6 +583,31 @@ class Target(Case):
         out = rows(self.ok(run(GOOD, *FUEL)))
         self.assertEqual(out[0]["hp"], "%.1f" % (float(out[0]["massflow"]) * 10))
         self.assertNotIn(",hp", self.ok(run(GOOD, "--afr", "12")))
+
+
+class Tables(Case):
+    def test_several_tables_one_after_another(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            a, b = os.path.join(tmp, "a, before.csv"), os.path.join(tmp, "b.csv")
+            with open(a, "w") as f:
+                f.write(US)
+            with open(b, "w") as f:
+                f.write(TARGETS)
+            out = self.ok(subprocess.run([SWEEP] + FUEL + [a, b], capture_output=True,
+                                         text=True, check=False))
+            lines = out.splitlines()
+            self.assertTrue(lines[0].startswith("table,tempin,"), lines[0])
+            self.assertTrue(lines[0].endswith(",hp,kw"), lines[0])
+            alone_a = self.ok(run(US, *FUEL)).splitlines()
+            alone_b = self.ok(run(TARGETS, *FUEL)).splitlines()
+            self.assertEqual(lines[1:], ['"' + a + '",' + l for l in alone_a[1:]] +
+                             [b + "," + l for l in alone_b[1:]])
+            # A bad row is named with its table.
+            with open(b, "a") as f:
+                f.write("7000,,,,,,,lots\n")
+            r = subprocess.run([SWEEP] + FUEL + [a, b], capture_output=True, text=True,
+                               check=False)
+            self.fails(r, 1, b + ": row 4 (line 5), column hp: \"lots\" is no number")
 
 
 class Compare(Case):

@@ -65,9 +65,9 @@ int versus(const Summary &a, const Summary &b)
                   b.haseff ? shown(b.meaneff) : 0);
 }
 
-// A cell as CSV writes it: quoted when it holds a separator, a quote or a line end, or blanks
-// at an end that a reader would take off.
-std::string cell(const std::string &s)
+} // namespace
+
+std::string quoted(const std::string &s)
 {
     const bool quote = s.find_first_of(",;\"\r\n") != std::string::npos ||
                        (!s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' ||
@@ -79,6 +79,8 @@ std::string cell(const std::string &s)
         q += c == '"' ? std::string("\"\"") : std::string(1, c);
     return q + "\"";
 }
+
+namespace {
 
 std::string either(bool has, double v, int decimals)
 {
@@ -188,7 +190,7 @@ std::string header()
 
 std::string cells(const Summary &s)
 {
-    std::string out = cell(s.name) + "," + std::to_string(s.points);
+    std::string out = quoted(s.name) + "," + std::to_string(s.points);
     for (const size_t c : s.count)
         out += "," + std::to_string(c);
     out += "," + either(s.hassurge, s.surge, 1) + "," + either(s.hassurge, s.surgerpm, 0);

@@ -79,6 +79,10 @@ Summary judge(const Candidate &c, const std::vector<LinePoint> &line);
 // The rule, as the man page and the comment line above the table give it.
 extern const char *const kRule;
 
+// A cell as CSV writes it: quoted when it holds a separator, a quote, a line end or blanks at
+// an end.
+std::string quoted(const std::string &s);
+
 // The comparison table: its header, and one candidate's cells, the figures as the sweep writes
 // them (empty where unknown).
 std::string header();

@@ -6,12 +6,14 @@
 // no PNG or JPEG; 64 a bad option, a map's axis not stated among them. Nothing goes to
 // standard output after a failure: the table is read through once to check it before any of it
 // is run, and the result is held in a scratch file until the chart is written.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,15 +91,18 @@ struct Input {
     FILE *file = nullptr;
     long start = 0;
     std::string failed; // the message when it cannot be read
+    std::string name;   // as the table column and the messages name it, with several
+    std::string at;     // what its messages start with: "" for one table, else its name
 };
 
-Input open(const Settings &s)
+Input open(const std::string &input)
 {
     Input in;
-    const bool named = !s.input.empty() && s.input != "-";
-    in.failed = named ? s.input + ": cannot be read" : "standard input cannot be read";
+    const bool named = !input.empty() && input != "-";
+    in.failed = named ? input + ": cannot be read" : "standard input cannot be read";
+    in.name = named ? input : "standard input";
     if (named) {
-        in.file = fopen(s.input.c_str(), "rb");
+        in.file = fopen(input.c_str(), "rb");
         if (in.file == nullptr)
             die(2, in.failed + reason(errno));
     } else {
@@ -176,21 +181,21 @@ class Table {
         table::Record header;
         if (!reader_.next(header)) {
             readable();
-            die(1, "no header row");
+            bad("no header row");
         }
         const std::string at = "line " + std::to_string(header.line) + ": ";
         if (header.toolong >= 0)
-            die(1,
-                at + "a header cell of " + std::to_string(table::kLongest) + " characters or more");
+            bad(at + "a header cell of " + std::to_string(table::kLongest) + " characters or more");
         if (header.open)
-            die(1, at + "a quoted cell is not closed before the end of the table");
+            bad(at + "a quoted cell is not closed before the end of the table");
         std::string why;
         goals_.afr = s.afr;
         goals_.bsfc = s.bsfc;
         if (!goals_.read(header.cells, why) || !layout_.read(header.cells, why, goals_.target()))
-            die(1, at + why);
+            bad(at + why);
         rows_ = site::Rows(layout_, reader_.decimal());
     }
+    const Input &input() const { return in_; }
     const site::Layout &layout() const { return layout_; }
     const plan::Goals &goals() const { return goals_; }
     const plan::Goal &goal() const { return goal_; } // of the row last read
@@ -200,7 +205,7 @@ class Table {
         if (!reader_.next(record_)) {
             readable();
             if (count_ == 0)
-                die(1, "no data rows");
+                bad("no data rows");
             return false;
         }
         std::string why;
@@ -209,10 +214,10 @@ class Table {
         if (!goals_.next(record_.cells, where, reader_.decimal(), goal_, why) ||
             !rows_.next(record_, row, why)) {
             readable();
-            die(1, why);
+            bad(why);
         }
         if (goal_.target)
-            aim(row, goal_, where);
+            aim(row, goal_, in_.at + where);
         ++count_;
         return true;
     }
@@ -229,6 +234,7 @@ class Table {
         if (reader_.failed())
             die(2, in_.failed);
     }
+    [[noreturn]] void bad(const std::string &why) const { die(1, in_.at + why); }
     const Input &in_;
     table::Reader reader_;
     site::Layout layout_;
@@ -237,6 +243,43 @@ class Table {
     site::Rows rows_;
     table::Record record_;
     long count_ = 0;
+};
+
+// The tables of the run, one after another, as one table.
+class Tables {
+  public:
+    Tables(const std::vector<Input> &ins, const Settings &s)
+    {
+        for (const Input &in : ins)
+            all_.push_back(std::make_unique<Table>(in, s));
+    }
+    // The next row of the table now read, or of the next; false after the last.
+    bool next(site::Row &row)
+    {
+        for (; now_ < all_.size(); ++now_)
+            if (all_[now_]->next(row))
+                return true;
+        return false;
+    }
+    // Of the table the last row came from.
+    const Table &now() const { return *all_[std::min(now_, all_.size() - 1)]; }
+    const plan::Goal &goal() const { return now().goal(); }
+    const Input &input() const { return now().input(); }
+    bool several() const { return all_.size() > 1; }
+    bool site() const
+    {
+        return std::any_of(all_.begin(), all_.end(),
+                           [](const auto &t) { return t->layout().has(site::kSite); });
+    }
+    bool fuel() const
+    {
+        return std::any_of(all_.begin(), all_.end(),
+                           [](const auto &t) { return t->goals().fuel(); });
+    }
+
+  private:
+    std::vector<std::unique_ptr<Table>> all_;
+    size_t now_ = 0;
 };
 
 // ---- The output -----------------------------------------------------------------------------
@@ -248,6 +291,7 @@ struct Figures {
     const map::Figures &placed; // on the map, when there is one
     bool mapeff;                // the efficiency used is the map's
     const plan::Goal &goal;     // the row's power target and fuel
+    const std::string &table;   // the row's table, by name
 };
 
 struct Column {
@@ -269,9 +313,11 @@ bool power(const Figures &f, double &hp)
 }
 
 // The output's columns, in order: every column is made here.
-std::vector<Column> columns(const Settings &s, const site::Layout &layout, const plan::Goals &goals)
+std::vector<Column> columns(const Settings &s, const Tables &tables)
 {
     std::vector<Column> c;
+    if (tables.several())
+        c.push_back({"table", [](const Figures &f) { return plan::quoted(f.table); }});
     static const char *const kInputs[] = {"tempin", "sucvac", "presout", "presman",
                                           "rpm",    "cid",    "voleff",  "compreff"};
     for (size_t k = 0; k < 8; ++k)
@@ -292,13 +338,13 @@ std::vector<Column> columns(const Settings &s, const site::Layout &layout, const
         std::string R::*m = fig.second;
         c.push_back({fig.first, [m](const Figures &f) { return f.report.*m; }});
     }
-    if (layout.has(site::kSite))
+    if (tables.site())
         c.push_back({"baro", [](const Figures &f) { return fixed(f.row.baro, 3); }});
-    if (goals.fuel()) {
+    if (tables.fuel()) {
         // The power the row's mass flow supports with its fuel.
         auto supported = [](const Figures &f, double &hp) {
             double mass = 0;
-            if (!table::number(f.report.massflow, '.', mass))
+            if (!f.goal.fuel || !table::number(f.report.massflow, '.', mass))
                 return false;
             hp = plan::power(mass, f.goal.f);
             return std::isfinite(hp);
@@ -349,9 +395,9 @@ std::vector<Column> columns(const Settings &s, const site::Layout &layout, const
 // Gives the session the table's rows and writes each one's figures as they come.
 class Sweep : public session::Driver {
   public:
-    Sweep(Table &t, const Settings &s, const map::Map *m, const map::Axis &a, FILE *out)
-        : table_(t), out_(out), columns_(columns(s, t.layout(), t.goals())), chart_(s.drawing),
-          map_(m), axis_(a), efffrommap_(s.efffrommap), compare_(s.compare)
+    Sweep(Tables &t, const Settings &s, const map::Map *m, const map::Axis &a, FILE *out)
+        : table_(t), out_(out), columns_(columns(s, t)), chart_(s.drawing), map_(m), axis_(a),
+          efffrommap_(s.efffrommap), compare_(s.compare)
     {
         std::string head;
         for (const Column &c : columns_)
@@ -414,7 +460,7 @@ class Sweep : public session::Driver {
                 die(1, where() + ": its corrected flow, ratio or rpm is no number");
             line_.push_back(p);
         } else {
-            const Figures f{row_, r, placed, usingmap_, table_.goal()};
+            const Figures f{row_, r, placed, usingmap_, table_.goal(), table_.input().name};
             std::string s;
             for (const Column &c : columns_)
                 s += (s.empty() ? "" : ",") + c.cell(f);
@@ -430,7 +476,8 @@ class Sweep : public session::Driver {
   private:
     std::string where() const
     {
-        return "row " + std::to_string(row_.number) + " (line " + std::to_string(row_.line) + ")";
+        return table_.input().at + "row " + std::to_string(row_.number) + " (line " +
+               std::to_string(row_.line) + ")";
     }
     // With the efficiency from the map: whether the row goes again with the map's efficiency
     // at the point just reported. It settles when the two differ by less than 0.05 points; a
@@ -492,7 +539,7 @@ class Sweep : public session::Driver {
         std::string t = s;
         line(t);
     }
-    Table &table_;
+    Tables &table_;
     FILE *out_;
     std::vector<Column> columns_;
     bool chart_;
@@ -641,9 +688,13 @@ int main(int argc, char **argv)
     }
     std::vector<size_t> beyond;
     s.chart.beyond = &beyond;
-    const Input in = open(s);
-
-    {
+    std::vector<Input> ins;
+    for (const std::string &name : s.inputs) {
+        ins.push_back(open(name));
+        if (s.inputs.size() > 1)
+            ins.back().at = ins.back().name + ": ";
+    }
+    for (const Input &in : ins) {
         Table check(in, s);
         site::Row row;
         while (check.next(row)) {
@@ -653,7 +704,7 @@ int main(int argc, char **argv)
     FILE *out = scratch();
     if (out == nullptr)
         die(2, "cannot make a scratch file" + reason(errno));
-    Table run(in, s);
+    Tables run(ins, s);
     Sweep sweep(run, s, m.files.empty() ? nullptr : &m, axis, out);
     std::string why;
     if (!session::run(sweep, why))

@@ -1,6 +1,7 @@
 // turbocalc-sweep's options, each defined once: its name, its value, its help and what it sets.
 #include "settings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -140,11 +141,14 @@ std::vector<cli::Option> options(Settings &s)
     };
 }
 
+// Tables after one another, each a line of its own: more than a chart could tell apart.
+constexpr int kTables = 1000;
+
 const cli::Program &program()
 {
     static const cli::Program p = {
         "turbocalc-sweep",
-        "[OPTION]... [TABLE]",
+        "[OPTION]... [TABLE]...",
         "Reads a CSV table of operating points (TABLE or standard input), writes the\n"
         "calculator's figures for each point as CSV on standard output (or to --output)\n"
         "and, with --svg, the operating line as an SVG chart.\n",
@@ -157,7 +161,7 @@ const cli::Program &program()
         "in place of presman and presout, with afr and bsfc or bsfc_gkwh (g/kWh), as\n"
         "columns or --afr and --bsfc: the manifold pressure is solved.\n"
         "Exit status: 0 done, 1 a bad table, 2 a file, 64 a bad option.\n",
-        1,
+        kTables,
         "table",
         {}};
     return p;
@@ -182,6 +186,10 @@ std::string together(const Settings &s)
         return "--underlay-box needs --underlay";
     if (!s.underlay.empty() && !s.drawing)
         return "--underlay needs --svg (it lies under the chart)";
+    if (s.drawing && s.inputs.size() > 1)
+        return "--svg draws one table (several tables are one CSV, not yet one chart)";
+    if (std::count(s.inputs.begin(), s.inputs.end(), "-") > 1)
+        return "standard input is one table: - given twice";
     if (s.svg == "-" && s.output.empty())
         return "--svg - needs --output FILE (the CSV takes standard output)";
     return "";
@@ -194,8 +202,10 @@ cli::Result parse(int argc, char **argv, Settings &s)
     cli::Result r = cli::parse(program(), options(s), argc, argv);
     if (r.error || !r.answer.empty())
         return r;
-    if (!r.operands.empty())
-        s.input = r.operands[0];
+    s.inputs = r.operands;
+    if (s.inputs.empty())
+        s.inputs.emplace_back("-");
+    s.input = s.inputs.front();
     const std::string why = together(s);
     if (!why.empty())
         r.error = cli::usage(why);

@@ -2,6 +2,7 @@
 #ifndef SWEEP_SETTINGS_H
 #define SWEEP_SETTINGS_H
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,11 @@ struct Settings {
     bool compare = false;
     std::string underlay;
     bool boxed = false;
-    bool readsinput() const { return input.empty() || input == "-"; }
+    std::vector<std::string> inputs; // every table, in order ("-": standard input)
+    bool readsinput() const
+    {
+        return inputs.empty() || std::find(inputs.begin(), inputs.end(), "-") != inputs.end();
+    }
     bool writesoutput() const { return output.empty() || svg == "-"; }
 };
 
