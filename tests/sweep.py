@@ -534,6 +534,11 @@ class Target(Case):
                                    (site, ["--afr", "11.5", "--bsfc", "0.55"], None)):
             with self.subTest(table=table.splitlines()[0]):
                 out = rows(self.ok(run(table, *fuel)))
+                afr, bsfc = float(fuel[1]), float(fuel[3])
+                for r, line in zip(out, table.splitlines()[1:]):
+                    power = float(line.split(",")[-2 if "altitude" in table else -1])
+                    hp = power / 0.745699872 if "kw" in table else power
+                    self.assertEqual(r["massflow"], "%.1f" % (hp * bsfc * afr / 60), r["rpm"])
                 lines = [",".join(COLUMNS + ["tempman"])]
                 for r in out:
                     cooled = r["tempman"] if r["intercooled"] == "y" else ""
