@@ -149,9 +149,10 @@ const cli::Program &program()
     static const cli::Program p = {
         "turbocalc-sweep",
         "[OPTION]... [TABLE]...",
-        "Reads a CSV table of operating points (TABLE or standard input), writes the\n"
-        "calculator's figures for each point as CSV on standard output (or to --output)\n"
-        "and, with --svg, the operating line as an SVG chart.\n",
+        "Reads a CSV table of operating points (TABLE or standard input; several one\n"
+        "after another), writes the calculator's figures for each point as CSV on\n"
+        "standard output (or to --output) and, with --svg, the operating line as an SVG\n"
+        "chart.\n",
         "Columns: tempin sucvac presout presman rpm cid voleff compreff, and tempman\n"
         "(optional: a point with a value there is intercooled). An empty cell keeps the\n"
         "value of the row before. Metric: tempin_c tempman_c sucvac_kpa presout_kpa\n"
