@@ -453,11 +453,12 @@ class Sweep : public session::Driver {
                 return;
         }
         if (compare_) {
+            // A figure the report gives as no number puts the point off every map.
             plan::LinePoint p;
             if (!table::number(r.corrflow, '.', p.corrflow) ||
-                !table::number(r.compratio, '.', p.compratio) ||
-                !table::number(row_.point.line[site::kRpm], '.', p.rpm))
-                die(1, where() + ": its corrected flow, ratio or rpm is no number");
+                !table::number(r.compratio, '.', p.compratio))
+                p.corrflow = p.compratio = NAN;
+            p.rpm = strtod(row_.point.line[site::kRpm].c_str(), nullptr);
             line_.push_back(p);
         } else {
             const Figures f{row_, r, placed, usingmap_, table_.goal(), table_.input().name};
