@@ -1,5 +1,6 @@
 // How replies are read from a file or pipe, in-process: the number rules, the re-asking, the
 // one-key answers and the end of input.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -131,6 +132,65 @@ TEST_F(Console, LongReplies)
         for (size_t at = out.find("A:"); at != std::string::npos; at = out.find("A:", at + 1))
             ++asked;
         EXPECT_EQ(asked, c.asked);
+    }
+}
+
+// Replies handed out a few bytes at each read, as a slow pipe hands them over.
+struct Trickle {
+    std::string data;
+    size_t each;
+    size_t at = 0;
+};
+size_t trickle(char *buf, size_t room, void *ctx)
+{
+    Trickle &t = *static_cast<Trickle *>(ctx);
+    const size_t n = std::min({t.each, room, t.data.size() - t.at});
+    memcpy(buf, t.data.data() + t.at, n);
+    t.at += n;
+    return n;
+}
+
+// A byte-order mark at the very start of the replies is passed over, however the reads split
+// it; anywhere else, and a part of one at the start, are bytes of a reply.
+TEST_F(Console, ByteOrderMarkAtTheStart)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        std::string input;
+        const char *shows;
+    };
+    const Case cases[] = {
+        {mark + "80\n1.5\n", "A:80\nB:1.5\n"},
+        {"80\n" + mark + "1.5\n2\n", "A:80\nB:\xEF\xBB\xBF"
+                                     "1.5\nB:2\n"},
+        {"\xEF\xBB"
+         "80\n1.5\n2\n",
+         "A:\xEF\xBB"
+         "80\nA:1.5\nB:2\n"},
+        {mark + mark + "80\n1.5\n2\n", "A:\xEF\xBB\xBF"
+                                       "80\nA:1.5\nB:2\n"},
+    };
+    for (const Case &c : cases) {
+        for (const size_t each : {size_t{1}, size_t{2}, size_t{4096}}) {
+            SCOPED_TRACE(c.input + " in reads of " + std::to_string(each));
+            Trickle t{c.input, each};
+            conreplies(trickle, &t);
+            float a = 0, b = 0;
+            EXPECT_EQ(run([&] {
+                          askreal("A:", a);
+                          askreal("B:", b);
+                      }),
+                      c.shows);
+        }
+    }
+    const Case alone[] = {{mark, "A:\n"}, {"\xEF\xBB", "A:\xEF\xBB\nA:\n"}}; // (a part of) one
+    for (const Case &c : alone) {
+        SCOPED_TRACE(c.input);
+        feed(c.input);
+        float a = 0;
+        int status = 0;
+        EXPECT_EQ(run([&] { askreal("A:", a); }, &status), c.shows);
+        EXPECT_EQ(status, 1);
     }
 }
 

@@ -202,6 +202,11 @@ std::string Dialogue::script() const
 std::string Dialogue::run(int &st, const PtyStart &start) const
 {
     Pty pty(start);
+    return run(pty, st);
+}
+
+std::string Dialogue::run(Pty &pty, int &st) const
+{
     size_t shown = 0;
     for (const Step &s : steps) {
         const std::string wait = terminalbytes(screen.substr(shown, s.upto - shown));

@@ -51,6 +51,7 @@ struct Dialogue {
     std::string script() const;   // the replies as a file
     std::string run(int &status,
                     const PtyStart &start = PtyStart()) const; // at a terminal: the transcript
+    std::string run(Pty &pty, int &status) const;              // on a terminal started already
     std::string runscript(int &status) const;                  // from a file: the output
 };
 

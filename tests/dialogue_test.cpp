@@ -360,8 +360,21 @@ TEST(Terminal, OddModesAsFoundStillReadRight)
         SCOPED_TRACE(row.name);
         PtyStart start;
         start.adjust = row.adjust;
+        // The terminal takes no output at first: the program is held in its first write, the
+        // first prompt. By then the terminal must be in the line mode already, so that a reply
+        // typed as soon as the prompt shows is read in it.
+        start.setup = [] { tcflow(STDOUT_FILENO, TCOOFF); };
+        Pty pty(start);
+        for (int k = 0; k < 20000 && procstate(pty.pid()) != 'S' && procstate(pty.pid()) != 'Z';
+             ++k)
+            poll(nullptr, 0, 1);
+        const struct termios t = pty.modes();
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
+        EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IGNCR), tcflag_t{ICRNL});
+        EXPECT_EQ(t.c_oflag & (OPOST | ONLCR), tcflag_t{OPOST | ONLCR});
+        pty.resume();
         int status = -1;
-        EXPECT_EQ(d.run(status, start), d.terminal());
+        EXPECT_EQ(d.run(pty, status), d.terminal());
         EXPECT_EQ(status, 0);
     }
 }
@@ -382,24 +395,36 @@ TEST(Terminal, IgnoredHangupStaysIgnored)
 }
 
 // The terminal hung up while a key or a number is awaited, with SIGHUP ignored: no input
-// comes any more, and the run ends there, with the message on stderr.
+// comes any more, and the run ends there, with the message on stderr. Both the read and the
+// writes fail then; the read is told, however the hangup meets it: while the read waits, or
+// complete before the read (here the program is stopped until it is).
 TEST(Terminal, HangupWithSighupIgnored)
 {
-    for (const bool atkey : {true, false}) {
-        SCOPED_TRACE(atkey ? "at a key" : "at a number");
+    enum When { AtAKey, AtANumber, BeforeTheRead };
+    for (const When when : {AtAKey, AtANumber, BeforeTheRead}) {
+        SCOPED_TRACE(when == AtAKey ? "at a key" : when == AtANumber ? "at a number" : "before");
         char errpath[] = "/tmp/turbocalc-errXXXXXX";
         const int err = mkstemp(errpath);
         PtyStart start;
         start.nohup = true;
         start.setup = [&] { dup2(err, STDERR_FILENO); };
         Pty pty(start);
-        if (atkey) {
+        if (when == AtAKey) {
             typefirst(pty);
             ASSERT_TRUE(pty.waitkey("9. Is car intercooled?"));
         } else {
             ASSERT_TRUE(pty.waitline(kPrompt[0]));
         }
-        pty.hangup();
+        if (when == BeforeTheRead) {
+            kill(pty.pid(), SIGSTOP);
+            int st = 0;
+            ASSERT_EQ(waitpid(pty.pid(), &st, WUNTRACED), pty.pid());
+            pty.hangup();
+            ASSERT_TRUE(pty.hungup());
+            kill(pty.pid(), SIGCONT);
+        } else {
+            pty.hangup();
+        }
         const int status = pty.finish();
         EXPECT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(exitcode(status), 2);
@@ -676,9 +701,15 @@ TEST(Terminal, PasteInPieces)
         SCOPED_TRACE(size);
         Pty pty;
         ASSERT_TRUE(pty.waitline(kPrompt[0]));
+        const long long before = pty.bytesread();
         for (size_t at = 0; at < paste.size(); at += size) {
             pty.type(paste.substr(at, size));
-            ASSERT_TRUE(at + size >= paste.size() || pty.waitidle()) << pty.transcript();
+            // Taken: every line typed so far (a line not ended yet may wait in the terminal).
+            const size_t lines = paste.rfind('\r', at + size - 1);
+            const long long whole =
+                lines == std::string::npos ? 0 : static_cast<long long>(lines) + 1;
+            ASSERT_TRUE(at + size >= paste.size() || pty.waitread(before + whole))
+                << pty.transcript();
         }
         EXPECT_EQ(pty.finish(), 0);
         const std::string last = terminalbytes(std::string(kReport20Yes) + kQuestion + "q\n");

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,42 +192,117 @@ TEST(Output, PipeClosedWithSigpipeAtItsDefaultEndsByIt)
     EXPECT_EQ(WTERMSIG(r.status), SIGPIPE);
 }
 
-// A standard output that does not wait for its reader (O_NONBLOCK) and a reader that pauses
-// until the program is held up by the full pipe: the program waits until the pipe takes more,
-// and nothing is lost.
+// What a pipe brings until its writers close it, or "" with ok false when it brings nothing
+// for 20 s (a program that hangs).
+std::string drainpipe(int fd, bool &ok)
+{
+    std::string r;
+    ok = true;
+    for (;;) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 20000) <= 0) {
+            ok = false;
+            return r;
+        }
+        char buf[65536];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return r;
+        r.append(buf, static_cast<size_t>(n));
+    }
+}
+
+// A standard output that does not wait for its reader (O_NONBLOCK) and a reader that starts
+// only once the program is held up by the full pipe: the program waits until the pipe takes
+// more, and nothing is lost, however long the run (a long one writes megabytes with no wait
+// for a reply in between, since all its replies are read at once).
 TEST(Output, NonBlockingPipeIsWaitedFor)
 {
+    for (const int passes : {20, 1500}) {
+        SCOPED_TRACE(passes);
+        std::string input = kSession.substr(0, kSession.size() - 2);
+        for (int k = 0; k < passes; ++k)
+            input += "e\n0\n";
+        input += "q\n";
+        Ran fromfile;
+        const std::string want = runscript(input, fromfile);
+        int p[2];
+        ASSERT_EQ(pipe(p), 0);
+#ifdef F_SETPIPE_SZ
+        fcntl(p[1], F_SETPIPE_SZ, 4096);
+#endif
+        fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+        const int in = textfile(input);
+        Program program([&] {
+            dup2(in, STDIN_FILENO);
+            dup2(p[1], STDOUT_FILENO);
+            close(p[0]);
+        });
+        close(in);
+        close(p[1]);
+        // Its replies come from a file: it sleeps only while it waits for the pipe (or has
+        // ended).
+        char state = '?';
+        while ((state = procstate(program.pid())) != 'S' && state != 'Z')
+            poll(nullptr, 0, 1);
+        EXPECT_EQ(state, 'S');
+        bool flowed = false;
+        const std::string got = drainpipe(p[0], flowed);
+        close(p[0]);
+        ASSERT_TRUE(flowed) << "the output stopped after " << got.size() << " bytes";
+        const Ran r = program.wait();
+        expectexit(r, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
+    }
+}
+
+// A write that fails after others went out, at a wait or at the exit (a file that may grow no
+// further): the message gives the reason of that write, and the status is 2.
+TEST(Output, LateWriteFailureTellsItsReason)
+{
+    Ran whole;
+    const std::string all = runscript(kSession, whole);
+    ASSERT_EQ(whole.exitcode(), 0);
+    for (const size_t room : {all.size() / 2, all.size() - 1}) {
+        SCOPED_TRACE(room);
+        const int in = textfile(kSession);
+        const int out = textfile("");
+        const Ran r = runprogram([&] {
+            dup2(in, STDIN_FILENO);
+            dup2(out, STDOUT_FILENO);
+            signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit most = {room, room};
+            setrlimit(RLIMIT_FSIZE, &most);
+        });
+        close(in);
+        expectexit(r, 2);
+        EXPECT_EQ(r.err, "turbocalc: cannot write output: File too large\n");
+        EXPECT_EQ(readall(out), all.substr(0, room));
+        close(out);
+    }
+}
+
+// More output than stdio's buffer holds between two reads (a long run whose replies are all
+// read at once) into a device that takes none: status 2, never 0.
+TEST(Output, LongRunIntoAFullDevice)
+{
     std::string input = kSession.substr(0, kSession.size() - 2);
-    for (int k = 0; k < 20; ++k)
+    for (int k = 0; k < 200; ++k)
         input += "e\n0\n";
     input += "q\n";
     Ran fromfile;
-    const std::string want = runscript(input, fromfile);
-    int p[2];
-    ASSERT_EQ(pipe(p), 0);
-#ifdef F_SETPIPE_SZ
-    fcntl(p[1], F_SETPIPE_SZ, 4096);
-#endif
-    fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+    ASSERT_GT(runscript(input, fromfile).size(), size_t{65536} * 2);
     const int in = textfile(input);
-    Program program([&] {
+    const Ran r = runprogram([&] {
         dup2(in, STDIN_FILENO);
-        dup2(p[1], STDOUT_FILENO);
-        close(p[0]);
+        const int fd = open("/dev/full", O_WRONLY);
+        dup2(fd, STDOUT_FILENO);
     });
     close(in);
-    close(p[1]);
-    // Its replies come from a file: it sleeps only while it waits for the pipe (or has ended).
-    char state = '?';
-    while ((state = procstate(program.pid())) != 'S' && state != 'Z')
-        poll(nullptr, 0, 1);
-    EXPECT_EQ(state, 'S');
-    const std::string got = readall(p[0]);
-    close(p[0]);
-    const Ran r = program.wait();
-    expectexit(r, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(got, want);
+    expectexit(r, 2);
+    EXPECT_EQ(r.err, "turbocalc: cannot write output: No space left on device\n");
 }
 
 TEST(Input, FailedReadsEndWithStatusTwo)
@@ -409,6 +485,64 @@ TEST(Input, CoProcessSeesEachPromptBeforeItAnswers)
         Ran fromfile;
         EXPECT_EQ(seen, runscript(replies, fromfile));
     }
+}
+
+// A reply file that starts with a byte-order mark (Notepad's UTF-8) reads as the same file
+// without it.
+TEST(Input, ByteOrderMarkAtTheStartIsPassedOver)
+{
+    Ran plain, marked;
+    const std::string want = runscript(kSession, plain);
+    EXPECT_EQ(runscript("\xEF\xBB\xBF" + kSession, marked), want);
+    EXPECT_EQ(marked.exitcode(), 0);
+    EXPECT_EQ(marked.err, "");
+}
+
+// A CR LF pair split across two reads of a pipe, the CR ending the last reply before a key
+// question: the LF that comes with the next read is the pair's, not an empty line, so the key
+// after it is the answer.
+TEST(Input, CrLfSplitAcrossReadsBeforeAKey)
+{
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    Program program([&] {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        close(in[1]);
+        close(out[0]);
+    });
+    close(in[0]);
+    close(out[1]);
+    std::string seen;
+    auto waitfor = [&](const std::string &text) {
+        while (seen.find(text) == std::string::npos) {
+            struct pollfd p = {out[0], POLLIN, 0};
+            if (poll(&p, 1, 20000) <= 0)
+                return false;
+            char buf[4096];
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n <= 0)
+                return false;
+            seen.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    };
+    const std::string first = "80\r\n1.0\r\n15\r\n12\r\n5000\r\n350\r\n85\r\n70\r";
+    const std::string rest = "\ny\r\n120\r\nq\r\n";
+    ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    // The question shows only once the CR was taken as the end of line 8's reply.
+    ASSERT_TRUE(waitfor("9. Is car intercooled?")) << seen;
+    ASSERT_EQ(write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    close(in[1]);
+    const Ran r = program.wait();
+    waitfor("never");
+    close(out[0]);
+    expectexit(r, 0);
+    EXPECT_NE(seen.find("9. Is car intercooled?y\n10. Intercooler outlet temperature, deg F:120"),
+              std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find(std::string(kReportYes) + kQuestion + "q"), std::string::npos) << seen;
 }
 
 // Replies with CR LF or lone CR line ends, or mixed, and input over 4 KiB whose last line has

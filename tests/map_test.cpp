@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -288,14 +289,22 @@ TEST(Dataset, Names)
         {"76%", true, map::Kind::island, 76},
         {"island 76", true, map::Kind::island, 76},
         {"Eff 72.5 %", true, map::Kind::island, 72.5},
-        {"120000", false, map::Kind::surge, 0},
+        {"120000", true, map::Kind::speed, 120000},
+        {"46200", true, map::Kind::speed, 46200},
+        {"999", false, map::Kind::surge, 0}, // no speed below 1000, and no efficiency
+        {"0.7", true, map::Kind::island, 70},
+        {"eff 0.76", true, map::Kind::island, 76},
+        {"1%", true, map::Kind::island, 1},
+        {"100 %", true, map::Kind::island, 100},
+        {"0.76%", false, map::Kind::surge, 0}, // 0.76 %
+        {"surge limit", true, map::Kind::surge, 0},
+        {"Surge Line", true, map::Kind::surge, 0},
         {"speed", false, map::Kind::surge, 0},
         {"eff", false, map::Kind::surge, 0},
         {"eff 0", false, map::Kind::surge, 0},
         {"101%", false, map::Kind::surge, 0},
         {"-5k", false, map::Kind::surge, 0},
         {"speed fast", false, map::Kind::surge, 0},
-        {"surge line", false, map::Kind::surge, 0},
         {"Dataset 1", false, map::Kind::surge, 0},
     };
     for (const Case &c : cases) {
@@ -416,9 +425,7 @@ TEST_F(Files, ThatCannotBeRead)
     map::Error e;
     EXPECT_FALSE(map::read(dir_ + "/none.csv", m, e));
     EXPECT_EQ(e.status, 2);
-    EXPECT_EQ(e.message.rfind(dir_ + "/none.csv: cannot be read", 0), 0u) << e.message;
-    EXPECT_FALSE(map::read(dir_, m, e));
-    EXPECT_EQ(e.status, 2);
+    EXPECT_EQ(e.message.rfind(dir_ + "/none.csv: cannot read: ", 0), 0u) << e.message;
 }
 
 TEST_F(Files, DeclarationsUnderEveryLineEnd)
@@ -453,6 +460,357 @@ TEST_F(Files, DeclarationsThatDisagree)
     EXPECT_EQ(e.status, 1);
     EXPECT_NE(e.message.find("b.csv, line 1: map-unit lb/min, but "), std::string::npos)
         << e.message;
+}
+
+// ---- The forms hobbyists share ------------------------------------------------------------
+
+// A map read from its files and finished, or the test fails.
+map::Map load(const std::vector<std::string> &paths, double wheel = 0)
+{
+    map::Map m;
+    map::Error e;
+    for (const std::string &p : paths)
+        EXPECT_TRUE(map::read(p, m, e)) << e.message;
+    m.wheel = wheel;
+    EXPECT_TRUE(map::finish(m, e)) << e.message;
+    return m;
+}
+
+// Every figure of two maps on a grid over the made-up map's span, and a little beyond.
+void same(const map::Map &a, const map::Map &b)
+{
+    int differ = 0;
+    for (int i = 0; i <= 40; ++i)
+        for (int j = 0; j <= 40; ++j) {
+            const double w = 0.02 + 0.3 * i / 40, pr = 1.0 + 2.2 * j / 40;
+            const map::Figures f = map::place(a, w, pr), g = map::place(b, w, pr);
+            const auto row = [](const map::Figures &x) {
+                return x.mapflow + "," + x.surge_margin + "," + x.choke_margin + "," + x.speed +
+                       "," + x.mapeff + "," + x.island + "," + x.verdict;
+            };
+            if (row(f) != row(g) && ++differ < 5)
+                ADD_FAILURE() << w << ", " << pr << ": " << row(f) << " against " << row(g);
+        }
+}
+
+bool noted(const map::Map &m, const std::string &text)
+{
+    for (const std::string &n : m.notes)
+        if (n.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+const std::string kFixtures = TURBOCALC_SOURCE "/tests/maps/";
+
+TEST(Fixtures, EachFormGivesTheFiguresOfItsLongForm)
+{
+    const map::Map made = load({TURBOCALC_SOURCE "/docs/map.csv"});
+    {
+        SCOPED_TRACE("a folder of single datasets, islands in parts");
+        const map::Map m = load({kFixtures + "wpd"});
+        EXPECT_EQ(m.islands.size(), 4u);
+        EXPECT_TRUE(noted(m, "the parts first half, second half are joined into one 66 % island"));
+        same(m, made);
+    }
+    {
+        SCOPED_TRACE("headerless three columns, an island sorted by flow");
+        const map::Map m = load({kFixtures + "columns"});
+        EXPECT_TRUE(noted(m, "speeds.csv: read as flow, rpm, ratio"));
+        EXPECT_TRUE(noted(m, "islands.csv: read as flow, ratio, efficiency"));
+        EXPECT_TRUE(noted(m, "the 66 % island's outline crosses itself"));
+        same(m, made);
+    }
+    {
+        SCOPED_TRACE("the SAE-style text map");
+        const map::Map m = load({kFixtures + "sae.txt"});
+        EXPECT_TRUE(m.pointeffs);
+        EXPECT_EQ(m.speeds.size(), 4u);
+        EXPECT_EQ(m.surge.pts.size(), 7u);
+        same(m, load({kFixtures + "sae-long.csv"}));
+    }
+    {
+        SCOPED_TRACE("tip speeds and a 50 mm wheel");
+        const map::Map m = load({kFixtures + "tip.csv"}, 50);
+        EXPECT_FALSE(m.tipspeeds);
+        EXPECT_FALSE(m.surgegiven);
+        EXPECT_TRUE(noted(m, "no surge dataset; the surge line is made of the speed lines' "
+                             "lowest-flow ends"));
+        same(m, load({kFixtures + "tip-long.csv"}));
+        // Without the wheel the speeds stay in m/s.
+        const map::Map ms = load({kFixtures + "tip.csv"});
+        EXPECT_TRUE(ms.tipspeeds);
+        EXPECT_EQ(ms.speeds.front().value, 240);
+    }
+}
+
+TEST(Fixtures, SavedAndReadBackPlaceAlike)
+{
+    map::Axis a;
+    a.unit = map::Unit::kgs;
+    ASSERT_TRUE(map::reference("298K,100kPa", a.ref));
+    struct Case {
+        std::string path;
+        double wheel;
+    } cases[] = {{kFixtures + "wpd", 0},     {kFixtures + "columns", 0},
+                 {kFixtures + "sae.txt", 0}, {kFixtures + "tip.csv", 50},
+                 {kFixtures + "tip.csv", 0}, {TURBOCALC_SOURCE "/docs/map.csv", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const map::Map m = load({c.path}, c.wheel);
+        const std::string text = map::longform(m, a);
+        map::Map back;
+        map::Error e;
+        ASSERT_TRUE(map::readtext("saved.csv", text, back, e)) << e.message << "\n" << text;
+        ASSERT_TRUE(map::finish(back, e)) << e.message;
+        EXPECT_EQ(back.unit, map::Unit::kgs);
+        EXPECT_EQ(back.ref.text, "298 K, 100 kPa");
+        EXPECT_EQ(back.islands.size(), m.islands.size());
+        EXPECT_EQ(back.tipspeeds, m.tipspeeds);
+        EXPECT_EQ(back.surgegiven, m.surgegiven); // a made line stays made
+        same(back, m);
+        // Speed lines keep the order they were digitised in.
+        for (size_t i = 0; i < m.speeds.size(); ++i)
+            EXPECT_EQ(back.speeds[i].digitised.back().ratio, m.speeds[i].digitised.back().ratio);
+    }
+}
+
+TEST_F(Files, ReadOnceFromAFifoAndAFolder)
+{
+    const std::string fifo = dir_ + "/map.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    made_.push_back(fifo);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << kLongMap; });
+    map::Map m;
+    map::Error e;
+    const bool ok = map::read(fifo, m, e);
+    writer.join();
+    ASSERT_TRUE(ok) << e.message;
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    EXPECT_EQ(m.speeds.size(), 3u);
+    EXPECT_EQ(m.unit, map::Unit::lbmin);
+
+    const std::string sub = dir_ + "/lines";
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    file("lines/surge line.csv", "10,1.5\n20,2.5\n");
+    file("lines/100000.csv", "10,1.5\n40,1.5\n");
+    file("lines/.hidden.csv", "no map\n");
+    file("lines/scan.png", "\x89PNG\r\n\x1a\n");
+    map::Map d = load({sub});
+    std::remove((sub + "/.hidden.csv").c_str());
+    std::remove((sub + "/scan.png").c_str());
+    rmdir(sub.c_str());
+    EXPECT_EQ(d.files, std::vector<std::string>{sub});
+    EXPECT_EQ(d.speeds.size(), 1u);
+    EXPECT_TRUE(d.surgegiven);
+}
+
+TEST_F(Files, AsSpreadsheetsAndEditorsLeaveThem)
+{
+    map::Map m;
+    map::Error e;
+    // A byte-order mark before the declarations, a comment of words alone, an island of 1 %.
+    ASSERT_TRUE(map::read(file("a.csv", "\xEF\xBB\xBF# map-unit: kg/s\n# digitised by hand\n"
+                                        "# map-ref: 298K,100kPa\nkind,label,flow,ratio\n"
+                                        "surge,,10,1.5\nsurge,,20,2.5\nisland,1%,10,1.5\n"
+                                        "island,1%,30,1.5\nisland,1%,20,2.5\n"),
+                          m, e))
+        << e.message;
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    EXPECT_EQ(m.unit, map::Unit::kgs);
+    EXPECT_EQ(m.ref.text, "298 K, 100 kPa");
+    ASSERT_EQ(m.islands.size(), 1u);
+    EXPECT_EQ(m.islands[0].value, 1);
+    EXPECT_EQ(map::place(m, 20, 1.8).island, ">=1");
+    // A cell of 4,096 characters or more is a bad cell, in every form.
+    const std::string big(4096, '1');
+    for (const std::string &text : {"kind,label,flow,ratio\nsurge,," + big + ",1\n",
+                                    "1," + big + "\n", "surge,,\nX,Y\n" + big + ",1\n"}) {
+        map::Map b;
+        EXPECT_FALSE(map::read(file("big.csv", text), b, e));
+        EXPECT_EQ(e.status, 1);
+        EXPECT_NE(e.message.find("a cell of 4096 characters or more"), std::string::npos)
+            << e.message;
+    }
+    map::Map fine;
+    EXPECT_TRUE(map::read(file("surge.csv", "1,1." + std::string(4093, '0') + "\n2,3\n"), fine, e))
+        << e.message;
+}
+
+TEST_F(Files, IslandsInPartsOpenOrCrossing)
+{
+    const std::string head = "kind,label,flow,ratio\nsurge,,0,1\nsurge,,0,3\n";
+    // A square island, in two parts digitised each from left to right: joined end to nearest
+    // end, it is the square.
+    map::Map m;
+    map::Error e;
+    ASSERT_TRUE(map::read(file("parts.csv", head), m, e));
+    ASSERT_TRUE(map::read(file("0.7 top.csv", "10,2.5\n20,2.5\n"), m, e)) << e.message;
+    ASSERT_TRUE(map::read(file("0.7 bottom.csv", "10,1.5\n20,1.5\n"), m, e)) << e.message;
+    // An arc: its ends are far apart, and it is closed with a straight line.
+    ASSERT_TRUE(map::read(file("80% upper.csv", "12,1.9\n13,2.1\n15,2.2\n17,2.1\n18,1.9\n"), m, e))
+        << e.message;
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    ASSERT_EQ(m.islands.size(), 2u);
+    const map::Line &sq = m.islands[0];
+    EXPECT_EQ(sq.value, 70);
+    ASSERT_EQ(sq.pts.size(), 4u);
+    EXPECT_EQ(sq.closing, -1);
+    for (size_t i = 0; i < 4; ++i) // around, not across
+        EXPECT_TRUE(sq.pts[i].flow == sq.pts[(i + 1) % 4].flow ||
+                    sq.pts[i].ratio == sq.pts[(i + 1) % 4].ratio)
+            << i;
+    EXPECT_TRUE(noted(m, "the parts top, bottom are joined into one 70 % island"));
+    EXPECT_EQ(m.islands[1].closing, 4);
+    EXPECT_TRUE(noted(m, "the 80 % island's outline is open; it is closed with a straight line"));
+    EXPECT_EQ(map::place(m, 15, 2.0).island, ">=80");
+    EXPECT_EQ(map::place(m, 11, 2.0).island, "70-80");
+
+    // The square's points sorted by flow cross; put in order around its centre they do not.
+    map::Map c;
+    ASSERT_TRUE(map::readtext("c.csv",
+                              head + "island,70,10,1.5\nisland,70,10,2.5\nisland,70,20,1.5\n"
+                                     "island,70,20,2.5\n",
+                              c, e));
+    ASSERT_TRUE(map::finish(c, e)) << e.message;
+    EXPECT_TRUE(noted(c, "the 70 % island's outline crosses itself"));
+    EXPECT_EQ(map::place(c, 15, 2.4).island, ">=70"); // the bow tie leaves this out
+    EXPECT_EQ(map::place(c, 15, 2.0).island, ">=70");
+    EXPECT_FALSE(noted(c, "open"));
+}
+
+TEST_F(Files, ColumnsToldByHeaderOrValues)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        const char *want; // the error, or a note
+    } cases[] = {
+        {"flow,tip,ratio\n10,200,1.5\n20,200,1.6\n15,300,2\n25,300,2.1\n", true, ""},
+        {"Ratio,Flow,RPM\n1.5,10,90000\n1.6,20,90000\n", true, ""},
+        {"flow,ratio,eff\n10,1.5,70\n20,1.5,70\n15,2,70\n", true, ""},
+        {"speed,flow,ratio,eff\n90000,10,1.5,0.7\n90000,20,1.6,0.75\n", true, ""},
+        {"10,90000,1.5\n20,90000,1.6\n", true, "read as flow, rpm, ratio"},
+        {"10,1.5,0.7\n20,1.6,0.7\n15,2,0.7\n", true, "read as flow, ratio, efficiency"},
+        // Tip speeds without a header: neither a speed in rpm nor an efficiency.
+        {"10,200,1.5\n20,200,1.6\n", false, "add the header line flow,tip,ratio"},
+        {"10,1.5,2\n20,1.5,2\n", false, "add the header line flow,rpm,ratio for speed lines"},
+        {"90000,10,1.5,0.7\n90000,20,1.6,0.75\n", false,
+         "add the header line speed,flow,ratio,eff"},
+        {"flow,ratio,eff\n10,1.5,170\n20,1.5,170\n15,2,170\n", false,
+         "an efficiency of 170 % is outside 1 to 100 %"},
+        {"flow,rpm,ratio\n10,90000,1.5\n20,x,1.6\n", false, "line 3: \"x\" is no number"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        map::Map m;
+        map::Error e;
+        const bool ok = map::readtext("c.csv", c.text, m, e);
+        EXPECT_EQ(ok, c.ok) << e.message;
+        if (!c.ok) {
+            EXPECT_EQ(e.status, 1);
+            EXPECT_NE(e.message.find(c.want), std::string::npos) << e.message;
+        } else if (*c.want) {
+            EXPECT_TRUE(noted(m, c.want));
+        }
+    }
+    map::Map m;
+    map::Error e;
+    ASSERT_TRUE(map::readtext("c.csv", "flow,tip,ratio\n10,200,1.5\n20,200,1.6\n", m, e));
+    ASSERT_TRUE(map::readtext("s.csv", "surge,,\nX,Y\n10,1.5\n15,2\n", m, e));
+    ASSERT_TRUE(map::readtext("r.csv", "flow,rpm,ratio\n10,90000,2\n20,90000,2.1\n", m, e));
+    EXPECT_FALSE(map::finish(m, e));
+    EXPECT_NE(e.message.find("a tip speed, but"), std::string::npos) << e.message;
+}
+
+TEST(PointEff, AlongAndBetweenTheSpeedLines)
+{
+    // Two flat lines, efficiency rising along the lower one from 60 to 80 %, 70 % along the
+    // upper one; no islands.
+    map::Map m;
+    map::Error e;
+    ASSERT_TRUE(map::readtext("p.csv",
+                              "kind,label,flow,ratio,eff\nsurge,,10,1.5,\nsurge,,10,2.5,\n"
+                              "speed,100000,10,1.5,60\nspeed,100000,30,1.5,80\n"
+                              "speed,200000,10,2.5,70\nspeed,200000,30,2.5,70\n",
+                              m, e))
+        << e.message;
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    struct Case {
+        double w, pr;
+        const char *eff;
+    } cases[] = {{20, 1.5, "70.0"}, {25, 1.5, "75.0"}, {25, 2.5, "70.0"}, {25, 1.75, "73.8"},
+                 {15, 2.0, "67.5"}, {20, 2.6, ""},     {35, 2.0, ""}};
+    for (const Case &c : cases) {
+        const map::Figures f = map::place(m, c.w, c.pr);
+        EXPECT_EQ(f.mapeff, c.eff) << c.w << ", " << c.pr;
+        EXPECT_EQ(f.haseff, *c.eff != 0);
+        EXPECT_EQ(f.island, "");
+    }
+}
+
+TEST(Reach, BeyondEverySpeedLineIsChokeWithItsMargin)
+{
+    // Speed lines that run down the choke; the choke line made of their ends spans 1.2 to 1.4.
+    map::Map m;
+    map::Error e;
+    ASSERT_TRUE(map::readtext("r.csv",
+                              "kind,label,flow,ratio\nsurge,,10,1.5\nsurge,,15,2.0\n"
+                              "speed,100k,10,1.5\nspeed,100k,30,1.6\nspeed,100k,40,1.2\n"
+                              "speed,200k,15,2.0\nspeed,200k,40,2.1\nspeed,200k,50,1.4\n",
+                              m, e));
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    EXPECT_FALSE(m.chokegiven);
+    EXPECT_TRUE(noted(m, "no choke dataset"));
+    // The 200k line crosses 1.8 at 44.2857 on its way down: 60 is beyond it.
+    const map::Figures f = map::place(m, 60, 1.8);
+    EXPECT_EQ(f.verdict, "choke");
+    EXPECT_EQ(f.choke_margin, "-35.5");
+    EXPECT_EQ(map::place(m, 42, 1.8).verdict, "ok");
+    EXPECT_EQ(map::place(m, 42, 1.8).choke_margin, "");
+}
+
+TEST(Reach, SurgeMadeFromTheLowestFlowEndsAsDigitised)
+{
+    map::Map m;
+    map::Error e;
+    // Each line digitised from choke to surge.
+    ASSERT_TRUE(map::readtext("s.csv",
+                              "kind,label,flow,ratio\nspeed,100k,40,1.5\nspeed,100k,10,1.5\n"
+                              "speed,200k,50,2.5\nspeed,200k,20,2.5\n",
+                              m, e));
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    EXPECT_FALSE(m.surgegiven);
+    ASSERT_EQ(m.surge.pts.size(), 2u);
+    EXPECT_EQ(m.surge.pts[0].flow, 10);
+    EXPECT_EQ(m.surge.pts[1].flow, 20);
+    EXPECT_EQ(m.choke.pts[1].flow, 50);
+    EXPECT_EQ(m.speeds[0].digitised.front().flow, 40); // as digitised, for the chart
+    EXPECT_EQ(m.speeds[0].pts.front().flow, 10);       // by flow, for placing
+    EXPECT_EQ(map::place(m, 15, 2.0).surge_margin, "0.0");
+}
+
+TEST(Names, ThatAreNoMap)
+{
+    struct Case {
+        const char *file, *text, *want;
+    } cases[] = {
+        {"0.76%.csv", "1,1\n2,2\n",
+         "dataset \"0.76%\": an efficiency of 0.76 % is outside 1 to 100 %"},
+        {"eff 101.csv", "1,1\n2,2\n", "an efficiency of 101 % is outside 1 to 100 %"},
+        {"999.csv", "1,1\n2,2\n", "dataset \"999\": an efficiency of 999 %"},
+        {"315.csv", "1,1\n2,2\n",
+         "is outside 1 to 100 % (a tip speed is named with its unit: 315 m/s)"},
+        {"Dataset 1.csv", "1,1\n2,2\n", "dataset \"Dataset 1\" is not understood"},
+        {"sae.txt", "A map\n1 2\n90000 0.1 1.5 0.7\n90000 0.2 1.6\n",
+         "line 4: \"90000 0.2 1.6\" is not rpm, flow, ratio and efficiency"},
+    };
+    for (const Case &c : cases) {
+        map::Map m;
+        map::Error e;
+        EXPECT_FALSE(map::readtext(c.file, c.text, m, e) && map::finish(m, e)) << c.file;
+        EXPECT_NE(e.message.find(c.want), std::string::npos) << e.message;
+    }
 }
 
 } // namespace

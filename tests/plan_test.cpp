@@ -335,7 +335,7 @@ plan::Summary judge(const std::string &file)
     plan::Candidate c;
     map::Error e;
     EXPECT_TRUE(
-        plan::load(std::string(PLAN_MAPS) + "/" + file, map::Unit::none, map::Ref(), 1, c, e))
+        plan::load(std::string(PLAN_MAPS) + "/" + file, map::Unit::none, map::Ref(), 1, 0, c, e))
         << e.message;
     c.name = file;
     std::vector<plan::LinePoint> line;

@@ -190,6 +190,35 @@ bool Pty::waitidle()
     return true;
 }
 
+long long Pty::bytesread() const
+{
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+bool Pty::waitread(long long count)
+{
+    const long long end = now() + timeoutms;
+    for (;;) {
+        if (now() > end || status_ != -1)
+            return false;
+        int st = 0;
+        if (waitpid(pid_, &st, WNOHANG) == pid_) {
+            status_ = st;
+            return false;
+        }
+        pump(0);
+        if (bytesread() >= count && unread() == 0 && procstate(pid_) == 'S')
+            return true;
+        pump(1);
+    }
+}
+
 void Pty::type(const std::string &bytes)
 {
     size_t done = 0;
@@ -210,6 +239,14 @@ void Pty::hangup()
     close(master_);
     master_ = -1;
 }
+
+bool Pty::hungup() const
+{
+    struct termios t;
+    return tcgetattr(slave_, &t) < 0;
+}
+
+void Pty::resume() { tcflow(slave_, TCOON); }
 
 int Pty::finish()
 {

@@ -39,8 +39,17 @@ class Pty {
     // for a while; false as soon as it has ended, or after the timeout.
     bool waitidle();
 
+    // Waits until the program has read count bytes in all (as bytesread() counts them) and sits
+    // waiting with nothing typed that it could read now; false as soon as it has ended, or
+    // after the timeout. The wait is on the program's state, not on a quiet time.
+    bool waitread(long long count);
+    // What the program has read in all, from every file, since it started (-1 if unknown).
+    long long bytesread() const;
+
     void type(const std::string &bytes);
-    void hangup(); // closes the terminal's other end, as a closed terminal window does
+    void hangup();       // closes the terminal's other end, as a closed terminal window does
+    bool hungup() const; // the hangup is complete: the terminal answers no more
+    void resume();       // output flows again after it was stopped (tcflow TCOOFF)
 
     // Waits for the program to end and returns its wait status; -1 after the timeout.
     int finish();

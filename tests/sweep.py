@@ -677,7 +677,7 @@ class Compare(Case):
             with self.subTest(args=args):
                 self.fails(run(GOOD, *args), 64, message)
         self.fails(run(GOOD, "--compare", "--candidate", "/nonexistent.csv"), 2,
-                   "/nonexistent.csv: cannot be read")
+                   "/nonexistent.csv: cannot read")
 
 
 # A made-up map on the calculator's own axis (lb/min at 545 R and 13.949 psia): straight surge
@@ -817,6 +817,78 @@ class Map(Case):
         self.assertEqual([r["mapflow"] for r in kg],
                          ["%.3f" % (float(r["corrflow"]) * 0.45359237) for r in rows(long_)])
 
+    def test_maps_as_digitisers_save_them(self):
+        """The fixtures of each form through the command line: the long form's figures, and what
+        was guessed or mended named on standard error, a line each."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        maps = os.path.join(root, "tests", "maps")
+        with open(os.path.join(root, "docs", "pull.csv")) as f:
+            pull = f.read()
+        kgs = ["--map-unit", "kg/s", "--map-ref", "298K,100kPa"]
+        made = self.ok(run(pull, "--map", os.path.join(root, "docs", "map.csv")))
+        cases = [
+            (["wpd"], made, ["the parts bottom, top are joined into one 60 % island"]),
+            (["columns"], made, ["speeds.csv: read as flow, rpm, ratio (speed lines)",
+                                 "the 66 % island's outline crosses itself"]),
+            (["tip.csv", "--wheel", "50"], None,
+             ["no surge dataset; the surge line is made of the speed lines' lowest-flow ends"]),
+        ]
+        for args, want, notes in cases:
+            with self.subTest(args=args):
+                r = run(pull, "--map", os.path.join(maps, args[0]), *args[1:], *kgs)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                if want is not None:
+                    self.assertEqual(r.stdout, want)
+                for line in r.stderr.splitlines():
+                    self.assertTrue(line.startswith("turbocalc-sweep: "), line)
+                for n in notes:
+                    self.assertIn(n, r.stderr)
+        twin = run(pull, "--map", os.path.join(maps, "tip-long.csv"), *kgs).stdout
+        self.assertEqual(run(pull, "--map", os.path.join(maps, "tip.csv"), "--wheel", "50",
+                             *kgs).stdout, twin)
+        # Without the wheel the speeds are tip speeds, and the column says so.
+        ms = rows(run(pull, "--map", os.path.join(maps, "tip.csv"), *kgs).stdout)
+        self.assertIn("speed_ms", ms[0])
+        self.assertNotIn("speed", ms[0])
+        # A map with an efficiency at each point serves --eff-from-map.
+        hot = "\n".join(l.rsplit(",", 1)[0] for l in pull.splitlines() if not l.startswith("#"))
+        out = rows(run(hot + "\n", "--map", os.path.join(maps, "sae.txt"), "--eff-from-map",
+                       *kgs).stdout)
+        used = [r for r in out if r["effsource"] == "map"]
+        self.assertTrue(used)
+        for r in used:
+            self.assertEqual(r["compreff"], r["mapeff"])
+
+    def test_a_map_from_a_pipe_and_saved(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        path = os.path.join(root, "docs", "map.csv")
+        with open(path, "rb") as f:
+            text = f.read()
+        want = self.ok(run(PULL, "--map", path))
+        # As --map <(...) gives it: a pipe, read once.
+        rd, wr = os.pipe()
+        p = subprocess.Popen([SWEEP, "--map", "/dev/fd/%d" % rd], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, pass_fds=[rd],
+                             text=True)
+        os.close(rd)
+        os.write(wr, text)
+        os.close(wr)
+        out, err = p.communicate(PULL, timeout=60)
+        self.assertEqual((p.returncode, err, out), (0, "", want))
+        # Saved, and read back: the same figures, the axis declared in the saved file.
+        saved = os.path.join(self.tmp.name, "saved.csv")
+        self.assertEqual(self.ok(run(PULL, "--map", path, "--save-map", saved)), want)
+        self.assertEqual(self.ok(run(PULL, "--map", saved)), want)
+        with open(saved) as f:
+            head = f.read().splitlines()
+        self.assertIn("# map-unit: kg/s", head)
+        self.assertIn("# map-ref: 298 K, 100 kPa", head)
+        self.fails(run(PULL, "--map", path, "--save-map", self.tmp.name), 2,
+                   self.tmp.name + ": cannot write: ")
+        self.fails(run(PULL, "--map", path, "--wheel", "0"), 64, "--wheel takes")
+        self.fails(run(PULL, "--wheel", "50"), 64, "--wheel needs --map")
+        self.fails(run(PULL, "--save-map", saved), 64, "--save-map needs --map")
+
     def test_efficiency_from_the_map(self):
         """No intercooler: the map's efficiency moves the point, and the row settles on it."""
         hot = "\n".join(l.rstrip("\r").rsplit(",", 1)[0] if "," in l else l
@@ -896,6 +968,8 @@ class Map(Case):
         png = self.file("scan.png", "\x89PNG\r\n\x1a\nrest")
         gif = self.file("scan.gif", "GIF89a")
         none = os.path.join(self.tmp.name, "none.csv")
+        empty = os.path.join(self.tmp.name, "empty")
+        os.mkdir(empty)
         box = ["--underlay-box", "0,40,1,3"]
         chart = os.path.join(self.tmp.name, "u.svg")
         cases = [
@@ -920,8 +994,7 @@ class Map(Case):
              "--underlay-box takes X0,X1,Y0,Y1"),
             (["--map"], 64, "--map needs a value"),
             # Files, 2.
-            (["--map", none], 2, none + ": cannot be read"),
-            (["--map", self.tmp.name], 2, self.tmp.name + ": is a folder"),
+            (["--map", none], 2, none + ": cannot read: "),
             (["--map", good, "--underlay", gif, "--svg", chart] + box, 2,
              gif + ": not a PNG or JPEG image"),
             (["--map", good, "--underlay", none, "--svg", chart] + box, 2,
@@ -929,6 +1002,7 @@ class Map(Case):
             (["--map", good, "--underlay", self.tmp.name, "--svg", chart] + box, 2,
              ": cannot be read"),
             # Bad maps, 1.
+            (["--map", empty], 1, empty + ": a folder with no map files in it"),
             (["--map", self.file("a.csv", "kind,label,flow,ratio\nchoke,,1,1\nchoke,,2,2\n")]
              + OWN, 1, "a.csv: no surge line"),
             (["--map", self.file("b.csv", "surge,,Dataset 2,\nX,Y,X,Y\n1,1,2,2\n3,3,4,4\n")]
@@ -944,7 +1018,7 @@ class Map(Case):
                 self.fails(run(GOOD, *args), status, message)
         # A map that cannot be read is found before the chart is made.
         svg = os.path.join(self.tmp.name, "x.svg")
-        self.fails(run(GOOD, "--map", none, "--svg", svg), 2, "cannot be read")
+        self.fails(run(GOOD, "--map", none, "--svg", svg), 2, "cannot read")
         self.assertFalse(os.path.exists(svg))
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The sweep's Windows build under wine against the POSIX build: the example table, given as a
 file and on standard input, with CR LF line ends and without, gives the same CSV, the same SVG
-and the same status; so does a bad table, with the same message.
+and the same status; so does a bad table, with the same message, and a run that names several
+rows on standard error gives the same bytes there (lines that end in LF alone).
 
     sweep_wine.py PATH-TO-POSIX-TURBOCALC-SWEEP PATH-TO-TURBOCALC-SWEEP.EXE EXAMPLE-TABLE
 """
@@ -36,7 +37,7 @@ class Wine(unittest.TestCase):
                 if os.path.exists(chart):
                     with open(chart, "rb") as f:
                         svg = f.read()
-                out.append((name, r.returncode, r.stdout, r.stderr.strip(), svg))
+                out.append((name, r.returncode, r.stdout, r.stderr, svg))
         return out
 
     def test_example_table(self):
@@ -53,6 +54,16 @@ class Wine(unittest.TestCase):
                     self.assertEqual(wout, pout)
                     self.assertEqual(wsvg, psvg)
                     self.assertNotIn(b"\r", pout)
+
+    def test_messages_of_several_lines(self):
+        with open(TABLE, "rb") as f:
+            table = f.read()
+        (_, ps, pout, perr, psvg), (_, ws, wout, werr, wsvg) = self.both(
+            table, "--flow-max", "20")
+        self.assertEqual(ps, 0)
+        self.assertGreater(perr.count(b"\n"), 1)
+        self.assertEqual((ws, wout, werr, wsvg), (ps, pout, perr, psvg))
+        self.assertNotIn(b"\r", werr)
 
     def test_bad_table(self):
         (_, ps, pout, perr, psvg), (_, ws, wout, werr, wsvg) = self.both(

@@ -71,9 +71,8 @@ class Scripted(unittest.TestCase):
                 want = run([POSIX], data)
                 got = run([WINE, WINDOWS], data)
                 self.assertEqual(got[0], want[0], "the status")
-                # The same message, but for the line end: standard error stays in the C
-                # library's text mode on Windows, so its line ends in CR LF there.
-                self.assertEqual(got[2].replace(b"\r\n", b"\n"), want[2], "standard error")
+                # Standard error's bytes too: its lines end in LF alone, as standard output's.
+                self.assertEqual(got[2], want[2], "standard error")
                 if got[1] != want[1]:  # where they part, not the megabytes of a long run
                     at = next((k for k, (g, w) in enumerate(zip(got[1], want[1])) if g != w),
                               min(len(got[1]), len(want[1])))
@@ -94,7 +93,17 @@ class Scripted(unittest.TestCase):
                 self.assertEqual(status, 2)
                 self.assertEqual(out, shared.PROMPTS[0].encode())
                 self.assertRegex(err.decode(),
-                                 r"\Aturbocalc: cannot read input(: [^\r\n]+)?\r?\n\Z")
+                                 r"\Aturbocalc: cannot read input(: [^\r\n]+)?\n\Z")
+
+    def test_command_line(self):
+        """The answers to the command line, before any dialogue: the same status and bytes on
+        both standard output and standard error."""
+        for args in (["--help"], ["--version"], ["--bogus"], ["--help", "x"]):
+            with self.subTest(args):
+                want = run([POSIX] + args, b"")
+                got = run([WINE, WINDOWS] + args, b"")
+                self.assertEqual(got, want)
+                self.assertNotIn(b"\r", got[1] + got[2])
 
 
 class Console:

@@ -11,12 +11,17 @@ bool sysscreen();          // standard output is a screen that sysclear can blan
 void sysstart();           // once, before the first output or read: stream and terminal set-up
 constexpr long kNone = -3; // sysread without waiting: nothing is there
 
+// The terminal (a console) in the mode of a number read, set before the prompt of the read is
+// written: whoever sees the prompt meets the terminal as the read will have it.
+void sysline();
+
 // Reads bytes of standard input into buf (at most size), waiting until some come, or with wait
 // false only what is there already (kNone when nothing is). At a terminal that is one line
 // typed in line mode, ending in "\n" (or what Ctrl-D handed over), or, with *typedahead set,
 // the keys typed while the last key was awaited, as typed: no line editing done and nothing
 // shown (a line ends in "\r"). Returns their count, 0 at the end of the input, -1 on an
-// error (errno tells which).
+// error (errno tells which). A terminal that has hung up is an error (EIO), not an end,
+// however the hangup meets the read.
 long sysread(char *buf, size_t size, bool wait, bool *typedahead);
 // Whether standard input has bytes that a read would hand over now without waiting (or its
 // end); true where that cannot be told.
@@ -32,7 +37,8 @@ void sysrestore(); // puts the terminal (the console) back as found; again is ha
 long syskey(unsigned char *b, size_t size);
 // Output to memory: standard output (fd 1) is turned into a capture whose bytes sysdrain hands
 // over without waiting (its count, 0 when it holds none), until sysrelease puts fd 1 back.
-// syscapture returns false when no capture can be made.
+// A write into the capture never waits for its drain, however much is written between two
+// drains (on POSIX it is a file). syscapture returns false when no capture can be made.
 bool syscapture();
 long sysdrain(char *buf, size_t size);
 void sysrelease();

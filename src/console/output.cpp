@@ -18,7 +18,9 @@ enum class Sink {
     Stdout, // standard output, through stdio's buffer
     // Standard output whose open file does not wait for its reader (O_NONBLOCK), where stdio
     // would lose what it cannot take at once: stdio's buffer goes into the face's capture, and
-    // from there to standard output, waiting for as long as it cannot take more.
+    // from there to standard output at each flush, waiting for as long as it cannot take more.
+    // The capture holds what comes between two flushes, however much (a script read at once
+    // answers many waits with no flush between).
     Relay,
     Memory, // the face's capture, drained into a function (the companions and the tests)
 };
@@ -53,7 +55,7 @@ void tell(const char *what, int err)
 // before the capture; false when that write failed.
 bool drain()
 {
-    char buf[4096];
+    static char buf[65536];
     long n = 0;
     while ((n = sysdrain(buf, sizeof buf)) > 0) {
         if (out.sink == Sink::Memory)

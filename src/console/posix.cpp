@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -209,6 +210,20 @@ void sysstart()
     hook();
 }
 
+void sysline() { setmode(LineMode); }
+
+// A read of a terminal that hands over nothing is Ctrl-D, or a terminal that has hung up: once
+// the hangup is complete the terminal reads as ended and answers nothing else (a read that was
+// under way when it came fails with EIO itself). A hangup is a failed read, as it is at a key,
+// whichever way it meets the read.
+namespace {
+bool hungup()
+{
+    struct termios t;
+    return term.on && tcgetattr(STDIN_FILENO, &t) < 0;
+}
+} // namespace
+
 long sysread(char *buf, size_t size, bool wait, bool *typedahead)
 {
     setmode(LineMode);
@@ -222,6 +237,10 @@ long sysread(char *buf, size_t size, bool wait, bool *typedahead)
             }
         }
         const ssize_t n = read(STDIN_FILENO, buf, size);
+        if (n == 0 && hungup()) {
+            errno = EIO;
+            return -1;
+        }
         if (n >= 0) {
             if (static_cast<size_t>(n) < size)
                 term.pushed = false; // all of them, if they were there
@@ -282,46 +301,69 @@ long syskey(unsigned char *b, size_t size)
 
 namespace {
 
+// Standard output's stand-in while it is captured: a file, never a pipe, so that no write into
+// it waits for a reader (stdio writes into it whenever its buffer fills, however much comes
+// between two drains, and nothing drains it meanwhile). Standard output (fd 1) is a copy of
+// it and shares its offset.
 struct Capture {
-    int read = -1;  // the pipe's end that sysdrain reads
-    int saved = -1; // standard output as it was
+    int file = -1;     // what sysdrain reads, from `drained` on
+    off_t drained = 0; // how much of it is handed over
+    int saved = -1;    // standard output as it was
 } capture;
+
+// A file of no name, in memory where the system has those.
+int capturefile()
+{
+#if defined(__linux__) && defined(MFD_CLOEXEC)
+    const int mem = memfd_create("turbocalc-output", MFD_CLOEXEC);
+    if (mem >= 0)
+        return mem;
+#endif
+    FILE *f = tmpfile();
+    if (!f)
+        return -1;
+    const int fd = dup(fileno(f));
+    fclose(f);
+    if (fd >= 0)
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
 
 } // namespace
 
 bool syscapture()
 {
-    int fds[2];
-    if (pipe(fds) < 0)
+    const int file = capturefile();
+    if (file < 0)
         return false;
-        // A flush between two drains is one screen at most; room for many of them all the same.
-#ifdef F_SETPIPE_SZ
-    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-#endif
-    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     capture.saved = dup(STDOUT_FILENO);
-    if (capture.saved < 0 || dup2(fds[1], STDOUT_FILENO) < 0) {
-        close(fds[0]);
-        close(fds[1]);
+    if (capture.saved < 0 || dup2(file, STDOUT_FILENO) < 0) {
+        close(file);
         if (capture.saved >= 0)
             close(capture.saved);
         capture.saved = -1;
         return false;
     }
-    close(fds[1]);
-    capture.read = fds[0];
+    capture.file = file;
+    capture.drained = 0;
     return true;
 }
 
 long sysdrain(char *buf, size_t size)
 {
     for (;;) {
-        const ssize_t n = read(capture.read, buf, size);
-        if (n >= 0)
+        const ssize_t n = pread(capture.file, buf, size, capture.drained);
+        if (n > 0) {
+            capture.drained += n;
             return static_cast<long>(n);
-        if (errno != EINTR)
-            return 0; // EAGAIN: all of it is drained
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // All of it is handed over: the file starts afresh, and so do the writes into it.
+        if (ftruncate(capture.file, 0) == 0)
+            lseek(capture.file, 0, SEEK_SET);
+        capture.drained = 0;
+        return 0;
     }
 }
 
@@ -331,7 +373,7 @@ void sysrelease()
         return;
     dup2(capture.saved, STDOUT_FILENO);
     close(capture.saved);
-    close(capture.read);
+    close(capture.file);
     capture = Capture();
 }
 

@@ -41,6 +41,7 @@ struct State {
     size_t echoed = 0;     // buf[pos, echoed) is shown already (a file: all; a terminal: ahead)
     bool echoopen = false; // from a file: what was echoed last did not end its line
     bool crlast = false;   // from a file: the last byte read was a carriage return, made a line end
+    bool begun = false;    // from a file: its start is read, and a byte-order mark there passed
     // At a terminal: buf[aheadfrom, aheadto) are keys typed while a key was awaited; of them,
     // buf[aheadfrom, raw) are edited into lines, buf[raw, aheadto) are still as typed (raw
     // always stands at the start of a line).
@@ -191,6 +192,8 @@ void pushahead(const char *s, size_t n)
 // A failed read ends the run.
 long fetch(char *buf, size_t n, bool wait, bool &typedahead)
 {
+    if (terminal())
+        sysline();
     output::flush();
     typedahead = false;
     const long got = con.source == Source::Memory ? static_cast<long>(con.pull(buf, n, con.pullctx))
@@ -198,6 +201,34 @@ long fetch(char *buf, size_t n, bool wait, bool &typedahead)
     if (got < 0 && got != kNone)
         output::fail("cannot read input", errno);
     return got;
+}
+
+// From a file or memory: a UTF-8 byte-order mark at the very start of the input (what Notepad
+// writes) is passed over. While the bytes read so far are the start of one, more are read first,
+// so that no read takes a part of it as a reply.
+void passmark()
+{
+    static const char kMark[] = "\xEF\xBB\xBF";
+    while (!con.begun) {
+        const size_t have = con.len - con.pos;
+        const size_t k = have < 3 ? have : 3;
+        if (memcmp(con.buf + con.pos, kMark, k) != 0) {
+            con.begun = true;
+        } else if (k == 3) {
+            cut(con.pos, 3);
+            con.begun = true;
+        } else {
+            bool typedahead = false;
+            const size_t at = con.len;
+            const long n = fetch(con.buf + at, room(), true, typedahead);
+            if (n <= 0) { // the input ended inside it: what came is the input
+                con.begun = true;
+                return;
+            }
+            con.len += static_cast<size_t>(n);
+            lonereturns(at);
+        }
+    }
 }
 
 // Reads more of the source behind what the buffer holds, as much as there is room for, and
@@ -224,6 +255,7 @@ bool readmore(bool wait = true)
     con.len += static_cast<size_t>(n);
     if (!terminal()) {
         lonereturns(at);
+        passmark();
         return true;
     }
     const bool whole = con.buf[con.len - 1] == '\n';

@@ -17,6 +17,18 @@
 
 namespace {
 
+// Standard output and standard error carry bytes as they are, from before main on, in every
+// program the console is part of: a line ends in "\n" alone, as on POSIX. The C library's text
+// mode would end each in CR LF, so a run's messages and its output, sent to one file (2>&1),
+// had two kinds of line end, and a script that reads them got other bytes than on POSIX. A
+// Windows console shows a lone "\n" as a new line all the same, and the scripting tools of
+// Windows read it as one.
+const bool kBytesAsTheyAre = [] {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    return true;
+}();
+
 HANDLE input = INVALID_HANDLE_VALUE;
 DWORD cooked = 0;        // the input mode as found
 UINT foundcp = 0;        // the console's output code page as found (0: not changed)
@@ -53,9 +65,9 @@ bool sysscreen() { return isconsole(STD_OUTPUT_HANDLE); }
 void sysstart()
 {
     // Bytes as they are, both ways: a "\n" written is a "\n" in a file too, as on POSIX; a
-    // console takes it as a new line all the same.
+    // console takes it as a new line all the same. (Standard output is so from the start.)
+    static_cast<void>(kBytesAsTheyAre);
     _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
     input = GetStdHandle(STD_INPUT_HANDLE);
     // A key beyond ASCII is echoed as the UTF-8 bytes it is read as.
     if (isconsole(STD_OUTPUT_HANDLE)) {
@@ -64,6 +76,8 @@ void sysstart()
             foundcp = 0;
     }
 }
+
+void sysline() {} // the console's line mode is its mode as found, set back after each key
 
 long sysread(char *buf, size_t size, bool wait, bool *typedahead)
 {

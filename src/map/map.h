@@ -16,17 +16,26 @@ struct Error {
 
 struct Pt {
     double flow, ratio;
+    double eff = -1; // the efficiency in percent at this point, where the map gives one a point
 };
 
 enum class Kind { surge, choke, speed, island };
 
-// One digitised line: its points in the order they were given.
+// One digitised line: its points in the order they were given (m.lines keeps them so).
 struct Line {
     Kind kind = Kind::surge;
-    double value = 0; // a speed line's rpm, an island's efficiency in percent
+    double value = 0; // a speed line's rpm (m/s for a tip speed), an island's efficiency in %
     std::vector<Pt> pts;
     std::string name;  // as named in its file: "surge", "speed 120000", ...
     std::string where; // its file, and the line it starts on where there is one
+    std::string part;  // an island's part ("top", "first half"), joined with the others
+    bool tip = false;  // a speed line labelled by its tip speed in m/s
+    bool made = false; // synthesised (a surge or choke line from the speed lines' ends)
+    // Made by finish(): a speed line's points as digitised (pts is then ordered by flow), for
+    // drawing it; and for an island, the segment pts[closing] to pts[closing + 1] (the last
+    // one wraps to the first) that closes an outline left open, or -1.
+    std::vector<Pt> digitised;
+    int closing = -1;
 };
 
 enum class Unit { none, lbmin, kgmin, kgs, cfm, m3min, m3s };
@@ -39,24 +48,36 @@ struct Ref {
 
 struct Map {
     std::vector<std::string> files;
-    std::vector<Line> lines; // every dataset as read
-    Unit unit = Unit::none;  // as a file declares them
+    std::vector<Line> lines;        // every dataset as read
+    std::vector<std::string> notes; // what was guessed or mended, a line each for stderr
+    double wheel = 0;               // mm, the wheel's diameter: tip speeds into rpm (0: none)
+    Unit unit = Unit::none;         // as a file declares them
     Ref ref;
     std::string unitwhere, refwhere; // where they were declared
 
     // Made by finish():
-    Line surge;                         // its points ordered by ratio
+    Line surge;                         // its points ordered by ratio, or else the line
+                                        // through the speed lines' lowest-flow ends
+    bool surgegiven = false;            // surge is the map's own dataset
     Line choke;                         // the choke dataset ordered by ratio, or else the line
                                         // through the speed lines' highest-flow ends, by speed
     bool chokegiven = false;            // choke is the map's own dataset
     std::vector<Line> speeds;           // by rpm, each one's points ordered by flow
-    std::vector<Line> islands;          // by efficiency, each as digitised
+    std::vector<Line> islands;          // by efficiency, each as digitised (parts joined, an
+                                        // outline that crosses itself put in order)
     double flowspan = 1, ratiospan = 1; // of all the map's points, for distances
+    bool tipspeeds = false;             // the speeds are tip speeds in m/s (no --wheel)
+    bool pointeffs = false;             // the speed lines carry an efficiency at each point
 };
 
-// Reads one map file into m (its datasets join those of the files before). False with e set:
-// status 2 when it cannot be read, 1 when it is not a map.
+// Reads one map file, or every file of a folder, into m (its datasets join those of the files
+// before). The file is read once, so a pipe serves. False with e set: status 2 when it cannot
+// be read, 1 when it is not a map.
 bool read(const std::string &path, Map &m, Error &e);
+
+// The same from a file's bytes already read; path names it (a single dataset is named by
+// it).
+bool readtext(const std::string &path, const std::string &text, Map &m, Error &e);
 
 // Checks the whole map and makes it ready to place points on. False with e set (status 1).
 bool finish(Map &m, Error &e);
@@ -83,6 +104,13 @@ bool axis(const Map &m, Unit unit, const Ref &ref, int turbos, Axis &a, Error &e
 // The calculator's corrected flow (lb/min at 545 R and 13.949 psia) on the map's axis, for one
 // compressor.
 double flow(double corrflow, const Axis &a);
+
+// The map as finish() made it, in the long form with its axis declared: the datasets joined,
+// an island's parts made one, synthesised lines labelled "made". Read back, it places every
+// point as m does.
+std::string longform(const Map &m, const Axis &a);
+// That written to path; false with e (status 2) when it cannot be written.
+bool save(const Map &m, const Axis &a, const std::string &path, Error &e);
 
 // The axis' name on a chart: "Corrected flow, kg/min at 25 C, 100 kPa".
 std::string axisname(const Axis &a);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "pointeff.h"
 #include "table.h"
 #include "text.h"
 
@@ -125,6 +126,10 @@ void level(const Map &m, double v, double w, double pr, bool &in, double &d)
 // that one and of the next above.
 void efficiency(const Map &m, double w, double pr, Figures &f)
 {
+    if (m.pointeffs && pointeff(m, w, pr, f.eff)) { // an efficiency at each point
+        f.haseff = true;
+        f.mapeff = fixed(f.eff, 1);
+    }
     if (m.islands.empty())
         return;
     std::vector<double> levels;
@@ -182,7 +187,11 @@ Figures place(const Map &m, double w, double pr)
         f.verdict = "choke";
     else if (s.topreaches && pr > s.top)
         f.verdict = "overspeed";
-    else if (!surgeknown || (!m.speeds.empty() && !s.reached))
+    else if (!chokeknown && pastreach(m, w, pr, wc)) { // beyond every speed line's reach
+        f.verdict = "choke";
+        if (wc != 0)
+            f.choke_margin = fixed((wc - w) / wc * 100, 1);
+    } else if (!surgeknown || (!m.speeds.empty() && !s.reached))
         f.verdict = "off-map";
     else
         f.verdict = "ok";

@@ -56,6 +56,8 @@ bool cellnumber(const std::string &cell, char decimal, double &v)
 
 bool plain(const std::string &s, double &v) { return cellnumber(s, '.', v); }
 
+double percent(double fraction) { return std::round(fraction * 100 * 1e9) / 1e9; }
+
 std::string shortest(double v)
 {
     char b[64];

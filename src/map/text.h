@@ -20,6 +20,8 @@ bool startswith(const std::string &s, const char *head, std::string &rest);
 bool cellnumber(const std::string &cell, char decimal, double &v);
 // The same with a point: a number in a name, an option or the calculator's output.
 bool plain(const std::string &s, double &v);
+// A fraction in percent, to a billionth of a percent (0.6 is 60, not 60.00000000000001).
+double percent(double fraction);
 // v in %g.
 std::string shortest(double v);
 const char *kindname(Kind k);

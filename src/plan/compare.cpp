@@ -139,12 +139,14 @@ Summary summarise(const std::string &name, const std::vector<Placed> &points, do
     return s;
 }
 
-bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turbos, Candidate &c,
-          map::Error &e)
+bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turbos, double wheel,
+          Candidate &c, map::Error &e)
 {
     c.name = file;
-    return map::read(file, c.map, e) && map::finish(c.map, e) &&
-           map::axis(c.map, unit, ref, turbos, c.axis, e);
+    if (!map::read(file, c.map, e))
+        return false;
+    c.map.wheel = wheel;
+    return map::finish(c.map, e) && map::axis(c.map, unit, ref, turbos, c.axis, e);
 }
 
 Summary judge(const Candidate &c, const std::vector<LinePoint> &line)

@@ -62,10 +62,11 @@ struct Candidate {
     map::Axis axis;
 };
 
-// Reads a candidate's file with the unit and reference given before it (none, or ref.psia 0:
-// its own declarations). False with e as map::read, map::finish and map::axis set it.
-bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turbos, Candidate &c,
-          map::Error &e);
+// Reads a candidate's file (or folder) with the unit, reference, compressors and wheel given
+// before it (none, ref.psia 0, wheel 0: its own declarations or none). False with e as
+// map::read, map::finish and map::axis set it.
+bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turbos, double wheel,
+          Candidate &c, map::Error &e);
 
 // A point of the operating line: the calculator's corrected flow (lb/min at 545 R and 13.949
 // psia), its compression ratio and the engine's rpm.

@@ -374,7 +374,7 @@ std::vector<Column> columns(const Settings &s, const Tables &tables)
             {"mapflow", &M::mapflow},
             {"surge_margin", &M::surge_margin},
             {"choke_margin", &M::choke_margin},
-            {"speed", &M::speed},
+            {s.chart.map && s.chart.map->tipspeeds ? "speed_ms" : "speed", &M::speed},
             {"mapeff", &M::mapeff},
             {"island", &M::island},
             {"verdict", &M::verdict},
@@ -589,7 +589,12 @@ void readmap(Settings &s, map::Map &m, map::Axis &axis)
     for (const std::string &f : s.maps)
         if (!map::read(f, m, e))
             die(e.status, e.message);
+    m.wheel = s.wheel;
     if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
+        die(e.status, e.message);
+    for (const std::string &note : m.notes) // what was guessed or mended
+        fprintf(stderr, "%s: %s\n", kMe, note.c_str());
+    if (!s.savemap.empty() && !map::save(m, axis, s.savemap, e))
         die(e.status, e.message);
     s.chart.map = &m;
     s.chart.flowname = map::axisname(axis);
@@ -600,8 +605,6 @@ void readmap(Settings &s, map::Map &m, map::Axis &axis)
                     " on the map of " + files;
 }
 
-// The CSV from the scratch file to --output's file, replaced only when all of it is written,
-// or to standard output.
 // The candidates' maps of --compare, each read on its own axis, or out with the map's status.
 std::vector<plan::Candidate> readcandidates(const Settings &s)
 {
@@ -609,8 +612,10 @@ std::vector<plan::Candidate> readcandidates(const Settings &s)
     for (size_t i = 0; i < all.size(); ++i) {
         const Settings::Candidate &c = s.candidates[i];
         map::Error e;
-        if (!plan::load(c.file, c.unit, c.ref, c.turbos, all[i], e))
+        if (!plan::load(c.file, c.unit, c.ref, c.turbos, c.wheel, all[i], e))
             die(e.status, e.message);
+        for (const std::string &note : all[i].map.notes) // what was guessed or mended
+            fprintf(stderr, "%s: %s\n", kMe, note.c_str());
     }
     return all;
 }
@@ -629,6 +634,8 @@ void ranked(FILE *out, const std::vector<plan::Candidate> &candidates,
     fwrite(text.data(), 1, text.size(), out);
 }
 
+// The CSV from the scratch file to --output's file, replaced only when all of it is written,
+// or to standard output.
 void deliver(FILE *out, const Settings &s)
 {
     cli::Replacement file;

@@ -87,7 +87,7 @@ std::vector<cli::Option> options(Settings &s)
          "a candidate compressor's map for --compare (repeatable; the map options before it "
          "give its axis)",
          [&s](const std::string &v) {
-             s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos});
+             s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos, s.wheel});
              return "";
          },
          true},
@@ -103,6 +103,19 @@ std::vector<cli::Option> options(Settings &s)
         {"--bsfc", "N", "its brake-specific fuel consumption, lb/hp/h (above 0)",
          [&s](const std::string &v) {
              return positive(v, 0, s.bsfc) ? "" : "--bsfc takes a number above 0 (lb/hp/h)";
+         }},
+        {"--wheel", "MM", "the compressor wheel's diameter: a map's tip speeds into rpm",
+         [&s](const std::string &v) {
+             s.mapoptions.emplace_back("--wheel");
+             return positive(v, 0, s.wheel)
+                        ? ""
+                        : "--wheel takes the wheel's diameter in mm, a number above 0";
+         }},
+        {"--save-map", "FILE", "write the map as read to FILE, in the long form",
+         [&s](const std::string &v) {
+             s.savemap = v;
+             s.mapoptions.emplace_back("--save-map");
+             return v.empty() ? "--save-map takes a file name" : "";
          }},
         {"--underlay", "IMAGE", "a scan of the map (PNG or JPEG) under the chart",
          [&s](const std::string &v) {
@@ -173,7 +186,7 @@ std::string together(const Settings &s)
 {
     if (s.maps.empty())
         for (const std::string &o : s.mapoptions)
-            if (s.candidates.empty() || o == "--eff-from-map")
+            if (s.candidates.empty() || o == "--eff-from-map" || o == "--save-map")
                 return o + " needs --map";
     if (s.compare && s.candidates.empty())
         return "--compare needs --candidate";

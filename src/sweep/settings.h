@@ -25,6 +25,8 @@ struct Settings {
     map::Ref mapref;
     int turbos = 1;
     bool efffrommap = false;
+    double wheel = 0;    // mm, the compressor wheel's diameter: tip speeds into rpm
+    std::string savemap; // the map as read, written in the long form
     std::vector<std::string> mapoptions;
     // The fuel of a power target, 0 where not given: the air-fuel ratio, lb/hp/h.
     double afr = 0, bsfc = 0;
@@ -34,6 +36,7 @@ struct Settings {
         map::Unit unit = map::Unit::none;
         map::Ref ref;
         int turbos = 1;
+        double wheel = 0;
     };
     std::vector<Candidate> candidates;
     bool compare = false;

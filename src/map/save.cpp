@@ -1,0 +1,74 @@
+// The map as read, written in the long form: one file from then on for a map digitised in many.
+#include "map.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "text.h"
+
+namespace map {
+
+namespace {
+
+// Every digit a double needs to be read back as itself.
+std::string exact(double v)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return b;
+}
+
+void rows(std::string &out, const Line &l, const std::vector<Pt> &pts, const std::string &label,
+          bool effs)
+{
+    for (const Pt &p : pts) {
+        out += std::string(text::kindname(l.kind)) + "," + label + "," + exact(p.flow) + "," +
+               exact(p.ratio);
+        if (effs)
+            out += "," + (l.kind == Kind::speed ? exact(p.eff) : std::string());
+        out += "\n";
+    }
+}
+
+} // namespace
+
+std::string longform(const Map &m, const Axis &a)
+{
+    std::string out = "# The map as read: its datasets joined, an island's parts made one.\n";
+    out += std::string("# map-unit: ") + unitname(a.unit) + "\n";
+    out += "# map-ref: " + a.ref.text + "\n";
+    if (!m.surgegiven || (!m.chokegiven && !m.choke.pts.empty()))
+        out += "# A surge or choke line labelled made is made of the speed lines' ends.\n";
+    out += m.pointeffs ? "kind,label,flow,ratio,eff\n" : "kind,label,flow,ratio\n";
+    rows(out, m.surge, m.surge.pts, m.surgegiven ? "" : "made", m.pointeffs);
+    if (!m.choke.pts.empty())
+        rows(out, m.choke, m.choke.pts, m.chokegiven ? "" : "made", m.pointeffs);
+    for (const Line &s : m.speeds)
+        rows(out, s, s.digitised.empty() ? s.pts : s.digitised,
+             exact(s.value) + (s.tip ? " m/s" : ""), m.pointeffs);
+    // Rows in a row of one label make one line: two islands of one efficiency side by side
+    // are told apart by the label's "%".
+    bool percent = false;
+    for (size_t i = 0; i < m.islands.size(); ++i) {
+        const Line &l = m.islands[i];
+        percent = i > 0 && m.islands[i - 1].value == l.value && !percent;
+        rows(out, l, l.pts, exact(l.value) + (percent ? "%" : ""), m.pointeffs);
+    }
+    return out;
+}
+
+bool save(const Map &m, const Axis &a, const std::string &path, Error &e)
+{
+    const std::string text = longform(m, a);
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return text::fail(e, 2, path + ": cannot write: " + std::strerror(errno));
+    const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int err = errno;
+    if (std::fclose(f) != 0 || !wrote)
+        return text::fail(e, 2, path + ": cannot write: " + std::strerror(wrote ? errno : err));
+    return true;
+}
+
+} // namespace map
