@@ -95,6 +95,12 @@ def run(table, *args, binary=False, env=None):
                           text=not binary, check=False, env=env)
 
 
+def spot(mark):
+    """Where a point's mark is on the canvas: its group's translate(x,y)."""
+    x, y = mark.get("transform")[len("translate("):-1].split(",")
+    return float(x), float(y)
+
+
 def rows(out):
     """The output as dictionaries of the header's names."""
     lines = [l.split(",") for l in out.splitlines()]
@@ -150,13 +156,13 @@ class Pull(Case):
                             (xmax, ymax))
         x0, x1 = float(ax.get("x1")), float(ax.get("x2"))
         y0, y1 = float(ay.get("y1")), float(ay.get("y2"))
-        marks = root.findall("s:circle[@class='point']", ns)
+        marks = root.findall("s:g[@class='point']", ns)
         self.assertEqual(len(marks), len(rows_))
         for m, f, q in zip(marks, flows, ratios):
             cx = x0 + f / xmax * (x1 - x0)
             cy = y0 + (q - 1) / (ymax - 1) * (y1 - y0)
-            self.assertAlmostEqual(float(m.get("cx")), cx, delta=0.01)
-            self.assertAlmostEqual(float(m.get("cy")), cy, delta=0.01)
+            self.assertAlmostEqual(spot(m)[0], cx, delta=0.01)
+            self.assertAlmostEqual(spot(m)[1], cy, delta=0.01)
 
     def test_same_bytes_under_a_comma_decimal_locale(self):
         have = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
@@ -267,8 +273,6 @@ class Errors(Case):
                 (["--bogus"], "unknown option --bogus (see --help)"),
                 (["--svg"], "--svg needs a value"),
                 (["-", "-"], "standard input is one table: - given twice"),
-                (["--svg", "x.svg", "a.csv", "b.csv"],
-                 "--svg draws one table (several tables are one CSV, not yet one chart)"),
             ]
             for bad in ("0", "-1", "inf", "nan", "1e999", "x", ""):
                 cases.append((["--flow-max", bad], "--flow-max takes a number above 0"))
@@ -280,9 +284,9 @@ class Errors(Case):
             # A chart that cannot be written fails before the table is read: a bad table
             # would be status 1.
             gone = os.path.join(tmp, "none", "x.svg")
-            for svg, message in ((tmp, tmp + ": cannot be written"),
-                                 (gone, gone + ": cannot be written"),
-                                 ("", '"": cannot be written')):
+            for svg, message in ((tmp, tmp + ": cannot write: Is a directory"),
+                                 (gone, gone + ": cannot write: No such file"),
+                                 ("", '"": cannot write')):
                 with self.subTest(svg=svg):
                     self.fails(run("bad table\n", "--svg", svg), 2, message)
             self.assertFalse(os.path.exists(gone))
@@ -290,7 +294,7 @@ class Errors(Case):
             badmap = os.path.join(tmp, "map.csv")
             with open(badmap, "w") as f:
                 f.write("no map\n")
-            self.fails(run(GOOD, "--map", badmap, "--svg", tmp), 2, tmp + ": cannot be written")
+            self.fails(run(GOOD, "--map", badmap, "--svg", tmp), 2, tmp + ": cannot write")
             # The chart's file made by that check goes again when the map then fails.
             fresh = os.path.join(tmp, "fresh.svg")
             self.fails(run(GOOD, "--map", badmap, "--svg", fresh), 1, badmap)
@@ -607,6 +611,17 @@ class Tables(Case):
             alone_b = self.ok(run(TARGETS, *FUEL)).splitlines()
             self.assertEqual(lines[1:], ['"' + a + '",' + l for l in alone_a[1:]] +
                              [b + "," + l for l in alone_b[1:]])
+            # The chart: one line a table, named by its file, each with its own points.
+            svg = os.path.join(tmp, "two.svg")
+            self.ok(subprocess.run([SWEEP, "--svg", svg] + FUEL + [a, b], capture_output=True,
+                                   text=True, check=False))
+            ns = {"s": "http://www.w3.org/2000/svg"}
+            root = ET.parse(svg).getroot()
+            lines_ = root.findall("s:polyline[@class='line']", ns)
+            self.assertEqual([l.get("data-name") for l in lines_], [a, b])
+            self.assertEqual([len(l.get("points").split()) for l in lines_],
+                             [len(alone_a) - 1, len(alone_b) - 1])
+            self.assertNotEqual(lines_[0].get("stroke"), lines_[1].get("stroke"))
             # A bad row is named with its table.
             with open(b, "a") as f:
                 f.write("7000,,,,,,,lots\n")
@@ -945,13 +960,16 @@ class Map(Case):
         root = ET.parse(svg).getroot()
         text = lambda cls: [t.text for t in root.findall("s:text[@class='%s']" % cls, ns)]
         self.assertEqual(text("name-x"), ["Corrected flow, lb/min at 25 C, 100 kPa"])
-        self.assertEqual(text("title"), [table + " on the map of " + path])
-        marks = root.findall("s:circle[@class='point']", ns)
-        self.assertEqual([m.get("data-flow") for m in marks], [r["mapflow"] for r in out])
+        self.assertEqual(text("title"), [table])
+        self.assertEqual(text("title-note"), ["on the map " + path])
+        marks = root.findall("s:g[@class='point']", ns)
+        self.assertEqual([float(m.get("data-flow")) for m in marks],
+                         [float(r["mapflow"]) for r in out])
+        self.assertEqual([m.get("data-verdict") for m in marks], [r["verdict"] for r in out])
         xmax = float(root.find("s:line[@class='axis-x']", ns).get("data-max"))
         ymax = float(root.find("s:line[@class='axis-y']", ns).get("data-max"))
         surge = root.find(".//s:polyline[@class='surge']", ns).get("points").split()
-        want = ["%.2f,%.2f" % (80 + f / xmax * 560, 430 - (r - 1) / (ymax - 1) * 400)
+        want = ["%.2f,%.2f" % (80 + f / xmax * 560, 440 - (r - 1) / (ymax - 1) * 400)
                 for f, r in sorted(MAP["surge"], key=lambda p: p[1])]
         self.assertEqual(surge, want)
         # Points beyond the axes: at the edge, and named on standard error.
@@ -1020,6 +1038,123 @@ class Map(Case):
         svg = os.path.join(self.tmp.name, "x.svg")
         self.fails(run(GOOD, "--map", none, "--svg", svg), 2, "cannot read")
         self.assertFalse(os.path.exists(svg))
+
+
+class Charts(Case):
+    """The charts' files, titles and what they leave out, through the command line."""
+
+    NS = {"s": "http://www.w3.org/2000/svg"}
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def path(self, name):
+        return os.path.join(self.tmp.name, name)
+
+    def texts(self, svg, cls):
+        root = ET.parse(svg).getroot()
+        return [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")
+                if t.get("class") == cls]
+
+    def test_a_failed_run_leaves_the_charts_as_they_were(self):
+        new, old, rpm = self.path("new.svg"), self.path("old.svg"), self.path("rpm.svg")
+        with open(old, "w") as f:
+            f.write("the chart before")
+        for args in (["--svg", new, "--svg-rpm", rpm], ["--svg", old]):
+            with self.subTest(args=args), open("/dev/full", "w") as full:
+                r = subprocess.run([SWEEP] + args, input=PULL, stdout=full,
+                                   stderr=subprocess.PIPE, text=True, check=False)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn("standard output cannot be written", r.stderr)
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.svg"])
+        with open(old) as f:
+            self.assertEqual(f.read(), "the chart before")
+        # A run that goes through replaces it, and leaves nothing beside it.
+        self.ok(run(PULL, "--svg", old))
+        ET.parse(old)
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.svg"])
+
+    def test_titles(self):
+        svg = self.path("c.svg")
+        table = self.path("a<b> & c.csv")
+        with open(table, "w") as f:
+            f.write(PULL)
+        for args, title in (([table], table), ([], "standard input"), (["-"], "standard input"),
+                            (["--title", "Pull 3, 4th gear", table], "Pull 3, 4th gear"),
+                            (["--title", "", table], None)):
+            with self.subTest(args=args):
+                self.ok(run(PULL, "--svg", svg, *args))
+                self.assertEqual(self.texts(svg, "title"), [title] if title else [])
+        # A name that is not UTF-8, or holds a control byte, still makes an SVG.
+        odd = os.path.join(os.fsencode(self.tmp.name), b"p\xff\x01.csv")
+        with open(odd, "w") as f:
+            f.write(PULL)
+        r = subprocess.run([SWEEP, "--svg", svg, odd], capture_output=True, check=False)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertEqual(self.texts(svg, "title"),
+                         [os.path.join(self.tmp.name, "p\ufffd.csv")])
+
+    def test_rows_whose_figures_are_not_numbers_are_named(self):
+        # Below absolute zero the corrected flow is the square root of a negative number.
+        table = GOOD + "-1000,1,15,12,5500,350,85,70\n"
+        svg = self.path("c.svg")
+        r = run(table, "--svg", svg)
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual(r.stderr, "turbocalc-sweep: row 2 (line 3) (rpm 5500): its figures "
+                                   "are not numbers; left out of the chart\n")
+        root = ET.parse(svg).getroot()
+        self.assertEqual(len(root.findall("s:g[@class='point']", self.NS)), 1)
+
+    def test_the_flow_axis_names_each_unit_of_the_reference(self):
+        path = self.path("m.csv")
+        with open(path, "w") as f:
+            f.write(longform(declare=False))
+        svg = self.path("c.svg")
+        for ref, name in (("545R,13.949psia", "545 R, 13.949 psia"),
+                          ("298K,100kPa", "298 K, 100 kPa"), ("85F,1bar", "85 F, 1 bar"),
+                          ("25C,29.92inHg", "25 C, 29.92 inHg")):
+            with self.subTest(ref=ref):
+                self.ok(run(PULL, "--map", path, "--map-unit", "kg/min", "--map-ref", ref,
+                            "--svg", svg))
+                self.assertEqual(self.texts(svg, "name-x"), ["Corrected flow, kg/min at " + name])
+
+    def test_the_pull_against_engine_speed(self):
+        rpm = self.path("rpm.svg")
+        out = rows(self.ok(run(PULL, "--svg-rpm", rpm)))
+        root = ET.parse(rpm).getroot()
+        panels = [g.get("data-name") for g in root.iter("{http://www.w3.org/2000/svg}g")
+                  if g.get("class") == "panel"]
+        self.assertEqual(panels, ["Pressure, psig", "Mass flow, lb/min", "Efficiency, %"])
+        values = [c for c in root.iter("{http://www.w3.org/2000/svg}circle")
+                  if c.get("class") == "value" and c.get("data-panel") == "1"]
+        self.assertEqual([(float(c.get("data-rpm")), float(c.get("data-value"))) for c in values],
+                         [(float(r["rpm"]), float(r["massflow"])) for r in out])
+        self.assertEqual(self.texts(rpm, "title"), ["standard input"])
+        # On standard output, when the CSV goes to a file.
+        csv = self.path("out.csv")
+        r = run(PULL, "--output", csv, "--svg-rpm", "-", "--title", "piped")
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertEqual(ET.fromstring(r.stdout).find("s:title", self.NS).text, "piped")
+        for args in ([], ["--output", csv, "--svg", "-"]):
+            self.fails(run(PULL, "--svg-rpm", "-", *args), 64, "--svg-rpm - needs --output FILE")
+
+    def test_the_underlay_s_opacity(self):
+        path = self.path("m.csv")
+        with open(path, "w") as f:
+            f.write(longform())
+        png = self.path("scan.png")
+        with open(png, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\nrest")
+        svg = self.path("c.svg")
+        base = ["--map", path, "--underlay", png, "--underlay-box", "0,40,1,3", "--svg", svg]
+        for extra, opacity in (([], "0.5"), (["--underlay-opacity", "0.25"], "0.25")):
+            self.ok(run(PULL, *base, *extra))
+            image = ET.parse(svg).getroot().find("s:image", self.NS)
+            self.assertEqual(image.get("opacity"), opacity)
+        for bad in ("-0.1", "1.5", "x"):
+            self.fails(run(PULL, *base, "--underlay-opacity", bad), 64,
+                       "--underlay-opacity takes a number from 0 to 1")
 
 
 class Docs(Case):

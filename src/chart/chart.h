@@ -1,20 +1,45 @@
-// The operating line as an SVG chart: corrected flow across, pressure ratio up, and under it
-// the compressor map and a scan of it when given.
+// The charts of a sweep: the operating lines on a compressor map (corrected flow across,
+// pressure ratio up, and a scan of the map under it when given), and the same pulls against
+// engine speed.
 #ifndef SWEEP_CHART_H
 #define SWEEP_CHART_H
 
 #include "map.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace chart {
 
-// A point as the output CSV shows it: its flow and ratio cells, and its rpm cell for the label.
-// With a map the flow is the point's on the map's axis (the mapflow cell).
+// Where a point sits on a map; none without a map.
+enum class Verdict { none, ok, surge, choke, overspeed, offmap };
+
+// The verdict from its output cell ("ok", "surge", "choke", "overspeed", "off-map"); none for
+// anything else.
+Verdict verdict(const std::string &cell);
+
+// One operating point: NaN where a figure is not known (or was no number).
 struct Point {
-    std::string flow, ratio, rpm;
+    double flow = NAN;  // on the chart's flow axis: the map's with a map, else the corrected flow
+    double ratio = NAN; // pressure ratio
+    double rpm = NAN;   // engine speed
+    double presout = NAN, presman = NAN; // discharge and manifold pressure, psig
+    double massflow = NAN;               // lb/min
+    double voleff = NAN, compreff = NAN; // percent
+    // On a map:
+    double surge = NAN, choke = NAN; // margins, percent
+    double shaft = NAN;              // the compressor's speed, rpm
+    double mapeff = NAN;             // the map's efficiency there, percent
+    Verdict verdict = Verdict::none;
+};
+
+// One operating line: a pull, or a table of points, drawn in the order given.
+struct Series {
+    std::string name;   // in the legend; empty: "operating line"
+    std::string colour; // an SVG colour; empty: the next of the chart's own
+    std::vector<Point> pts;
 };
 
 // An image to lay under the plot: its type and its bytes.
@@ -27,20 +52,40 @@ struct Image {
 // is neither.
 bool load(const std::string &path, Image &image, std::string &why);
 
+// How the chart on the map is drawn. (One panel; candidate maps side by side would each be one
+// of these, sharing the lines and the title.)
 struct Options {
-    double flowmax = 0;  // where the flow axis ends; 0: a round limit that holds everything
-    double ratiomax = 0; // where the ratio axis ends; 0: the same
-    const map::Map *map = nullptr;         // drawn under the operating line, on its own axis
-    std::string flowname;                  // the flow axis' name; empty: the calculator's
-    std::string title;                     // a line over the plot; empty: none
-    bool transparent = false;              // no background
-    const Image *underlay = nullptr;       // laid so that its edges land on these flows and ratios:
-    double box[4] = {0, 0, 0, 0};          // left, right, bottom, top
-    std::vector<size_t> *beyond = nullptr; // gets the points drawn at the edge, by index
+    double flowmax = 0;              // where the flow axis ends; 0: a round limit that holds all
+    double ratiomax = 0;             // where the ratio axis ends; 0: the same
+    const map::Map *map = nullptr;   // drawn under the operating lines, on its own axis
+    std::string flowname;            // the flow axis' name; empty: the calculator's
+    std::string title;               // a line over the plot; empty: none
+    bool titled = false;             // the title is the user's (even empty): no default for it
+    bool transparent = false;        // no background
+    const Image *underlay = nullptr; // laid so that its edges land on these flows and ratios:
+    double box[4] = {0, 0, 0, 0};    // left, right, bottom, top
+    double opacity = 0.5;            // the underlay's, so that the digitised lines show over it
 };
 
-// Writes the chart to out; false when it could not be written.
-bool write(FILE *out, const std::vector<Point> &pts, const Options &o);
+// A point of a line, by the line's and the point's index.
+struct Which {
+    size_t line, point;
+    bool operator==(const Which &o) const { return line == o.line && point == o.point; }
+};
+
+// What a chart left as it was not given: points drawn at the edge of the axes, and points left
+// out because a figure they need is not a number.
+struct Drawn {
+    bool ok = false; // written
+    std::vector<Which> beyond, unnumbered;
+};
+
+// The chart on the map (or on the calculator's corrected flow without one), written to out.
+Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o);
+
+// The same pulls against engine speed, in panels sharing one rpm axis: discharge and manifold
+// pressure, mass flow, volumetric and compressor efficiency, and with a map the surge margin.
+Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o);
 
 } // namespace chart
 

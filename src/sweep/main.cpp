@@ -42,7 +42,7 @@
 
 namespace {
 
-std::string created; // the chart's file, when this run made it: removed on a failure
+cli::Replacement svgfile, rpmfile; // the charts' files, put in place when the run succeeds
 
 } // namespace
 
@@ -55,8 +55,8 @@ const char *const kMe = "turbocalc-sweep";
 void die(int status, const std::string &why)
 {
     fprintf(stderr, "%s: %s\n", kMe, why.c_str());
-    if (!created.empty())
-        remove(created.c_str());
+    svgfile.discard();
+    rpmfile.discard();
     fflush(stderr);
     _Exit(status);
 }
@@ -396,8 +396,8 @@ std::vector<Column> columns(const Settings &s, const Tables &tables)
 class Sweep : public session::Driver {
   public:
     Sweep(Tables &t, const Settings &s, const map::Map *m, const map::Axis &a, FILE *out)
-        : table_(t), out_(out), columns_(columns(s, t)), chart_(s.drawing), map_(m), axis_(a),
-          efffrommap_(s.efffrommap), compare_(s.compare)
+        : table_(t), out_(out), columns_(columns(s, t)), chart_(s.drawing || s.rpmdrawing), map_(m),
+          axis_(a), efffrommap_(s.efffrommap), compare_(s.compare)
     {
         std::string head;
         for (const Column &c : columns_)
@@ -408,7 +408,28 @@ class Sweep : public session::Driver {
     const std::vector<chart::Point> &points() const { return points_; }
     // With --compare: the operating line, for the candidates.
     const std::vector<plan::LinePoint> &operating() const { return line_; }
-    const std::vector<std::string> &rows() const { return rows_; } // of each point, its row
+    // The operating lines for the charts: one a table, named by its file.
+    std::vector<chart::Series> series() const
+    {
+        std::vector<chart::Series> lines;
+        for (size_t i = 0; i < points_.size(); ++i) {
+            if (i == 0 || owner_[i] != owner_[i - 1])
+                lines.push_back({names_[i], "", {}});
+            lines.back().pts.push_back(points_[i]);
+        }
+        return lines;
+    }
+    // A point of series(), as a message names its row.
+    std::string row(const chart::Which &w) const
+    {
+        size_t line = 0, i = 0; // i: where line w.line starts
+        while (line < w.line) {
+            ++i;
+            if (owner_[i] != owner_[i - 1])
+                ++line;
+        }
+        return rows_[i + w.point];
+    }
 
     bool next(session::Point &p) override
     {
@@ -468,13 +489,45 @@ class Sweep : public session::Driver {
             line(s);
         }
         if (chart_) {
-            points_.push_back(
-                {map_ ? placed.mapflow : r.corrflow, r.compratio, row_.point.line[site::kRpm]});
+            points_.push_back(point(r, placed));
             rows_.push_back(where());
+            owner_.push_back(&table_.input());
+            names_.push_back(table_.input().name);
         }
     }
 
   private:
+    // The figures of a point for the charts, as numbers: NaN where a cell is empty or no
+    // number, an infinity where the calculator printed one.
+    static double value(const std::string &cell)
+    {
+        double v = NAN;
+        if (cell == "inf" || cell == "-inf")
+            return cell[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        return table::number(cell, '.', v) ? v : NAN;
+    }
+    chart::Point point(const session::Report &r, const map::Figures &placed) const
+    {
+        chart::Point p;
+        p.flow = value(r.corrflow);
+        p.ratio = value(r.compratio);
+        p.rpm = value(row_.point.line[site::kRpm]);
+        p.presout = value(r.presout);
+        p.presman = value(r.presman);
+        p.massflow = value(r.massflow);
+        p.voleff = value(r.voleff);
+        p.compreff = value(r.compreff);
+        if (map_) {
+            // An infinite flow is beyond the map's axis as it is beyond the calculator's.
+            p.flow = std::isinf(p.flow) ? p.flow : value(placed.mapflow);
+            p.surge = value(placed.surge_margin);
+            p.choke = value(placed.choke_margin);
+            p.shaft = value(placed.speed);
+            p.mapeff = value(placed.mapeff);
+            p.verdict = chart::verdict(placed.verdict);
+        }
+        return p;
+    }
     std::string where() const
     {
         return table_.input().at + "row " + std::to_string(row_.number) + " (line " +
@@ -559,26 +612,80 @@ class Sweep : public session::Driver {
     std::vector<std::string> rows_;
     bool compare_;
     std::vector<plan::LinePoint> line_;
+    std::vector<const Input *> owner_; // of each point, its table
+    std::vector<std::string> names_;   // and that table's name
 };
 
-// The chart's file, when there is one, can be written: checked before any work, and made empty
-// when it was not there, so that a folder or a path that cannot be written fails at once.
+// The charts' files, when there are any, can be written: checked before any work, so that a
+// folder or a path that cannot be written fails at once. Each is written beside its place and
+// renamed there when the run has gone through.
 void writable(const Settings &s)
 {
-    if (!s.drawing || s.svg == "-")
-        return;
-    const std::string &path = s.svg;
-    const std::string shown = path.empty() ? "\"\"" : path;
-    struct stat st {};
-    const bool there = stat(path.c_str(), &st) == 0;
-    if (there && S_ISDIR(st.st_mode))
-        die(2, shown + ": cannot be written: it is a folder");
-    FILE *f = fopen(path.c_str(), "ab");
-    if (f == nullptr)
-        die(2, shown + ": cannot be written" + reason(errno));
-    fclose(f);
-    if (!there)
-        created = path;
+    // Through cli::Replacement: written beside the file, renamed onto it by commit().
+    const auto open = [](cli::Replacement &file, const std::string &path) {
+        struct stat st {};
+        const bool there = stat(path.c_str(), &st) == 0;
+        if (there && S_ISDIR(st.st_mode))
+            die(2, cli::cannotwrite(path, EISDIR));
+        // A file that is there must take writing (opened to append, it stays as it is).
+        FILE *f = there ? fopen(path.c_str(), "ab") : nullptr;
+        if (there && f == nullptr)
+            die(2, cli::cannotwrite(path, errno));
+        if (f != nullptr)
+            fclose(f);
+        const cli::Error e = file.open(path);
+        if (e)
+            die(e.status, e.message);
+    };
+    if (s.drawing && s.svg != "-")
+        open(svgfile, s.svg);
+    if (s.rpmdrawing && s.svgrpm != "-")
+        open(rpmfile, s.svgrpm);
+}
+
+std::string shown(double v)
+{
+    char b[32];
+    snprintf(b, sizeof b, "%.10g", v);
+    return b;
+}
+
+// One chart into its file, or to standard output for "-" (the CSV goes to --output).
+void drawn(const std::string &path, const cli::Replacement &file,
+           const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d)
+{
+    const bool piped = path == "-";
+    d = draw(piped ? stdout : file.file());
+    if (piped && (!d.ok || fflush(stdout) != 0 || ferror(stdout)))
+        die(2, cli::cannotwrite("standard output", errno));
+    if (!d.ok)
+        die(2, cli::cannotwrite(path, errno));
+}
+
+// The charts drawn, and what they left out named on standard error.
+void draw(const Settings &s, const Sweep &sweep)
+{
+    const std::vector<chart::Series> lines = sweep.series();
+    chart::Drawn d, rpm;
+    if (s.drawing)
+        drawn(
+            s.svg, svgfile, [&](FILE *f) { return chart::write(f, lines, s.chart); }, d);
+    if (s.rpmdrawing)
+        drawn(
+            s.svgrpm, rpmfile, [&](FILE *f) { return chart::writerpm(f, lines, s.chart); }, rpm);
+    for (const chart::Which &w : s.drawing ? d.unnumbered : rpm.unnumbered) {
+        const chart::Point &p = lines[w.line].pts[w.point];
+        fprintf(stderr, "%s: %s (rpm %s): its figures are not numbers; left out of the chart\n",
+                kMe, sweep.row(w).c_str(), shown(p.rpm).c_str());
+    }
+    for (const chart::Which &w : d.beyond) {
+        const chart::Point &p = lines[w.line].pts[w.point];
+        fprintf(stderr,
+                "%s: %s (rpm %s): flow %s, ratio %s is beyond the chart's axes; drawn at "
+                "their edge\n",
+                kMe, sweep.row(w).c_str(), shown(p.rpm).c_str(), shown(p.flow).c_str(),
+                shown(p.ratio).c_str());
+    }
 }
 
 // The map's files read into m and its axis made, or out with the map's status; the chart is
@@ -598,11 +705,6 @@ void readmap(Settings &s, map::Map &m, map::Axis &axis)
         die(e.status, e.message);
     s.chart.map = &m;
     s.chart.flowname = map::axisname(axis);
-    std::string files;
-    for (const std::string &f : s.maps)
-        files += (files.empty() ? "" : ", ") + f;
-    s.chart.title = (s.input.empty() || s.input == "-" ? std::string("standard input") : s.input) +
-                    " on the map of " + files;
 }
 
 // The candidates' maps of --compare, each read on its own axis, or out with the map's status.
@@ -680,6 +782,10 @@ int main(int argc, char **argv)
         return cli::fail(kMe, closed);
     if (!r.answer.empty())
         return cli::answer(kMe, r.answer);
+    if (!s.chart.titled)
+        for (const std::string &t : s.inputs)
+            s.chart.title += (s.chart.title.empty() ? "" : ", ") +
+                             (t == "-" ? std::string("standard input") : t);
     // The chart's file first: one that cannot be written fails before the map is read.
     writable(s);
     map::Map m;
@@ -694,8 +800,6 @@ int main(int argc, char **argv)
             die(2, why);
         s.chart.underlay = &underlay;
     }
-    std::vector<size_t> beyond;
-    s.chart.beyond = &beyond;
     std::vector<Input> ins;
     for (const std::string &name : s.inputs) {
         ins.push_back(open(name));
@@ -722,29 +826,17 @@ int main(int argc, char **argv)
     if (fflush(out) != 0 || ferror(out))
         die(2, "cannot write a scratch file" + reason(errno));
 
-    if (s.drawing) {
-        const bool piped = s.svg == "-"; // the CSV goes to --output
-        FILE *svg = piped ? stdout : fopen(s.svg.c_str(), "wb");
-        if (svg == nullptr)
-            die(2, s.svg + ": cannot be written" + reason(errno));
-        const bool drawn = chart::write(svg, sweep.points(), s.chart);
-        if (piped && (!drawn || fflush(stdout) != 0 || ferror(stdout)))
-            die(2, cli::cannotwrite("standard output", errno));
-        if (!piped && (fclose(svg) != 0 || !drawn))
-            die(2, s.svg + ": cannot be written" + reason(errno));
-        for (size_t i : beyond) {
-            const chart::Point &p = sweep.points()[i];
-            fprintf(stderr,
-                    "%s: %s (rpm %s): flow %s, ratio %s is beyond the chart's axes; drawn at "
-                    "their edge\n",
-                    kMe, sweep.rows()[i].c_str(), p.rpm.c_str(), p.flow.c_str(), p.ratio.c_str());
-        }
-    }
-    created.clear();
-
+    draw(s, sweep);
     deliver(out, s);
     if (fflush(stdout) != 0 || ferror(stdout))
         die(2, "standard output cannot be written" + reason(errno));
+    // The output went through: the charts go into place.
+    for (cli::Replacement *file : {&svgfile, &rpmfile})
+        if (file->file() != nullptr) {
+            const cli::Error e = file->commit();
+            if (e)
+                die(e.status, e.message);
+        }
     fflush(stderr);
     _Exit(0);
 }

@@ -38,6 +38,20 @@ std::vector<cli::Option> options(Settings &s)
              s.drawing = true;
              return "";
          }},
+        {"--svg-rpm", "FILE",
+         "also write the pull against engine speed as an SVG chart to FILE (- for standard "
+         "output, when the CSV goes to --output)",
+         [&s](const std::string &v) {
+             s.svgrpm = v;
+             s.rpmdrawing = true;
+             return "";
+         }},
+        {"--title", "TEXT", "the charts' title (default: the table's file name; empty: none)",
+         [&s](const std::string &v) {
+             s.chart.title = v;
+             s.chart.titled = true;
+             return "";
+         }},
         {"--flow-max", "N", "the corrected flow at the chart's right end (above 0)",
          [&s](const std::string &v) {
              return positive(v, 0, s.chart.flowmax) ? "" : "--flow-max takes a number above 0";
@@ -141,6 +155,13 @@ std::vector<cli::Option> options(Settings &s)
              s.boxed = true;
              return b[0] < b[1] && b[2] < b[3] ? "" : why;
          }},
+        {"--underlay-opacity", "N", "the scan's opacity, 0 to 1 (default 0.5)",
+         [&s](const std::string &v) {
+             return table::number(v, '.', s.chart.opacity) && s.chart.opacity >= 0 &&
+                            s.chart.opacity <= 1
+                        ? ""
+                        : "--underlay-opacity takes a number from 0 to 1";
+         }},
         {"--transparent", nullptr, "no background in the chart, to lay it over another image",
          [&s](const std::string &) {
              s.chart.transparent = true;
@@ -200,10 +221,10 @@ std::string together(const Settings &s)
         return "--underlay-box needs --underlay";
     if (!s.underlay.empty() && !s.drawing)
         return "--underlay needs --svg (it lies under the chart)";
-    if (s.drawing && s.inputs.size() > 1)
-        return "--svg draws one table (several tables are one CSV, not yet one chart)";
     if (std::count(s.inputs.begin(), s.inputs.end(), "-") > 1)
         return "standard input is one table: - given twice";
+    if (s.svgrpm == "-" && (s.output.empty() || s.svg == "-"))
+        return "--svg-rpm - needs --output FILE and --svg to a file (one takes standard output)";
     if (s.svg == "-" && s.output.empty())
         return "--svg - needs --output FILE (the CSV takes standard output)";
     return "";

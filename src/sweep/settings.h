@@ -15,8 +15,10 @@ namespace sweep {
 struct Settings {
     std::string svg;      // "-": standard output (the CSV then goes to --output)
     bool drawing = false; // --svg was given (its file may be named "", which cannot be written)
-    std::string input;    // "" or "-": standard input
-    std::string output;   // the CSV's file; "": standard output
+    std::string svgrpm;   // --svg-rpm: the pull against engine speed; "-" as for svg
+    bool rpmdrawing = false;
+    std::string input;  // "" or "-": standard input
+    std::string output; // the CSV's file; "": standard output
     bool power = false;
     chart::Options chart;
     // The compressor map, and where its options were given (for "needs --map").
@@ -47,7 +49,7 @@ struct Settings {
     {
         return inputs.empty() || std::find(inputs.begin(), inputs.end(), "-") != inputs.end();
     }
-    bool writesoutput() const { return output.empty() || svg == "-"; }
+    bool writesoutput() const { return output.empty() || svg == "-" || svgrpm == "-"; }
 };
 
 // The command line read into s. An error is status 64; with --help or --version the result's

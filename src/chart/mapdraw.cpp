@@ -1,0 +1,149 @@
+// The compressor map: its lines in the plot, and their names where they can be read.
+#include "mapdraw.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace chart {
+
+namespace {
+
+std::string points(const std::vector<map::Pt> &pts, const Scale &c)
+{
+    std::string out;
+    for (const map::Pt &p : pts)
+        out += (out.empty() ? "" : " ") + px(c.px(p.flow)) + "," + px(c.py(p.ratio));
+    return out;
+}
+
+const std::vector<map::Pt> &drawn(const map::Line &l)
+{
+    return l.digitised.empty() ? l.pts : l.digitised;
+}
+
+const std::string kSpeed = " fill=\"#357\" font-size=\"10\"";
+const std::string kIsland = " fill=\"#2a7f3f\" font-size=\"10\"";
+
+// A name at one of a line's points, tried in the order given, each with its places: first
+// clear of everything, then over the operating lines, then over anything.
+struct Try {
+    map::Pt p;
+    const Where *where;
+    size_t n;
+};
+
+bool name(Out &s, const char *cls, const std::string &t, const std::vector<Try> &tries,
+          const Scale &c, Labels &labels, const std::string &style, double size)
+{
+    Label at;
+    for (int pass = 0; pass < 3; ++pass)
+        for (const Try &k : tries)
+            if (c.inside(k.p.flow, k.p.ratio) &&
+                labels.place(t, c.px(k.p.flow), c.py(k.p.ratio), k.where, k.n, at, size, pass == 0,
+                             pass == 2)) {
+                text(s, cls, at.x, at.y, at.anchor, at.text, style);
+                return true;
+            }
+    return false;
+}
+
+constexpr Where kEnd[] = {{'s', 4, 4}, {'s', 4, -6}, {'e', -4, -8}, {'m', 0, -10}, {'m', 0, 14}};
+constexpr Where kAbove[] = {{'m', 0, -6}, {'m', 0, 16}, {'s', 6, 4}, {'e', -6, 4}};
+constexpr Where kAlong[] = {{'m', 0, -5}, {'m', 0, 13}};
+
+// A speed line's name at its end of most flow, or else along it back from there.
+void speedlabel(Out &s, const map::Line &l, const Scale &c, Labels &labels)
+{
+    const std::vector<map::Pt> &pts = drawn(l);
+    if (pts.empty())
+        return;
+    const bool forward = pts.back().flow >= pts.front().flow;
+    std::vector<Try> tries;
+    for (size_t k = 0; k < pts.size(); ++k) {
+        const map::Pt &p = pts[forward ? pts.size() - 1 - k : k];
+        if (k == 0)
+            tries.push_back({p, kEnd, std::size(kEnd)});
+        else
+            tries.push_back({p, kAlong, std::size(kAlong)});
+    }
+    name(s, "speed-label", speedname(l.value), tries, c, labels, kSpeed, 10);
+}
+
+// An island's percent just inside its point of most flow, where islands stand widest apart as
+// a rule, or else of least ratio, most ratio or least flow; failing those, just inside any
+// point of its outline (towards the middle of its points).
+void islandlabel(Out &s, const map::Line &l, const Scale &c, Labels &labels)
+{
+    if (l.pts.empty())
+        return;
+    map::Pt right = l.pts[0], low = right, high = right, left = right;
+    double mx = 0, my = 0;
+    for (const map::Pt &p : l.pts) {
+        right = p.flow > right.flow ? p : right;
+        left = p.flow < left.flow ? p : left;
+        low = p.ratio < low.ratio ? p : low;
+        high = p.ratio > high.ratio ? p : high;
+        mx += c.px(p.flow) / static_cast<double>(l.pts.size());
+        my += c.py(p.ratio) / static_cast<double>(l.pts.size());
+    }
+    static constexpr Where kRight[] = {{'e', -3, 4}}, kLow[] = {{'m', 0, -4}},
+                           kHigh[] = {{'m', 0, 11}}, kLeft[] = {{'s', 3, 4}};
+    std::vector<Try> tries = {
+        {right, kRight, 1}, {low, kLow, 1}, {high, kHigh, 1}, {left, kLeft, 1}};
+    std::vector<Where> inward; // kept while the tries point into it
+    inward.reserve(l.pts.size());
+    for (const map::Pt &p : l.pts) {
+        const double x = c.px(p.flow), y = c.py(p.ratio);
+        const double d = std::hypot(mx - x, my - y);
+        if (!(d >= 1)) // also no number: the middle of an outline beyond every double
+            continue;
+        inward.push_back({'m', (mx - x) / d * 12, (my - y) / d * 8 + 3.5});
+        tries.push_back({p, &inward.back(), 1});
+    }
+    name(s, "island-label", shortest(l.value) + "%", tries, c, labels, kIsland, 10);
+}
+
+} // namespace
+
+std::string speedname(double rpm)
+{
+    if (!(std::fabs(rpm) >= 1000))
+        return shortest(rpm) + " rpm";
+    const double k = std::round(rpm / 100) / 10;
+    return (k == std::trunc(k) ? format("%.0f", k) : format("%.1f", k)) + "k rpm";
+}
+
+void maplines(Out &s, const map::Map &m, const Scale &c)
+{
+    s << "<g clip-path=\"url(#plot)\" fill=\"none\">\n";
+    for (const map::Line &l : m.islands)
+        s << "<polygon class=\"island\" data-eff=\"" << shortest(l.value) << "\" points=\""
+          << points(l.pts, c) << "\" stroke=\"#2a7f3f\" stroke-width=\"1.2\"/>\n";
+    for (const map::Line &l : m.speeds)
+        s << "<polyline class=\"speed\" data-rpm=\"" << shortest(l.value) << "\" points=\""
+          << points(drawn(l), c) << "\" stroke=\"#357\" stroke-width=\"0.8\"/>\n";
+    if (m.choke.pts.size() >= 2)
+        s << "<polyline class=\"choke\" data-from=\"" << (m.chokegiven ? "map" : "speed lines")
+          << "\" points=\"" << points(m.choke.pts, c)
+          << "\" stroke=\"black\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n";
+    s << "<polyline class=\"surge\" points=\"" << points(m.surge.pts, c)
+      << "\" stroke=\"black\" stroke-width=\"3\"/>\n";
+    s << "</g>\n";
+}
+
+void mapnames(Out &s, const map::Map &m, const Scale &c, Labels &labels)
+{
+    // The highest speed line first: its end is where the plot is most crowded.
+    for (auto l = m.speeds.rbegin(); l != m.speeds.rend(); ++l)
+        speedlabel(s, *l, c, labels);
+    if (!m.surge.pts.empty())
+        name(s, "surge-label", "surge", {{m.surge.pts.back(), kAbove, std::size(kAbove)}}, c,
+             labels, " font-weight=\"bold\"", kFont);
+    if (m.choke.pts.size() >= 2)
+        name(s, "choke-label", "choke", {{m.choke.pts.back(), kAbove, std::size(kAbove)}}, c,
+             labels, "", kFont);
+    for (const map::Line &l : m.islands)
+        islandlabel(s, l, c, labels);
+}
+
+} // namespace chart

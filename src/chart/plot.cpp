@@ -1,0 +1,128 @@
+// What every plot draws: the grid, the axes and their ticks, the title, the legend's rows.
+#include "plot.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace chart {
+
+void grid(Out &s, const Scale &c)
+{
+    s << "<g class=\"grid\" stroke=\"#ddd\" stroke-width=\"0.8\">\n";
+    for (long i = c.x.first(); i <= c.x.last(); ++i)
+        s << "<line x1=\"" << px(c.px(c.x.at(i))) << "\" y1=\"" << px(c.top) << "\" x2=\""
+          << px(c.px(c.x.at(i))) << "\" y2=\"" << px(c.top + c.height) << "\"/>\n";
+    for (long i = c.y.first(); i <= c.y.last(); ++i)
+        s << "<line x1=\"" << px(c.left) << "\" y1=\"" << px(c.py(c.y.at(i))) << "\" x2=\""
+          << px(c.left + c.width) << "\" y2=\"" << px(c.py(c.y.at(i))) << "\"/>\n";
+    s << "</g>\n";
+}
+
+void axes(Out &s, const Scale &c, Labels &labels, bool xlabels, const std::string &suffix)
+{
+    const double bottom = c.top + c.height;
+    s << "<line class=\"axis-x" << suffix << "\" data-min=\"" << format("%.10g", c.x.lo)
+      << "\" data-max=\"" << format("%.10g", c.x.hi) << "\" x1=\"" << px(c.left) << "\" y1=\""
+      << px(bottom) << "\" x2=\"" << px(c.left + c.width) << "\" y2=\"" << px(bottom)
+      << "\" stroke=\"black\"/>\n";
+    s << "<line class=\"axis-y" << suffix << "\" data-min=\"" << format("%.10g", c.y.lo)
+      << "\" data-max=\"" << format("%.10g", c.y.hi) << "\" x1=\"" << px(c.left) << "\" y1=\""
+      << px(bottom) << "\" x2=\"" << px(c.left) << "\" y2=\"" << px(c.top)
+      << "\" stroke=\"black\"/>\n";
+    // A tick at the axis' start, then at each multiple of the step above it.
+    std::vector<double> xs{c.x.lo}, ys{c.y.lo};
+    for (long i = c.x.first(); i <= c.x.last(); ++i)
+        xs.push_back(c.x.at(i));
+    for (long i = c.y.first(); i <= c.y.last(); ++i)
+        ys.push_back(c.y.at(i));
+    constexpr Where kTickX[] = {{'m', 0, 18}};
+    constexpr Where kTickY[] = {{'e', -8, 4}};
+    std::vector<Label> placed;
+    Label at;
+    for (double v : xs) {
+        s << "<line x1=\"" << px(c.px(v)) << "\" y1=\"" << px(bottom) << "\" x2=\"" << px(c.px(v))
+          << "\" y2=\"" << px(bottom + 5) << "\" stroke=\"black\"/>\n";
+        if (xlabels && labels.place(fixed(v, c.x.decimals), c.px(v), bottom, kTickX, 1, at))
+            text(s, ("tick-x" + suffix).c_str(), at.x, at.y, at.anchor, at.text);
+    }
+    for (double v : ys) {
+        s << "<line x1=\"" << px(c.left - 5) << "\" y1=\"" << px(c.py(v)) << "\" x2=\""
+          << px(c.left) << "\" y2=\"" << px(c.py(v)) << "\" stroke=\"black\"/>\n";
+        if (labels.place(fixed(v, c.y.decimals), c.left, c.py(v), kTickY, 1, at))
+            text(s, ("tick-y" + suffix).c_str(), at.x, at.y, at.anchor, at.text);
+    }
+}
+
+namespace {
+
+// About how wide a character's glyph is in a sans-serif face, in ems, erring wide: a byte
+// that starts a character beyond ASCII as the widest, one that continues it as none.
+double em(unsigned char c)
+{
+    if ((c & 0xC0u) == 0x80u)
+        return 0;
+    if (c >= 0x80 || (c != 0 && std::strchr("mwMW%@", c)))
+        return 1.0;
+    if (c != 0 && std::strchr("iljI.,:;'|!`", c))
+        return 0.34;
+    if (c != 0 && std::strchr("frt()[]{}/\\ -\"", c))
+        return 0.46;
+    return c >= 'A' && c <= 'Z' ? 0.78 : 0.66;
+}
+
+} // namespace
+
+double textwidth(const std::string &t, double size, bool bold)
+{
+    double w = 0;
+    for (char c : t)
+        w += em(static_cast<unsigned char>(c));
+    return w * size * (bold ? 1.12 : 1);
+}
+
+std::string cut(const std::string &t, double width, double size, bool bold)
+{
+    if (textwidth(t, size, bold) <= width)
+        return t;
+    // As many characters as leave room for the ellipsis, ended at the start of one.
+    const double room = width - textwidth("\xE2\x80\xA6", size, bold);
+    size_t end = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if ((static_cast<unsigned char>(t[i]) & 0xC0u) == 0x80u)
+            continue;
+        if (textwidth(t.substr(0, i), size, bold) > room)
+            break;
+        end = i;
+    }
+    return t.substr(0, end) + "\xE2\x80\xA6";
+}
+
+void title(Out &s, double x, double y, double right, const std::string &title,
+           const std::string &note)
+{
+    const std::string t = cut(title, right - x, 13, true);
+    if (!t.empty())
+        text(s, "title", x, y, 's', t, " font-weight=\"bold\" font-size=\"13\"");
+    if (note.empty())
+        return;
+    const double at = x + (t.empty() ? 0 : textwidth(t, 13, true) + 12);
+    if (right - at > 60)
+        text(s, "title-note", at, y, 's', cut(note, right - at, 11, false),
+             " fill=\"#555\" font-size=\"11\"");
+}
+
+std::string colour(const std::vector<Series> &lines, size_t i)
+{
+    return lines[i].colour.empty() ? palette(i) : lines[i].colour;
+}
+
+double Legend::row(const std::string &name)
+{
+    const double mid = y;
+    text(s, "legend", x + 24, mid + 4, 's', cut(name, right - x - 24, 11, false),
+         " font-size=\"11\"");
+    y += 17;
+    return mid;
+}
+
+} // namespace chart
