@@ -19,6 +19,12 @@ bool positive(const std::string &s, double above, double &v)
     return table::number(s, '.', v) && std::isfinite(v) && v > above;
 }
 
+// A number above 0 into v, or what the option takes (a setter's answer).
+std::string above(const std::string &s, double &v, const char *why)
+{
+    return positive(s, 0, v) ? "" : why;
+}
+
 // Each option and what it sets in s. A setter gives "" when the value is good, else why not.
 std::vector<cli::Option> options(Settings &s)
 {
@@ -111,12 +117,10 @@ std::vector<cli::Option> options(Settings &s)
              return "";
          }},
         {"--afr", "N", "the air-fuel ratio of a power target's fuel (above 0)",
-         [&s](const std::string &v) {
-             return positive(v, 0, s.afr) ? "" : "--afr takes a number above 0";
-         }},
+         [&s](const std::string &v) { return above(v, s.afr, "--afr takes a number above 0"); }},
         {"--bsfc", "N", "its brake-specific fuel consumption, lb/hp/h (above 0)",
          [&s](const std::string &v) {
-             return positive(v, 0, s.bsfc) ? "" : "--bsfc takes a number above 0 (lb/hp/h)";
+             return above(v, s.bsfc, "--bsfc takes a number above 0 (lb/hp/h)");
          }},
         {"--wheel", "MM", "the compressor wheel's diameter: a map's tip speeds into rpm",
          [&s](const std::string &v) {
