@@ -679,6 +679,20 @@ class Compare(Case):
         os.remove(bare)
         os.rmdir(os.path.dirname(bare))
 
+    def test_a_folder_is_one_candidate(self):
+        """The made-up map as a folder of single datasets is the same candidate as the map."""
+        root = os.path.join(os.path.dirname(self.MAPS), "..")
+        r = subprocess.run([SWEEP] + FUEL + ["--compare", "--candidate", "docs/map.csv",
+                                             "--map-unit", "kg/s", "--map-ref", "298K,100kPa",
+                                             "--candidate", "tests/maps/wpd", "docs/target.csv"],
+                           cwd=root, capture_output=True, text=True, check=False)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        got = rows("\n".join(r.stdout.splitlines()[1:]))
+        self.assertEqual([g["candidate"] for g in got], ["docs/map.csv", "tests/maps/wpd"])
+        self.assertEqual([dict(g, candidate="") for g in got][0],
+                         [dict(g, candidate="") for g in got][1])
+        self.assertEqual(got[0]["rank"], "1")
+
     def test_options(self):
         cases = [
             (["--compare"], "--compare needs --candidate"),
