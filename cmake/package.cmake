@@ -29,6 +29,9 @@ turbocalc-log turns an engine's datalog of a pull into such a table.")
 
 # The programs this build makes.
 set(TURBOCALC_PROGRAMS turbocalc turbocalc-sweep turbocalc-log)
+# The README's examples, installed with them (the Debian package's README and turbocalc(1)'s
+# FILES name each).
+set(TURBOCALC_EXAMPLES docs/pull.csv docs/map.csv docs/log.csv)
 
 # gzip -9n: the best compression and no name or time in the header, as Debian wants.
 function(gzip_copy from to)
@@ -102,18 +105,43 @@ function(debian_changelog from to)
   file(WRITE ${to} "${out}")
 endfunction()
 
-# The zip's README.txt: how to start the programs on Windows, then the README's sections for
-# users, made plain (so it says what the README says, in every release).
-set(TURBOCALC_README_SECTIONS "What it asks" "A table of operating points" "From a datalog"
-    "Limitations")
-markdown_sections_text(${PROJECT_SOURCE_DIR}/README.md TURBOCALC_README_TEXT ${TURBOCALC_README_SECTIONS})
-set(TURBOCALC_WINDOWS_PROGRAMS "")
-foreach(t IN LISTS TURBOCALC_PROGRAMS)
-  string(APPEND TURBOCALC_WINDOWS_PROGRAMS "    bin\\${t}.exe\n")
+# The manual pages, from their templates. On POSIX they are installed for man; from a clone,
+# man -l build/turbocalc-sweep.1 reads one before it is installed.
+foreach(page IN LISTS TURBOCALC_PROGRAMS)
+  configure_file(man/${page}.1.in ${page}.1 @ONLY)
 endforeach()
+
+# A manual page as plain ASCII text with CR LF line ends, for the Windows zip (Notepad reads it,
+# and so does type in a console of any code page). groff's own line filling and no hyphenation:
+# the same bytes from every build with one groff. A sign the ASCII device has no glyph for is a
+# warning, which fails the set-up: pkg/ascii.tmac spells such signs out.
+function(manual_text page to)
+  # (groff reads the date from SOURCE_DATE_EPOCH when it is set, and fails when it is empty.)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${TURBOCALC_RELEASED}
+                          ${TURBOCALC_GROFF} -man -Tascii -P-cbou -rHY=0 -ww
+                          ${PROJECT_SOURCE_DIR}/pkg/ascii.tmac ${page}
+                  OUTPUT_VARIABLE text ERROR_VARIABLE warnings RESULT_VARIABLE failed)
+  if(failed OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "groff could not render ${page} as text (add a missing sign to "
+                        "pkg/ascii.tmac):\n${warnings}")
+  endif()
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${to} "${text}")
+endfunction()
+
+# The zip's README.txt (pkg/README.txt.in): the programs, files and commands as a Windows user
+# has them, with the README's sections on the dialogue's inputs and on the limits, made plain
+# and with the programs named as in cmd.exe (so they say what the README says, in every
+# release).
+set(MARKDOWN_TEXT_PROGRAMS ${TURBOCALC_PROGRAMS})
+markdown_sections_text(${PROJECT_SOURCE_DIR}/README.md TURBOCALC_README_ASKS "What it asks")
+markdown_sections_text(${PROJECT_SOURCE_DIR}/README.md TURBOCALC_README_LIMITS "Limitations")
+unset(MARKDOWN_TEXT_PROGRAMS)
+string(LENGTH "turbocalc ${PROJECT_VERSION} for Windows" _length) # the title's
+string(REPEAT "=" ${_length} TURBOCALC_README_RULE)
 # NEWLINE_STYLE sets the template's line ends; the text put into it brings its own.
-string(REPLACE "\n" "\r\n" TURBOCALC_README_TEXT "${TURBOCALC_README_TEXT}")
-string(REPLACE "\n" "\r\n" TURBOCALC_WINDOWS_PROGRAMS "${TURBOCALC_WINDOWS_PROGRAMS}")
+string(REPLACE "\n" "\r\n" TURBOCALC_README_ASKS "${TURBOCALC_README_ASKS}")
+string(REPLACE "\n" "\r\n" TURBOCALC_README_LIMITS "${TURBOCALC_README_LIMITS}")
 configure_file(pkg/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
 
 install(TARGETS ${TURBOCALC_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -127,13 +155,22 @@ if(WIN32)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
           DESTINATION .)
-  # The README's examples, as it names them.
-  install(FILES docs/pull.csv docs/map.csv docs/log.csv DESTINATION docs)
+  # The README's examples, as it names them, and the manual pages as text.
+  install(FILES ${TURBOCALC_EXAMPLES} DESTINATION docs)
+  find_program(TURBOCALC_GROFF groff)
+  if(NOT TURBOCALC_GROFF)
+    message(FATAL_ERROR "groff renders the manual pages as text for the zip: install it "
+                        "(Debian: apt-get install groff-base)")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/pkg/ascii.tmac)
+  foreach(page IN LISTS TURBOCALC_PROGRAMS)
+    manual_text(${CMAKE_CURRENT_BINARY_DIR}/${page}.1 ${CMAKE_CURRENT_BINARY_DIR}/manual/${page}.txt)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/manual/${page}.txt DESTINATION manual)
+  endforeach()
   set(CPACK_GENERATOR ZIP)
 else()
   set(_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/turbocalc)
   foreach(page IN LISTS TURBOCALC_PROGRAMS)
-    configure_file(man/${page}.1.in ${page}.1 @ONLY)
     gzip_copy(${CMAKE_CURRENT_BINARY_DIR}/${page}.1 ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
@@ -159,7 +196,7 @@ else()
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
                 ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz
           DESTINATION ${_doc})
-  install(FILES docs/pull.csv docs/map.csv docs/log.csv DESTINATION ${_doc}/examples)
+  install(FILES ${TURBOCALC_EXAMPLES} DESTINATION ${_doc}/examples)
   set(CPACK_GENERATOR DEB)
 endif()
 

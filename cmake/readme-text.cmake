@@ -5,8 +5,17 @@
 
 set(_TEXT_WIDTH 76)
 
-# Inline Markdown to plain text, and the few non-ASCII signs the README uses to ASCII.
+# Inline Markdown to plain text, and the few non-ASCII signs the README uses to ASCII. When
+# MARKDOWN_TEXT_PROGRAMS lists the programs, code that names one is written for Windows' cmd.exe:
+# `turbocalc-log` is turbocalc-log.exe, `build/turbocalc ...` and `turbocalc ...` are
+# bin\turbocalc.exe ..., and `man turbocalc` is the manual page's text, manual\turbocalc.txt.
 function(_md_inline text out)
+  foreach(p IN LISTS MARKDOWN_TEXT_PROGRAMS)
+    string(REPLACE "`man ${p}`" "manual\\${p}.txt" text "${text}")
+    string(REGEX REPLACE "`(build/)?${p}( [^`]*)`" "bin\\\\${p}.exe\\2" text "${text}")
+    string(REPLACE "`build/${p}`" "bin\\${p}.exe" text "${text}")
+    string(REPLACE "`${p}`" "${p}.exe" text "${text}")
+  endforeach()
   string(REPLACE "${_SEMI}" ";" text "${text}")
   string(REPLACE "${_OPEN}" "[" text "${text}")
   string(REPLACE "${_CLOSE}" "]" text "${text}")
