@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Rows a second and peak memory of turbocalc-sweep over tables of 10,000 and 100,000 rows,
-# with and without the chart. Each row changes most of its inputs (a fresh first pass) or one
-# (an edit), as a logged pull does. The goals: time that grows with the table, and memory flat
-# but for the chart's points.
+# Rows a second and peak memory of turbocalc-sweep over tables of 100,000 and 1,000,000 rows,
+# plain, with --map, with --map and --eff-from-map, and with --svg, beside a floor built here
+# from bench/floor-sweep.cpp: the same table parsed, each row computed with float stores and
+# written with printf (and, as a second floor, with std::to_chars), byte for byte the sweep's
+# output. Each row changes most of its inputs or one, as a logged pull does. The goals: the plain
+# sweep within 1.5x the printf floor, memory flat in the rows but for the chart's points.
 #
 #   bench/sweep.sh [path/to/turbocalc-sweep]
 set -euo pipefail
@@ -13,6 +15,7 @@ bin=${1:-build/turbocalc-sweep}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+"${CXX:-c++}" -std=c++17 -O3 -ffp-contract=off -o "$work/floor" bench/floor-sweep.cpp
 
 table() { # rows file
   awk -v n="$1" 'BEGIN {
@@ -28,16 +31,27 @@ table() { # rows file
   }' >"$2"
 }
 
-printf '%-8s %-6s %9s %12s %12s\n' rows chart seconds rows/s "peak KB"
-for rows in 10000 100000; do
+# timed ROWS NAME COMMAND...: one run, its output in $work/out.csv, a line of the table.
+timed() {
+  local rows=$1 name=$2 secs kb rate
+  shift 2
+  /usr/bin/time -f '%e %M' -o "$work/time" "$@" <"$work/t.csv" >"$work/out.csv"
+  read -r secs kb <"$work/time"
+  [ "$(wc -l <"$work/out.csv")" -eq $((rows + 1)) ] || { echo "$name: wrong row count" >&2; exit 1; }
+  rate=$(awk -v r="$rows" -v s="$secs" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')
+  printf '%-9s %-22s %9s %12s %12s\n' "$rows" "$name" "$secs" "$rate" "$kb"
+}
+
+printf '%-9s %-22s %9s %12s %12s\n' rows run seconds rows/s "peak KB"
+for rows in 100000 1000000; do
   table "$rows" "$work/t.csv"
-  for chart in no yes; do
-    args=()
-    [ "$chart" = yes ] && args=(--svg "$work/t.svg")
-    /usr/bin/time -f '%e %M' -o "$work/time" "$bin" "${args[@]}" "$work/t.csv" >"$work/out.csv"
-    read -r secs kb <"$work/time"
-    [ "$(wc -l <"$work/out.csv")" -eq $((rows + 1)) ] || { echo "wrong row count" >&2; exit 1; }
-    rate=$(awk -v r="$rows" -v s="$secs" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')
-    printf '%-8s %-6s %9s %12s %12s\n' "$rows" "$chart" "$secs" "$rate" "$kb"
-  done
-done
+  timed "$rows" "floor (printf)" "$work/floor"
+  cp "$work/out.csv" "$work/floor.csv"
+  timed "$rows" "floor (to_chars)" "$work/floor" --to-chars
+  cmp -s "$work/out.csv" "$work/floor.csv" || { echo "the floors differ" >&2; exit 1; }
+  timed "$rows" "sweep" "$bin"
+  cmp -s "$work/out.csv" "$work/floor.csv" || { echo "the sweep differs from the floor" >&2; exit 1; }
+  timed "$rows" "sweep --map" "$bin" --map docs/map.csv
+  timed "$rows" "sweep --eff-from-map" "$bin" --map docs/map.csv --eff-from-map
+  timed "$rows" "sweep --svg" "$bin" --svg "$work/t.svg"
+done 2> >(grep -v 'is kept$' >&2)

@@ -1,5 +1,6 @@
 // The compressor map: its files, its axis, and what it says of a point.
 #include "map.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST_F(Known, EachFigureWhereItIsKnownExactly)
         {30, 1.2, "", "", "", "", "<70", "off-map"},
     };
     for (const Case &c : cases) {
-        const map::Figures f = map::place(m_, c.w, c.ratio);
+        const map::Written f = map::cells(map::place(m_, c.w, c.ratio));
         SCOPED_TRACE(std::to_string(c.w) + ", " + std::to_string(c.ratio));
         EXPECT_EQ(f.surge_margin, c.surge);
         EXPECT_EQ(f.choke_margin, c.choke);
@@ -140,8 +141,8 @@ TEST_F(Known, OffMapWhereNoSpeedLineReaches)
                                         "choke,,60,1.2\nchoke,,60,3\n"),
                           m, e));
     ASSERT_TRUE(map::finish(m, e)) << e.message;
-    EXPECT_EQ(map::place(m, 30, 2.0).verdict, "off-map");
-    EXPECT_EQ(map::place(m, 15, 1.55).verdict, "ok");
+    EXPECT_EQ(map::place(m, 30, 2.0).verdict, map::Verdict::offmap);
+    EXPECT_EQ(map::place(m, 15, 1.55).verdict, map::Verdict::ok);
 }
 
 TEST_F(Known, ASpeedShowsAllItsDigits)
@@ -155,7 +156,7 @@ TEST_F(Known, ASpeedShowsAllItsDigits)
                           m, e))
         << e.message;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
-    EXPECT_EQ(map::place(m, 15, 2.0).speed,
+    EXPECT_EQ(map::cells(map::place(m, 15, 2.0)).speed,
               "107150860718626732094842504906000181056140481170553360744375038837035105112493612"
               "249319837881569585812759467291755314682518714528569231404359845775746985748039345"
               "677748242309854210746050623711418779541821530464749835819412673987675591655439460"
@@ -181,13 +182,16 @@ TEST_F(Known, TheSurgeLineOrderedByRatioAndTheChokeFromTheEnds)
 
 TEST_F(Known, FromTheCsvCellsAndTwoTurbosHalveTheFlow)
 {
-    const map::Figures one = map::place(m_, plain(1), "40.0", "2.00");
-    const map::Figures two = map::place(m_, plain(2), "40.0", "2.00");
+    const map::Written one = map::cells(map::place(m_, plain(1), 40.0, 2.0));
+    const map::Written two = map::cells(map::place(m_, plain(2), 40.0, 2.0));
     EXPECT_EQ(one.mapflow, "40.000");
     EXPECT_EQ(two.mapflow, "20.000");
     EXPECT_EQ(two.surge_margin, "25.0");
-    // Cells that are not numbers say nothing.
-    EXPECT_EQ(map::place(m_, plain(), "", "2.00").verdict, "");
+    // Figures that are no numbers say nothing.
+    for (const double x : {HUGE_VAL, -HUGE_VAL, static_cast<double>(NAN)}) {
+        EXPECT_EQ(map::cells(map::place(m_, plain(), x, 2.0)).verdict, "");
+        EXPECT_EQ(map::cells(map::place(m_, plain(), 40.0, x)).mapflow, "");
+    }
 }
 
 // The calculator's corrected flow of 10 lb/min (545 R, 13.949 psia) on other axes, with what a
@@ -483,8 +487,9 @@ void same(const map::Map &a, const map::Map &b)
     for (int i = 0; i <= 40; ++i)
         for (int j = 0; j <= 40; ++j) {
             const double w = 0.02 + 0.3 * i / 40, pr = 1.0 + 2.2 * j / 40;
-            const map::Figures f = map::place(a, w, pr), g = map::place(b, w, pr);
-            const auto row = [](const map::Figures &x) {
+            const map::Written f = map::cells(map::place(a, w, pr)),
+                               g = map::cells(map::place(b, w, pr));
+            const auto row = [](const map::Written &x) {
                 return x.mapflow + "," + x.surge_margin + "," + x.choke_margin + "," + x.speed +
                        "," + x.mapeff + "," + x.island + "," + x.verdict;
             };
@@ -621,7 +626,7 @@ TEST_F(Files, AsSpreadsheetsAndEditorsLeaveThem)
     EXPECT_EQ(m.ref.text, "298 K, 100 kPa");
     ASSERT_EQ(m.islands.size(), 1u);
     EXPECT_EQ(m.islands[0].value, 1);
-    EXPECT_EQ(map::place(m, 20, 1.8).island, ">=1");
+    EXPECT_EQ(map::cells(map::place(m, 20, 1.8)).island, ">=1");
     // A cell of 4,096 characters or more is a bad cell, in every form.
     const std::string big(4096, '1');
     for (const std::string &text : {"kind,label,flow,ratio\nsurge,," + big + ",1\n",
@@ -663,8 +668,8 @@ TEST_F(Files, IslandsInPartsOpenOrCrossing)
     EXPECT_TRUE(noted(m, "the parts top, bottom are joined into one 70 % island"));
     EXPECT_EQ(m.islands[1].closing, 4);
     EXPECT_TRUE(noted(m, "the 80 % island's outline is open; it is closed with a straight line"));
-    EXPECT_EQ(map::place(m, 15, 2.0).island, ">=80");
-    EXPECT_EQ(map::place(m, 11, 2.0).island, "70-80");
+    EXPECT_EQ(map::cells(map::place(m, 15, 2.0)).island, ">=80");
+    EXPECT_EQ(map::cells(map::place(m, 11, 2.0)).island, "70-80");
 
     // The square's points sorted by flow cross; put in order around its centre they do not.
     map::Map c;
@@ -674,8 +679,8 @@ TEST_F(Files, IslandsInPartsOpenOrCrossing)
                               c, e));
     ASSERT_TRUE(map::finish(c, e)) << e.message;
     EXPECT_TRUE(noted(c, "the 70 % island's outline crosses itself"));
-    EXPECT_EQ(map::place(c, 15, 2.4).island, ">=70"); // the bow tie leaves this out
-    EXPECT_EQ(map::place(c, 15, 2.0).island, ">=70");
+    EXPECT_EQ(map::cells(map::place(c, 15, 2.4)).island, ">=70"); // the bow tie leaves this out
+    EXPECT_EQ(map::cells(map::place(c, 15, 2.0)).island, ">=70");
     EXPECT_FALSE(noted(c, "open"));
 }
 
@@ -742,9 +747,9 @@ TEST(PointEff, AlongAndBetweenTheSpeedLines)
     } cases[] = {{20, 1.5, "70.0"}, {25, 1.5, "75.0"}, {25, 2.5, "70.0"}, {25, 1.75, "73.8"},
                  {15, 2.0, "67.5"}, {20, 2.6, ""},     {35, 2.0, ""}};
     for (const Case &c : cases) {
-        const map::Figures f = map::place(m, c.w, c.pr);
+        const map::Written f = map::cells(map::place(m, c.w, c.pr));
         EXPECT_EQ(f.mapeff, c.eff) << c.w << ", " << c.pr;
-        EXPECT_EQ(f.haseff, *c.eff != 0);
+        EXPECT_EQ(map::place(m, c.w, c.pr).haseff, *c.eff != 0);
         EXPECT_EQ(f.island, "");
     }
 }
@@ -763,11 +768,11 @@ TEST(Reach, BeyondEverySpeedLineIsChokeWithItsMargin)
     EXPECT_FALSE(m.chokegiven);
     EXPECT_TRUE(noted(m, "no choke dataset"));
     // The 200k line crosses 1.8 at 44.2857 on its way down: 60 is beyond it.
-    const map::Figures f = map::place(m, 60, 1.8);
+    const map::Written f = map::cells(map::place(m, 60, 1.8));
     EXPECT_EQ(f.verdict, "choke");
     EXPECT_EQ(f.choke_margin, "-35.5");
-    EXPECT_EQ(map::place(m, 42, 1.8).verdict, "ok");
-    EXPECT_EQ(map::place(m, 42, 1.8).choke_margin, "");
+    EXPECT_EQ(map::cells(map::place(m, 42, 1.8)).verdict, "ok");
+    EXPECT_EQ(map::cells(map::place(m, 42, 1.8)).choke_margin, "");
 }
 
 TEST(Reach, SurgeMadeFromTheLowestFlowEndsAsDigitised)
@@ -787,7 +792,7 @@ TEST(Reach, SurgeMadeFromTheLowestFlowEndsAsDigitised)
     EXPECT_EQ(m.choke.pts[1].flow, 50);
     EXPECT_EQ(m.speeds[0].digitised.front().flow, 40); // as digitised, for the chart
     EXPECT_EQ(m.speeds[0].pts.front().flow, 10);       // by flow, for placing
-    EXPECT_EQ(map::place(m, 15, 2.0).surge_margin, "0.0");
+    EXPECT_EQ(map::cells(map::place(m, 15, 2.0)).surge_margin, "0.0");
 }
 
 TEST(Names, ThatAreNoMap)

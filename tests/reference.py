@@ -43,8 +43,10 @@ def typedf32(text):
     return sign * math.ldexp(m, -shift)  # exact in a double, and a float
 
 
-def report(tempin, sucvac, presout, presman, rpm, cid, voleff, compreff, cooled=None):
-    """The report of quantities already stored as floats (typedf32), as the program prints it."""
+def figures(tempin, sucvac, presout, presman, rpm, cid, voleff, compreff, cooled=None):
+    """The report's figures of quantities already stored as floats (typedf32), unrounded:
+    presin, compratio, tempout, tempman, the three densities, the mass flow, the corrected flow
+    and the three volume flows."""
     presin = f32(sucvac * -14.696 / 29.921)
     compratio = f32((presout + 14.7) / (presin + 14.7))
     tempout = f32((math.pow(compratio, 0.263) - 1) * (tempin + 459.6) / (compreff / 100) + tempin)
@@ -56,6 +58,14 @@ def report(tempin, sucvac, presout, presman, rpm, cid, voleff, compreff, cooled=
     din, dout, dman = density(presin, tempin), density(presout, tempout), density(presman, tempman)
     mass = f32(cid / 2 / 1728 * dman * rpm * voleff / 100)
     corr = f32(mass * math.pow((tempin + 459.6) / 545, 0.5) / ((presin + 14.696) / 13.949))
+    return (presin, compratio, tempout, tempman, din, dout, dman, mass, corr, mass / din,
+            mass / dout, mass / dman)
+
+
+def report(tempin, sucvac, presout, presman, rpm, cid, voleff, compreff, cooled=None):
+    """The report of quantities already stored as floats (typedf32), as the program prints it."""
+    presin, compratio, tempout, tempman, din, dout, dman, mass, corr, _, _, _ = figures(
+        tempin, sucvac, presout, presman, rpm, cid, voleff, compreff, cooled)
     return (
         "\t\t\tTurbo Inlet\tTurbo Outlet\tIntake Manifold\n"
         "Pressure, psig:\t\t%.1f\t\t%.1f\t\t%.1f\n" % (presin, presout, presman)

@@ -20,6 +20,7 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
+import reference
 import shared
 
 CALC = SWEEP = None
@@ -76,6 +77,13 @@ def points(table):
                 now[c] = row[c]
         out.append(([now[c] for c in COLUMNS], row.get("tempman", "")))
     return out
+
+
+def exact(values, cooled):
+    """The report's figures of a point unrounded, worked out in Python (reference.py): presin,
+    compratio, tempout, tempman, the three densities, massflow, corrflow and the three flows."""
+    return reference.figures(*map(reference.typedf32, values),
+                             cooled=reference.typedf32(cooled) if cooled else None)
 
 
 def alone(values, cooled):
@@ -141,14 +149,16 @@ class Pull(Case):
                 self.chart(svg, got[1:], 60, 3.5)
 
     def chart(self, path, rows_, flowmax=None, ratiomax=None):
-        """One marker a row, where its corrected flow and ratio fall on the drawn axes."""
+        """One marker a row, where its corrected flow and ratio, unrounded, fall on the drawn
+        axes."""
         ns = {"s": "http://www.w3.org/2000/svg"}
         root = ET.parse(path).getroot()
         ax = root.find("s:line[@class='axis-x']", ns)
         ay = root.find("s:line[@class='axis-y']", ns)
         xmax, ymax = float(ax.get("data-max")), float(ay.get("data-max"))
-        flows = [float(r[-1]) for r in rows_]
-        ratios = [float(r[10]) for r in rows_]
+        flows = [exact(v, c)[8] for v, c in points(PULL)]
+        ratios = [exact(v, c)[1] for v, c in points(PULL)]
+        self.assertEqual(["%.1f" % f for f in flows], [r[-1] for r in rows_])
         if flowmax:
             self.assertEqual((xmax, ymax), (flowmax, ratiomax))
         else:
@@ -223,6 +233,24 @@ class Errors(Case):
             (good.replace(",", ";").replace("85", "8.5"), 'column voleff: "8.5" is no number'),
             (good + "80,30,15,12,5000,350,85,70\n",
              "row 2 (line 3): the inlet's absolute pressure is -0.035 psia, not above 0"),
+            # A cell the calculator cannot hold in a float.
+            (good + "80,1,15,12,5000,1e39,85,70\n",
+             "row 2 (line 3), column cid: 1e39 is beyond what the calculator holds"),
+            (good + "1e999,1,15,12,5000,350,85,70\n",
+             "row 2 (line 3), column tempin: 1e999 is beyond what the calculator holds"),
+            (good + "80,1,15,12,5000,350,85,-3.5e38\n",
+             "row 2 (line 3), column compreff: -3.5e38 is beyond what the calculator holds"),
+            (good.replace("tempin", "tempin_c").replace("80", "2e38"),
+             "row 1 (line 2), column tempin_c: 2e38 is beyond what the calculator holds"),
+            (good.replace("\n", ",tempman\n", 1).replace("70\n", "70,1e39\n"),
+             "row 1 (line 2), column tempman: 1e39 is beyond what the calculator holds"),
+            (good.replace("\n", ",massflow\n", 1).replace("70\n", "70,1e39\n"),
+             "row 1 (line 2), column massflow: 1e39 is beyond what the calculator holds"),
+            # An effectiveness needs an outlet temperature: none at an efficiency of 0.
+            (good.replace("presman", "iceff").replace(",12,", ",50,").replace(",70\n", ",0\n")
+             .replace("iceff", "presman,iceff").replace(",50,", ",12,50,"),
+             "row 1 (line 2): the outlet temperature is no finite number, so iceff gives no "
+             "manifold temperature"),
         ]
         for table, message in cases:
             with self.subTest(message=message):
@@ -278,6 +306,8 @@ class Errors(Case):
                 cases.append((["--flow-max", bad], "--flow-max takes a number above 0"))
             for bad in ("1", "0", "inf", "nan", "1e999"):
                 cases.append((["--ratio-max", bad], "--ratio-max takes a number above 1"))
+            for bad in ("tab", "", ";", "Comma"):
+                cases.append((["--csv", bad], "--csv takes comma or semicolon"))
             for args, message in cases:
                 with self.subTest(args=args):
                     self.fails(run(GOOD, *args), 64, message)
@@ -328,6 +358,12 @@ class Errors(Case):
         self.assertEqual(len(r.stderr.splitlines()), 1)
 
 
+def semicolons(out):
+    """A comma table's output as a semicolon table writes it: ";" between cells, decimal
+    commas."""
+    return out.replace(",", ";").replace(".", ",")
+
+
 class Spreadsheets(Case):
     """Each form reads as the plain table does."""
 
@@ -356,7 +392,13 @@ class Spreadsheets(Case):
                     table = "\n".join([table.splitlines()[0]] + [
                         ",".join([l.split(",")[4]] + l.split(",")[:4] + l.split(",")[5:])
                         for l in lines[1:]])
-                self.assertEqual(self.ok(run(table, binary=True)).decode(), plain)
+                got = self.ok(run(table, binary=True)).decode()
+                if what.startswith("semicolons"):  # a ";" table gets a ";" table back
+                    self.assertEqual(got, semicolons(plain))
+                    got = self.ok(run(table, "--csv", "comma", binary=True)).decode()
+                self.assertEqual(got, plain)
+        self.assertEqual(self.ok(run(US, "--csv", "semicolon")), semicolons(plain))
+        self.assertEqual(self.ok(run(US, "--csv", "comma")), plain)
 
 
 class Site(Case):
@@ -392,9 +434,10 @@ class Site(Case):
                 b = baro * K
                 p1, p2, pm = b - sucvac * K, b + presout, b + presman
                 self.assertEqual(out["baro"], "%.3f" % b)
-                self.assertEqual(f32(float(out["sucvac"])), f32((14.7 - p1) / K))
-                self.assertEqual(f32(float(out["presout"])), f32(p2 - 14.7))
-                self.assertEqual(f32(float(out["presman"])), f32(pm - 14.7))
+                # The gauges as the table gave them; the figures in the calculator's frame.
+                self.assertEqual([out["sucvac"], out["presout"], out["presman"]],
+                                 [str(sucvac), str(presout), str(presman)])
+                self.assertEqual(out["presin"], "%.1f" % f32(-(14.7 - p1)))
                 self.assertAlmostEqual(float(out["compratio"]), p2 / p1, delta=0.0051)
                 # The densities follow the real absolute pressures.
                 self.assertAlmostEqual(float(out["densityin"]),
@@ -435,11 +478,12 @@ class Site(Case):
                 us = "\n".join(us) + "\n"
                 got_metric, got_us = self.ok(run(metric)), self.ok(run(us))
                 self.assertEqual(figures(got_metric), figures(got_us))
-                # The inputs the calculator was given are the nearest floats of the conversions.
-                for r, u in zip(rows(got_metric), rows(got_us)):
-                    for k in COLUMNS:
-                        self.assertEqual(f32(float(r[k])), f32(float(u[k])), k)
-                self.assertEqual(rows(got_metric)[0]["tempin"], "77")
+                # The inputs are written as the table gave them, under its names.
+                now = {}
+                for r, line in zip(rows(got_metric), metric.splitlines()[1:]):
+                    now.update((h, c) for h, c in zip(head, line.split(",")) if c)
+                    self.assertEqual(list(r)[:8], head[:8])
+                    self.assertEqual([r[h] for h in head[:8]], [now[h] for h in head[:8]])
 
     def test_drop_gives_the_manifold_pressure(self):
         with_drop = US.replace("presman", "icdrop").replace("7.0", "1.5").replace("14.0", "1.5")
@@ -448,7 +492,9 @@ class Site(Case):
         figures = lambda out: [{k: r[k] for k in FIGURES} for r in rows(out)]
         self.assertEqual(figures(self.ok(run(with_drop))), figures(self.ok(run(US))))
         got = rows(self.ok(run(with_kpa)))[0]
-        self.assertEqual(f32(float(got["presman"])), f32(8.5 - 10.342 * PSI_PER_KPA))
+        self.assertEqual(got["icdrop_kpa"], "10.342")
+        typed = US.replace(",7.0,", ",%.9g," % f32(8.5 - 10.342 * PSI_PER_KPA))
+        self.assertEqual(figures(self.ok(run(with_kpa)))[0], figures(self.ok(run(typed)))[0])
 
     def test_effectiveness(self):
         table = US.replace("tempman", "iceff").replace(",113\n", ",70\n").replace(",122\n", ",\n")
@@ -464,22 +510,62 @@ class Site(Case):
                 self.assertAlmostEqual(float(r["tempman"]), want, delta=0.05001)
         self.assertEqual(out[3]["tempman"], out[3]["tempout"])
         self.assertEqual(float(out[2]["tempman"]), 77.0)
-        # The row reported as the calculator alone reports it with that temperature, typed
-        # with the digits of its nearest float.
+        # The row reported as the calculator alone reports it with that temperature, from its
+        # unrounded outlet temperature, typed with the digits of its nearest float.
         r = out[0]
-        tin, tout = float(r["tempin"]), float(r["tempout"])
-        want = alone([r[c] for c in COLUMNS], "%.9g" % f32(tout - 0.7 * (tout - tin)))
+        v = [r[c] for c in COLUMNS]
+        tin, tout = float(r["tempin"]), exact(v, None)[2]
+        want = alone(v, "%.9g" % f32(tout - 0.7 * (tout - tin)))
         self.assertEqual([r[c] for c in HEADER], want)
 
     def test_power(self):
         out = rows(self.ok(run(PULL, "--power")))
         self.assertEqual(list(out[0])[-2:], ["comphp", "compkw"])
-        for r in out:
+        for r, (v, cooled) in zip(out, points(PULL)):
             with self.subTest(rpm=r["rpm"]):
-                hp = 0.0056595 * float(r["massflow"]) * (float(r["tempout"]) - float(r["tempin"]))
+                e = exact(v, cooled)
+                hp = 0.0056595 * e[7] * (e[2] - reference.typedf32(v[0]))
                 self.assertEqual(r["comphp"], "%.1f" % hp)
                 self.assertEqual(r["compkw"], "%.1f" % (hp * 0.74570))
         self.assertNotIn("comphp", self.ok(run(PULL)))
+        # A power that rounds to zero from below is written without its minus: no flow (rpm
+        # 0) through a compressor that cools (discharge below inlet), and a trickle of it.
+        for rpm in ("0", "1"):
+            with self.subTest(rpm=rpm):
+                out = rows(self.ok(run(GOOD.replace(",15,12,5000,", ",-1,-2,%s," % rpm),
+                                       "--power")))[0]
+                self.assertLess(float(out["tempout"]), 80)
+                self.assertEqual((out["comphp"], out["compkw"]), ("0.0", "0.0"))
+
+    def test_mass_flow_fixes_the_volumetric_efficiency(self):
+        """A massflow column: voleff is solved so that the calculator's mass flow is the cell's
+        float; the voleff cell is only a first guess, and the one written gives that mass flow
+        when typed in."""
+        base = US.replace("tempman\n", "tempman,massflow\n", 1)
+        cells = ["7.23", "14.68", "25.1"]
+        lines = base.splitlines()
+        for guess in ("82", "50", "140"):
+            table = "\n".join([lines[0]] + [
+                l.replace(",82,", ",%s," % guess).replace(",90,", ",%s," % guess)
+                .replace(",96,", ",%s," % guess) + "," + m for l, m in zip(lines[1:], cells)])
+            out = rows(self.ok(run(table + "\n")))
+            with self.subTest(guess=guess):
+                if guess == "82":
+                    first = out
+                self.assertEqual(out, first)
+                for r, (v, cooled), m in zip(out, points(US), cells):
+                    v = [r["voleff"] if c == "voleff" else x for c, x in zip(COLUMNS, v)]
+                    self.assertEqual(exact(v, cooled)[7], reference.typedf32(m))
+                    self.assertEqual(r["massflow"], "%.1f" % float(m))
+        # Without a voleff column at all, and with an effectiveness.
+        table = "tempin,sucvac,presout,presman,rpm,cid,compreff,iceff,massflow\n" \
+                "80,1,15,12,5000,350,70,60,41.7\n"
+        r = rows(self.ok(run(table)))[0]
+        self.assertEqual(r["massflow"], "41.7")
+        tout, tin = exact(["80", "1", "15", "12", "5000", "350", "85", "70"], None)[2], 80.0
+        cooled = "%.9g" % reference.f32(tout - 0.6 * (tout - tin))
+        mass = exact(["80", "1", "15", "12", "5000", "350", r["voleff"], "70"], cooled)[7]
+        self.assertEqual(mass, reference.typedf32("41.7"))
 
 
 # Power targets by rpm for the 2.0 L engine: intercooled at a fixed temperature, then without
@@ -528,34 +614,33 @@ class Target(Case):
         self.assertEqual([r["intercooled"] for r in out], ["y", "y", "n"])
 
     def test_the_rows_again_without_the_target(self):
-        """The solved rows typed in again as a table of the calculator's own columns (as the
-        output gives them, in its frame) give the same figures."""
+        """The solved pressures, as the output gives them, typed into the table in place of the
+        target give the same figures."""
         effective = TARGETS.replace("tempman", "iceff,icdrop").replace(",110,", ",70,1.5,")
         effective = effective.replace(",120,", ",,,").replace(",0.8,,92,72,,", ",0.8,,92,72,,,")
         site = TARGETS.replace("hp", "kw,altitude").replace(",150", ",111.9,1500")
         site = site.replace(",300", ",223.7,").replace(",220", ",164.1,")
-        for table, fuel, iceff in ((TARGETS, FUEL, None), (effective, FUEL, 70),
-                                   (site, ["--afr", "11.5", "--bsfc", "0.55"], None)):
+        for table, fuel in ((TARGETS, FUEL), (effective, FUEL),
+                            (site, ["--afr", "11.5", "--bsfc", "0.55"])):
             with self.subTest(table=table.splitlines()[0]):
                 out = rows(self.ok(run(table, *fuel)))
                 afr, bsfc = float(fuel[1]), float(fuel[3])
-                for r, line in zip(out, table.splitlines()[1:]):
-                    power = float(line.split(",")[-2 if "altitude" in table else -1])
-                    hp = power / 0.745699872 if "kw" in table else power
+                lines = table.splitlines()
+                head = lines[0].split(",")
+                given = ["presout"] if "icdrop" in head else ["presout", "presman"]
+                again = [",".join([c for c in head if c not in ("hp", "kw")] + given)]
+                for r, line in zip(out, lines[1:]):
+                    cells = line.split(",")
+                    power = float(cells[head.index("hp" if "hp" in head else "kw")])
+                    hp = power / 0.745699872 if "kw" in head else power
                     self.assertEqual(r["massflow"], "%.1f" % (hp * bsfc * afr / 60), r["rpm"])
-                lines = [",".join(COLUMNS + ["tempman"])]
-                for r in out:
-                    cooled = r["tempman"] if r["intercooled"] == "y" else ""
-                    if iceff is not None:
-                        tin, tout = float(r["tempin"]), float(r["tempout"])
-                        cooled = "%.9g" % f32(tout - iceff / 100 * (tout - tin))
-                    lines.append(",".join([r[c] for c in COLUMNS] + [cooled]))
-                back = rows(self.ok(run("\n".join(lines) + "\n")))
+                    again.append(",".join([c for c, h in zip(cells, head) if h not in ("hp", "kw")]
+                                          + [r[g] for g in given]))
+                back = rows(self.ok(run("\n".join(again) + "\n")))
                 self.assertEqual([[b[k] for k in FIGURES] for b in back],
                                  [[a[k] for k in FIGURES] for a in out])
-                if iceff is not None:
-                    self.assertEqual(f32(float(out[0]["presout"]) - float(out[0]["presman"])),
-                                     f32(1.5))
+                if "icdrop" in head:
+                    self.assertEqual(out[0]["icdrop"], "1.5")
 
     def test_bad_targets(self):
         cases = [
@@ -590,7 +675,8 @@ class Target(Case):
 
     def test_power_without_a_target(self):
         out = rows(self.ok(run(GOOD, *FUEL)))
-        self.assertEqual(out[0]["hp"], "%.1f" % (float(out[0]["massflow"]) * 10))
+        # From the mass flow as the calculator holds it: within the printed figure's rounding.
+        self.assertAlmostEqual(float(out[0]["hp"]), float(out[0]["massflow"]) * 10, delta=0.55)
         self.assertNotIn(",hp", self.ok(run(GOOD, "--afr", "12")))
 
 
@@ -756,6 +842,48 @@ def along(pts, ratio):
     return None
 
 
+def speed(w, pr):
+    """The shaft speed on MAP, between its flat speed lines, or "" where two do not frame it."""
+    lines = [(r, rpm) for name, rpm in (("100k", 100000), ("150 krpm", 150000),
+                                        ("speed 200000", 200000))
+             for (f0, r), (f1, _) in [MAP[name]] if f0 <= w <= f1]
+    below = [l for l in lines if l[0] < pr]
+    above = [l for l in lines if l[0] > pr]
+    if not below or not above:
+        return ""
+    (r0, n0), (r1, n1) = max(below), min(above)
+    return "%.0f" % (n0 + (n1 - n0) * (pr - r0) / (r1 - r0))
+
+
+def efficiency(w, pr):
+    """The efficiency on MAP's two rectangular islands: 70 inside the higher, between 60 and 70
+    by the distances to the two outlines (each axis over the map's span), or ""."""
+    def box(name):
+        f = [p[0] for p in MAP[name]]
+        r = [p[1] for p in MAP[name]]
+        return min(f), max(f), min(r), max(r)
+
+    sx, sy = 34 - 5, 2.8 - 1.2  # the flow and ratio spans of all the map's points
+
+    def inside(b):
+        return b[0] < w < b[1] and b[2] < pr < b[3]
+
+    def distance(b):
+        x, y = w / sx, pr / sy
+        x0, x1, y0, y1 = b[0] / sx, b[1] / sx, b[2] / sy, b[3] / sy
+        if inside(b):
+            return min(x - x0, x1 - x, y - y0, y1 - y)
+        return math.hypot(max(x0 - x, 0, x - x1), max(y0 - y, 0, y - y1))
+
+    low, high = box("eff 60"), box("70%")
+    if inside(high):
+        return "70.0"
+    if not inside(low):
+        return ""
+    d0, d1 = distance(low), distance(high)
+    return "%.1f" % (60 + 10 * d0 / (d0 + d1))
+
+
 def tenths(x):
     """A figure as the output prints it with one decimal."""
     s = "%.1f" % x
@@ -807,25 +935,29 @@ class Map(Case):
         for unit, ref, right, wrong, fault in cases:
             with self.subTest(unit=unit, ref=ref):
                 out = rows(self.ok(run(PULL, "--map", plain, "--map-unit", unit, "--map-ref", ref)))
-                for r in out:
-                    c, got = float(r["corrflow"]), float(r["mapflow"])
+                for r, (v, cooled) in zip(out, points(PULL)):
+                    c, got = exact(v, cooled)[8], float(r["mapflow"])
                     want = right(c)
                     self.assertAlmostEqual(got, want, delta=0.0005 + 2e-5 * want)
                     self.assertGreater(abs(got - wrong(c)), 0.01 * want, fault)
 
-    def test_margins_from_the_csv_cells_and_two_turbos(self):
-        """Anyone can recompute the margins and verdicts from the corrflow and compratio cells."""
+    def test_margins_from_the_unrounded_point_and_two_turbos(self):
+        """The margins and verdicts of the point as the calculator holds it, worked out here."""
         path = self.file("m.csv", longform())
         for turbos in (1, 2, 5000):
             with self.subTest(turbos=turbos):
                 out = rows(self.ok(run(PULL, "--map", path, "--turbos", str(turbos))))
-                for r in out:
-                    w, pr = float(r["corrflow"]) / turbos, float(r["compratio"])
+                for r, (v, cooled) in zip(out, points(PULL)):
+                    e = exact(v, cooled)
+                    w, pr = e[8] / turbos, e[1]
                     self.assertEqual(r["mapflow"], "%.3f" % w)
                     ws, wc = along(MAP["surge"], pr), along(MAP["choke"], pr)
                     self.assertEqual(r["surge_margin"], tenths((w - ws) / w * 100))
                     self.assertEqual(r["choke_margin"], tenths((wc - w) / wc * 100))
                     self.assertEqual(r["verdict"], "surge" if w < ws else "ok", r)
+                    if turbos == 1:
+                        self.assertEqual(r["speed"], speed(w, pr))
+                        self.assertEqual(r["mapeff"], efficiency(w, pr))
 
     def test_each_form_gives_the_same_map(self):
         long_ = self.ok(run(PULL, "--map", self.file("long.csv", longform())))
@@ -844,7 +976,7 @@ class Map(Case):
         kg = rows(self.ok(run(PULL, "--map", self.file("l.csv", longform()), "--map-unit",
                               "kg/min")))
         self.assertEqual([r["mapflow"] for r in kg],
-                         ["%.3f" % (float(r["corrflow"]) * 0.45359237) for r in rows(long_)])
+                         ["%.3f" % (exact(v, c)[8] * 0.45359237) for v, c in points(PULL)])
 
     def test_maps_as_digitisers_save_them(self):
         """The fixtures of each form through the command line: the long form's figures, and what
@@ -885,8 +1017,8 @@ class Map(Case):
                        *kgs).stdout)
         used = [r for r in out if r["effsource"] == "map"]
         self.assertTrue(used)
-        for r in used:
-            self.assertEqual(r["compreff"], r["mapeff"])
+        for r in used:  # compreff to 0.01, mapeff to 0.1
+            self.assertAlmostEqual(float(r["compreff"]), float(r["mapeff"]), delta=0.0501)
 
     def test_a_map_from_a_pipe_and_saved(self):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -919,50 +1051,113 @@ class Map(Case):
         self.fails(run(PULL, "--save-map", saved), 64, "--save-map needs --map")
 
     def test_efficiency_from_the_map(self):
-        """No intercooler: the map's efficiency moves the point, and the row settles on it."""
-        hot = "\n".join(l.rstrip("\r").rsplit(",", 1)[0] if "," in l else l
-                        for l in PULL.replace("\r", "").splitlines()) + "\n"
+        """No intercooler: the map's efficiency moves the point, and the row takes the efficiency
+        at which the map's at its own point is the same, whatever the table's was."""
+        hot = [l.rstrip("\r").rsplit(",", 1)[0] if "," in l else l
+               for l in PULL.replace("\r", "").splitlines() if l and not l.startswith("#")]
         path = self.file("m.csv", longform())
-        out = rows(self.ok(run(hot, "--map", path, "--eff-from-map")))
-        given = rows(self.ok(run(hot, "--map", path)))
-        self.assertEqual(list(out[0])[-1], "effsource")
-        self.assertEqual({r["effsource"] for r in out}, {"map", "table"})
-        for r, g in zip(out, given):
-            with self.subTest(rpm=r["rpm"]):
-                if r["effsource"] == "map":
-                    self.assertEqual(r["compreff"], r["mapeff"])
-                else:
-                    self.assertEqual((r["compreff"], r["mapeff"]), (g["compreff"], ""))
-        moved = [r for r, g in zip(out, given) if r["corrflow"] != g["corrflow"]]
-        self.assertTrue(moved)
-        # Each row is the one the table gives with the efficiency used typed into it.
-        typed = [",".join(COLUMNS)] + [",".join(r[c] for c in COLUMNS) for r in out]
-        again = rows(self.ok(run("\n".join(typed) + "\n", "--map", path)))
-        self.assertEqual([{k: v for k, v in r.items() if k != "effsource"} for r in out], again)
+        given = rows(self.ok(run("\n".join(hot) + "\n", "--map", path)))
+        runs = {}
+        for eff in ("50", "70", "90"):
+            table = [hot[0]] + [",".join(l.split(",")[:-1] + [eff]) for l in hot[1:]]
+            r = run("\n".join(table) + "\n", "--map", path, "--eff-from-map")
+            self.assertEqual(r.returncode, 0)
+            out = rows(r.stdout)
+            self.assertEqual(list(out[0])[-1], "effsource")
+            # A point outside every island keeps the table's efficiency, and is named.
+            kept = [n for n, o in enumerate(out, 1) if o["effsource"] == "table"]
+            self.assertEqual(r.stderr.splitlines(), [
+                "turbocalc-sweep: row %d (line %d): the point is outside every island of the "
+                "map; the table's efficiency (%s) is kept" % (n, n + 1, eff) for n in kept])
+            for o in out:
+                with self.subTest(eff=eff, rpm=o["rpm"]):
+                    if o["effsource"] == "map":
+                        self.assertAlmostEqual(float(o["compreff"]), float(o["mapeff"]),
+                                               delta=0.0501)
+                    else:
+                        self.assertEqual((o["compreff"], o["mapeff"]), (eff, ""))
+            runs[eff] = out
+            # Each row is the one the table gives with the efficiency used typed into it.
+            typed = [",".join(COLUMNS)] + [",".join(o[c] for c in COLUMNS) for o in out]
+            again = rows(self.ok(run("\n".join(typed) + "\n", "--map", path)))
+            self.assertEqual([{k: v for k, v in o.items() if k != "effsource"} for o in out],
+                             again)
+        # One answer from any starting efficiency.
+        mapped = lambda out: [o for o in out if o["effsource"] == "map"]
+        self.assertTrue(mapped(runs["70"]))
+        self.assertEqual(mapped(runs["50"]), mapped(runs["70"]))
+        self.assertEqual(mapped(runs["90"]), mapped(runs["70"]))
+        self.assertTrue(any(o["corrflow"] != g["corrflow"] for o, g in zip(runs["70"], given)))
 
-    def test_efficiency_from_the_map_that_does_not_settle(self):
-        """A steep map next to the point: its efficiency moves the point too far each time."""
+    def test_a_measured_mass_flow_stays_measured(self):
+        """A log's table (massflow beside voleff, no intercooler) through --eff-from-map: the
+        efficiency moves the manifold temperature, the mass flow stays the cell's."""
+        hot = [l.rstrip("\r").rsplit(",", 1)[0] if "," in l else l
+               for l in PULL.replace("\r", "").splitlines() if l and not l.startswith("#")]
+        masses = ["%.2f" % (6 + 2.7 * n) for n in range(len(hot) - 1)]
+        table = [hot[0] + ",massflow"] + [l + "," + m for l, m in zip(hot[1:], masses)]
+        r = run("\n".join(table) + "\n", "--map", self.file("m.csv", longform()), "--eff-from-map")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        out = rows(r.stdout)
+        self.assertIn("map", [r["effsource"] for r in out])
+        for r, m in zip(out, masses):
+            with self.subTest(rpm=r["rpm"]):
+                v = [r[c] for c in COLUMNS]
+                self.assertEqual(exact(v, None)[7], reference.typedf32(m))
+                self.assertEqual(r["massflow"], "%.1f" % float(m))
+
+    def test_efficiency_from_the_map_at_the_fixed_point(self):
+        """The README's map and pull without intercooler: at 4000 rpm the efficiency at which
+        the map gives the same at the point is 63.47 (worked out on the unrounded point), from
+        any starting efficiency."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        with open(os.path.join(root, "docs", "pull.csv")) as f:
+            lines = [l.rstrip("\n") for l in f if not l.startswith("#")]
+        head = lines[0].split(",")[:-1]
+        for eff in ("50", "60", "70", "80", "90"):
+            table = [",".join(head)] + [",".join(l.split(",")[:7] + [eff]) for l in lines[1:]]
+            r = subprocess.run([SWEEP, "--map", os.path.join(root, "docs", "map.csv"),
+                                "--eff-from-map"], input="\n".join(table) + "\n",
+                               capture_output=True, text=True, check=False)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            at = {o["rpm"]: o for o in rows(r.stdout)}
+            with self.subTest(eff=eff):
+                self.assertEqual((at["4000"]["compreff"], at["4000"]["effsource"]),
+                                 ("63.47", "map"))
+
+    def test_efficiency_from_a_steep_map(self):
+        """A steep map next to the point: where an efficiency on the islands is the map's own
+        at the point it gives, it is found; where none is, the table's is kept with a word."""
         table = "tempin,sucvac,presout,presman,rpm,cid,voleff,compreff\n" \
                 "77,1.0,15.5,14.0,3500,122,90,70\n"
         c = float(rows(self.ok(run(table)))[0]["corrflow"])
-        # A 99% island up to just above the point's flow, a 50% one a little further.
-        cases = [(0.1, 1.0, "map", "did not settle in 20 rounds"),
-                 (0.45, 0.3, "table", "moves the point off its islands; the table's (70) is kept")]
-        for gap, width, source, warning in cases:
+        c60 = float(rows(self.ok(run(table.replace(",70\n", ",60\n"))))[0]["corrflow"])
+        surge = "kind,label,flow,ratio\nsurge,,1,1.2\nsurge,,2,3.5\n"
+        box = lambda eff, left, right: "".join(
+            "island,%s,%s,%s\n" % (eff, f, r)
+            for f, r in ((left, 1.2), (right, 1.2), (right, 3.5), (left, 3.5)))
+        cases = [
+            # A 99% island up to just above the point's flow, a 50% one a little further.
+            (box("50", 2, c + 1.1) + box("99", 2, c + 0.1), "map", None),
+            # One island, which the point reaches only at more than its 60 %.
+            (box("60", (c + c60) / 2, c + 1), "table",
+             "no efficiency on the map's islands is the map's own at the point it gives; the "
+             "table's (70) is kept"),
+        ]
+        for islands, source, warning in cases:
             with self.subTest(source=source):
-                text = "kind,label,flow,ratio\nsurge,,1,1.2\nsurge,,2,3.5\n"
-                for eff, right in (("50", c + gap + width), ("99", c + gap)):
-                    text += "".join("island,%s,%s,%s\n" % (eff, f, r)
-                                    for f, r in ((2, 1.2), (right, 1.2), (right, 3.5), (2, 3.5)))
+                text = surge + islands
                 r = run(table, "--map", self.file("steep.csv", text), "--eff-from-map", *OWN)
                 self.assertEqual(r.returncode, 0)
-                self.assertEqual(len(r.stderr.splitlines()), 1, r.stderr)
-                self.assertTrue(r.stderr.startswith("turbocalc-sweep: row 1 (line 2): "), r.stderr)
-                self.assertIn(warning, r.stderr)
                 out = rows(r.stdout)[0]
-                self.assertEqual(out["effsource"], source)
-                if source == "table":
+                self.assertEqual(out["effsource"], source, r.stdout)
+                if warning:
+                    self.assertEqual(r.stderr, "turbocalc-sweep: row 1 (line 2): %s\n" % warning)
                     self.assertEqual(out["compreff"], "70")
+                else:
+                    self.assertEqual(r.stderr, "")
+                    self.assertAlmostEqual(float(out["compreff"]), float(out["mapeff"]),
+                                           delta=0.0501)
 
     def test_the_chart_on_the_map(self):
         path = self.file("m.csv", longform())
@@ -977,8 +1172,9 @@ class Map(Case):
         self.assertEqual(text("title"), [table])
         self.assertEqual(text("title-note"), ["on the map " + path])
         marks = root.findall("s:g[@class='point']", ns)
-        self.assertEqual([float(m.get("data-flow")) for m in marks],
-                         [float(r["mapflow"]) for r in out])
+        for m, r in zip(marks, out):  # the chart's unrounded, the cell's rounded
+            self.assertAlmostEqual(float(m.get("data-flow")), float(r["mapflow"]), delta=0.0005)
+        self.assertEqual(len(marks), len(out))
         self.assertEqual([m.get("data-verdict") for m in marks], [r["verdict"] for r in out])
         xmax = float(root.find("s:line[@class='axis-x']", ns).get("data-max"))
         ymax = float(root.find("s:line[@class='axis-y']", ns).get("data-max"))
@@ -1142,8 +1338,10 @@ class Charts(Case):
         self.assertEqual(panels, ["Pressure, psig", "Mass flow, lb/min", "Efficiency, %"])
         values = [c for c in root.iter("{http://www.w3.org/2000/svg}circle")
                   if c.get("class") == "value" and c.get("data-panel") == "1"]
-        self.assertEqual([(float(c.get("data-rpm")), float(c.get("data-value"))) for c in values],
-                         [(float(r["rpm"]), float(r["massflow"])) for r in out])
+        # The unrounded figures: the mass flow as the calculator holds it.
+        self.assertEqual([float(c.get("data-rpm")) for c in values], [float(r["rpm"]) for r in out])
+        for c, (v, cooled) in zip(values, points(PULL)):
+            self.assertAlmostEqual(float(c.get("data-value")), exact(v, cooled)[7], delta=1e-8)
         self.assertEqual(self.texts(rpm, "title"), ["standard input"])
         # On standard output, when the CSV goes to a file.
         csv = self.path("out.csv")

@@ -7,6 +7,7 @@ rows on standard error gives the same bytes there (lines that end in LF alone).
     sweep_wine.py PATH-TO-POSIX-TURBOCALC-SWEEP PATH-TO-TURBOCALC-SWEEP.EXE EXAMPLE-TABLE
 """
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -54,6 +55,23 @@ class Wine(unittest.TestCase):
                     self.assertEqual(wout, pout)
                     self.assertEqual(wsvg, psvg)
                     self.assertNotIn(b"\r", pout)
+
+    def test_random_rows(self):
+        """The one formatter (std::to_chars) gives the same bytes on Windows: random rows of
+        every size of figure, -0.0 and figures that are no numbers among them, with the power
+        and a semicolon table's decimal commas."""
+        rng = random.Random(21)
+        rows = ["tempin,sucvac,presout,presman,rpm,cid,voleff,compreff,tempman"]
+        for _ in range(3000):
+            cells = ["%.*f" % (rng.randrange(4), rng.uniform(-500, 500) * 10 ** rng.randrange(-3, 5))
+                     for _ in range(8)]
+            cells[1] = rng.choice(["0", "-0", "%.2f" % rng.uniform(0, 20)])
+            rows.append(",".join(cells + [rng.choice(["", "%.1f" % rng.uniform(-600, 200)])]))
+        table = ("\n".join(rows) + "\n").encode()
+        for data in (table, table.replace(b",", b";").replace(b".", b",")):
+            (_, ps, pout, perr, psvg), (_, ws, wout, werr, wsvg) = self.both(data, "--power")
+            self.assertEqual(ps, 0, perr)  # standard error names the points beyond the axes
+            self.assertEqual((ws, wout, werr, wsvg), (ps, pout, perr, psvg))
 
     def test_messages_of_several_lines(self):
         with open(TABLE, "rb") as f:

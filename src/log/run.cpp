@@ -2,14 +2,15 @@
 // table, and the efficiency of each worked out by the calculator's own gas law.
 #include "run.h"
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "formulas.h"
 #include "frame.h"
 #include "pull.h"
-#include "session.h"
 #include "table.h"
 #include "turbocalc.h"
 #include "units.h"
@@ -58,23 +59,11 @@ struct Used {
     std::vector<double> values; // a row's value, as logged
 };
 
-// The calculator's outlet temperatures for a list of points (not intercooled), as printed.
-class Outlets : public session::Driver {
-  public:
-    explicit Outlets(std::vector<session::Point> points) : points_(std::move(points)) {}
-    bool next(session::Point &p) override
-    {
-        if (at_ == points_.size())
-            return false;
-        p = points_[at_++];
-        return true;
-    }
-    void reported(const session::Report &r) override { tempout.push_back(r.tempout); }
-    std::vector<std::string> tempout;
-
-  private:
-    std::vector<session::Point> points_;
-    size_t at_ = 0;
+// The replies the calculator is given for a row: lines 1 to 8, and the intercooler outlet
+// temperature when intercooled.
+struct Replies {
+    std::array<std::string, 8> line;
+    std::string cooled;
 };
 
 // One row of the table, as written, and what the calculator makes of it.
@@ -82,8 +71,8 @@ struct Row {
     double centre = 0;
     double lbmin = 0, iat = 0; // the logged mass flow and intake temperature (deg F)
     std::string rpm, tempin, sucvac, presout, presman, cid, voleff, compreff, tempman, baro;
-    session::Point calc; // the replies the calculator is given for it (voleff aside)
-    float tempmanf = 0;  // the manifold temperature it works with
+    Replies calc;       // the replies the calculator is given for it (voleff aside)
+    float tempmanf = 0; // the manifold temperature it works with
 };
 
 std::string bin(double centre) { return "the " + fixed(0, centre) + " rpm bin"; }
@@ -285,7 +274,7 @@ Row tablerow(const options::Options &o, const Log &log, const pull::Bin &b)
     if (o.intercooler)
         r.tempman = fixed(1, r.iat);
 
-    session::Point &p = r.calc;
+    Replies &p = r.calc;
     p.line = {r.tempin, r.sucvac, r.presout, r.presman, r.rpm, r.cid, "100", r.compreff};
     p.cooled = r.tempman;
     if (o.baro.given) {
@@ -325,16 +314,14 @@ void manifold(const options::Options &o, std::vector<Row> &rows)
             r.tempmanf = frame::stored(r.tempman);
         return;
     }
-    std::vector<session::Point> points;
-    points.reserve(rows.size());
-    for (const Row &r : rows)
-        points.push_back(r.calc);
-    Outlets outlets(std::move(points));
-    std::string why;
-    if (!session::run(outlets, why) || outlets.tempout.size() != rows.size())
-        throw Bad{2, "the calculator's session failed: " + why};
-    for (size_t k = 0; k < rows.size(); ++k)
-        rows[k].tempmanf = frame::stored(outlets.tempout[k]);
+    // The outlet temperature as the report prints it, from the calculator's formulas.
+    for (Row &r : rows) {
+        const auto &l = r.calc.line;
+        const float presin = getpresin(frame::stored(l[1]));
+        const float ratio = getcompratio(presin, frame::stored(l[2]));
+        const float tempout = gettempout(frame::stored(l[0]), ratio, frame::stored(l[7]));
+        r.tempmanf = frame::stored(fixed(1, widen(tempout)));
+    }
 }
 
 // Each row's efficiency, with what stderr is to be told of it; the temperatures compared,

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "constants.h"
 #include "text.h"
+#include "units.h"
 
 namespace map {
 
@@ -56,10 +58,11 @@ bool reference(const std::string &text, Ref &out)
         r.rankine = v * 1.8;
         r.text = n + " K";
     } else if (endswith(t, "f", n) && plain(n, v)) {
-        r.rankine = v + 459.67;
+        r.rankine = v + calc::kExactRankine;
         r.text = n + " F";
     } else if (endswith(t, "c", n) && plain(n, v)) {
-        r.rankine = (v + 273.15) * 1.8;
+        r.rankine =
+            (v + 273.15) * 1.8; // the same zero as kExactRankine: 273.15 * 1.8 = 459.67 + 32
         r.text = n + " C";
     } else {
         return false;
@@ -68,13 +71,13 @@ bool reference(const std::string &text, Ref &out)
         r.psia = v;
         r.text += ", " + n + " psia";
     } else if (endswith(p, "kpa", n) && plain(n, v)) {
-        r.psia = v * 0.145038;
+        r.psia = v * units::kKpaPsi;
         r.text += ", " + n + " kPa";
     } else if (endswith(p, "bar", n) && plain(n, v)) {
-        r.psia = v * 14.5038;
+        r.psia = v * units::kBarPsi;
         r.text += ", " + n + " bar";
     } else if (endswith(p, "inhg", n) && plain(n, v)) {
-        r.psia = v * 14.696 / 29.921;
+        r.psia = v * calc::kVacuumPsi / calc::kVacuumInHg;
         r.text += ", " + n + " inHg";
     } else {
         return false;
@@ -104,9 +107,10 @@ bool axis(const Map &m, Unit u, const Ref &r, int turbos, Axis &a, Error &e)
 double flow(double corrflow, const Axis &a)
 {
     // The calculator's corrected flow is referred to 545 R and 13.949 psia.
-    const double w = corrflow * std::sqrt(545.0 / a.ref.rankine) * (a.ref.psia / 13.949) /
-                     (a.turbos > 0 ? a.turbos : 1);
-    const double density = a.ref.psia * 29 / (10.73 * a.ref.rankine); // lb/ft3
+    const double w = corrflow * std::sqrt(calc::kStdRankine / a.ref.rankine) *
+                     (a.ref.psia / calc::kStdPsia) / (a.turbos > 0 ? a.turbos : 1);
+    const double density =
+        a.ref.psia * calc::kMolarMass / (calc::kGasConstant * a.ref.rankine); // lb/ft3
     switch (a.unit) {
     case Unit::kgmin:
         return w * 0.45359237;

@@ -115,20 +115,42 @@ bool save(const Map &m, const Axis &a, const std::string &path, Error &e);
 // The axis' name on a chart: "Corrected flow, kg/min at 25 C, 100 kPa".
 std::string axisname(const Axis &a);
 
-// A point on the map, each figure as the output CSV shows it (empty where the map says
-// nothing there).
+// How a point sits on the map.
+enum class Verdict { none, ok, surge, choke, overspeed, offmap };
+const char *verdictname(Verdict v); // "ok", "surge", "choke", "overspeed", "off-map" or ""
+
+// A point on the map, every figure as computed (rounded only when written); each has is false
+// where the map says nothing there.
 struct Figures {
-    std::string mapflow, surge_margin, choke_margin, speed, mapeff, island, verdict;
-    bool haseff = false; // mapeff is known; then eff is its value before rounding
-    double eff = 0;
+    bool placed = false; // the point had a flow and ratio to place (all below is empty if not)
+    double mapflow = 0;  // on the map's axis
+    bool hassurge = false, haschoke = false, hasspeed = false, haseff = false;
+    double surge_margin = 0, choke_margin = 0; // percent of the flow
+    double speed = 0;                          // shaft rpm
+    double eff = 0;                            // percent
+    // The islands it lies between: both (lo-hi), the highest only (>=lo), below the lowest
+    // (<hi), or none (a map without islands).
+    bool haslo = false, hashi = false;
+    double lo = 0, hi = 0;
+    Verdict verdict = Verdict::none;
 };
 
-// The figures of a point from its corrflow and compratio cells.
-Figures place(const Map &m, const Axis &a, const std::string &corrflow,
-              const std::string &compratio);
+// The figures of a point from the calculator's corrected flow (lb/min at 545 R and 13.949
+// psia) and compression ratio; nothing is placed where either is no finite number.
+Figures place(const Map &m, const Axis &a, double corrflow, double compratio);
 
 // The same from a point already on the map's axis: its flow w and pressure ratio pr.
 Figures place(const Map &m, double w, double pr);
+
+// The figures as the output's cells write them: mapflow to 3 decimals, the margins and the
+// efficiency to 1, the speed whole; empty where unknown.
+struct Written {
+    std::string mapflow, surge_margin, choke_margin, speed, mapeff, island, verdict;
+};
+Written cells(const Figures &f);
+
+// The island cell: "66-72", ">=76", "<60" or "".
+std::string island(const Figures &f);
 
 } // namespace map
 

@@ -5,14 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "format.h"
 #include "pointeff.h"
-#include "table.h"
 #include "text.h"
 
 namespace map {
 
 using namespace text;
-using table::fixed;
 
 namespace {
 
@@ -64,13 +63,11 @@ double distance(const std::vector<Pt> &poly, double x, double y, double sx, doub
 
 } // namespace
 
-Figures place(const Map &m, const Axis &a, const std::string &corrflow,
-              const std::string &compratio)
+Figures place(const Map &m, const Axis &a, double corrflow, double compratio)
 {
-    double c, pr;
-    if (!plain(corrflow, c) || !plain(compratio, pr))
+    if (!std::isfinite(corrflow) || !std::isfinite(compratio))
         return Figures();
-    return place(m, flow(c, a), pr);
+    return place(m, flow(corrflow, a), compratio);
 }
 
 namespace {
@@ -101,10 +98,13 @@ Speeds speed(const Map &m, double w, double pr, Figures &f)
         if (r > pr && r < above)
             above = r, nabove = m.speeds[i].value;
     }
-    if (exact)
-        f.speed = fixed(nexact, 0);
-    else if (below > -HUGE_VAL && above < HUGE_VAL)
-        f.speed = fixed(nbelow + (nabove - nbelow) * (pr - below) / (above - below), 0);
+    if (exact) {
+        f.hasspeed = true;
+        f.speed = nexact;
+    } else if (below > -HUGE_VAL && above < HUGE_VAL) {
+        f.hasspeed = true;
+        f.speed = nbelow + (nabove - nbelow) * (pr - below) / (above - below);
+    }
     return s;
 }
 
@@ -126,10 +126,8 @@ void level(const Map &m, double v, double w, double pr, bool &in, double &d)
 // that one and of the next above.
 void efficiency(const Map &m, double w, double pr, Figures &f)
 {
-    if (m.pointeffs && pointeff(m, w, pr, f.eff)) { // an efficiency at each point
+    if (m.pointeffs && pointeff(m, w, pr, f.eff)) // an efficiency at each point
         f.haseff = true;
-        f.mapeff = fixed(f.eff, 1);
-    }
     if (m.islands.empty())
         return;
     std::vector<double> levels;
@@ -146,22 +144,24 @@ void efficiency(const Map &m, double w, double pr, Figures &f)
             k = i, dk = d;
     }
     if (k < 0) {
-        f.island = "<" + shortest(levels.front());
+        f.hashi = true;
+        f.hi = levels.front();
         return;
     }
     f.haseff = true;
+    f.haslo = true;
+    f.lo = levels[k];
     if (static_cast<size_t>(k) + 1 == levels.size()) {
         f.eff = levels[k];
-        f.island = ">=" + shortest(levels[k]);
     } else {
         bool in;
         double dnext;
         level(m, levels[k + 1], w, pr, in, dnext);
         const double lo = levels[k], hi = levels[k + 1];
         f.eff = dk + dnext > 0 ? lo + (hi - lo) * dk / (dk + dnext) : lo;
-        f.island = shortest(lo) + "-" + shortest(hi);
+        f.hashi = true;
+        f.hi = hi;
     }
-    f.mapeff = fixed(f.eff, 1);
 }
 
 } // namespace
@@ -169,33 +169,89 @@ void efficiency(const Map &m, double w, double pr, Figures &f)
 Figures place(const Map &m, double w, double pr)
 {
     Figures f;
-    f.mapflow = fixed(w, 3);
+    f.placed = true;
+    f.mapflow = w;
 
     double ws = 0, wc = 0;
     const bool surgeknown = along(m.surge.pts, pr, true, ws);
-    if (surgeknown && w != 0)
-        f.surge_margin = fixed((w - ws) / w * 100, 1);
+    if (surgeknown && w != 0) {
+        f.hassurge = true;
+        f.surge_margin = (w - ws) / w * 100;
+    }
     const bool chokeknown = along(m.choke.pts, pr, true, wc);
-    if (chokeknown && wc != 0)
-        f.choke_margin = fixed((wc - w) / wc * 100, 1);
+    if (chokeknown && wc != 0) {
+        f.haschoke = true;
+        f.choke_margin = (wc - w) / wc * 100;
+    }
     const Speeds s = speed(m, w, pr, f);
     efficiency(m, w, pr, f);
 
     if (surgeknown && w < ws)
-        f.verdict = "surge";
+        f.verdict = Verdict::surge;
     else if (chokeknown && w > wc)
-        f.verdict = "choke";
+        f.verdict = Verdict::choke;
     else if (s.topreaches && pr > s.top)
-        f.verdict = "overspeed";
+        f.verdict = Verdict::overspeed;
     else if (!chokeknown && pastreach(m, w, pr, wc)) { // beyond every speed line's reach
-        f.verdict = "choke";
-        if (wc != 0)
-            f.choke_margin = fixed((wc - w) / wc * 100, 1);
+        f.verdict = Verdict::choke;
+        if (wc != 0) {
+            f.haschoke = true;
+            f.choke_margin = (wc - w) / wc * 100;
+        }
     } else if (!surgeknown || (!m.speeds.empty() && !s.reached))
-        f.verdict = "off-map";
+        f.verdict = Verdict::offmap;
     else
-        f.verdict = "ok";
+        f.verdict = Verdict::ok;
     return f;
+}
+
+const char *verdictname(Verdict v)
+{
+    switch (v) {
+    case Verdict::ok:
+        return "ok";
+    case Verdict::surge:
+        return "surge";
+    case Verdict::choke:
+        return "choke";
+    case Verdict::overspeed:
+        return "overspeed";
+    case Verdict::offmap:
+        return "off-map";
+    case Verdict::none:
+        break;
+    }
+    return "";
+}
+
+std::string island(const Figures &f)
+{
+    if (f.haslo && f.hashi)
+        return shortest(f.lo) + "-" + shortest(f.hi);
+    if (f.haslo)
+        return ">=" + shortest(f.lo);
+    if (f.hashi)
+        return "<" + shortest(f.hi);
+    return "";
+}
+
+Written cells(const Figures &f)
+{
+    Written c;
+    if (!f.placed)
+        return c;
+    c.mapflow = format::figure(f.mapflow, 3);
+    if (f.hassurge)
+        c.surge_margin = format::figure(f.surge_margin, 1);
+    if (f.haschoke)
+        c.choke_margin = format::figure(f.choke_margin, 1);
+    if (f.hasspeed)
+        c.speed = format::figure(f.speed, 0);
+    if (f.haseff)
+        c.mapeff = format::figure(f.eff, 1);
+    c.island = island(f);
+    c.verdict = verdictname(f.verdict);
+    return c;
 }
 
 } // namespace map

@@ -12,12 +12,6 @@ namespace {
 
 const char *const kNames[kVerdicts] = {"ok", "surge", "choke", "overspeed", "off-map"};
 
-// A figure of the placement: false where it is empty (the map says nothing there).
-bool figure(const std::string &text, double &v)
-{
-    return !text.empty() && table::number(text, '.', v);
-}
-
 // A figure as the table shows it, to a tenth: the rank compares these, so that two candidates
 // the table shows equal are equal.
 double shown(double v) { return std::strtod(table::fixed(v, 1).c_str(), nullptr); }
@@ -95,16 +89,34 @@ Placed placed(const map::Figures &f, double rpm)
 {
     Placed p;
     p.rpm = rpm;
-    for (int k = 0; k < kVerdicts; ++k)
-        if (f.verdict == kNames[k])
-            p.verdict = static_cast<Verdict>(k);
-    p.hassurge = figure(f.surge_margin, p.surge);
-    p.haschoke = figure(f.choke_margin, p.choke);
-    p.hasspeed = figure(f.speed, p.speed);
+    switch (f.verdict) {
+    case map::Verdict::ok:
+        p.verdict = Verdict::ok;
+        break;
+    case map::Verdict::surge:
+        p.verdict = Verdict::surge;
+        break;
+    case map::Verdict::choke:
+        p.verdict = Verdict::choke;
+        break;
+    case map::Verdict::overspeed:
+        p.verdict = Verdict::overspeed;
+        break;
+    case map::Verdict::offmap:
+    case map::Verdict::none:
+        p.verdict = Verdict::offmap;
+        break;
+    }
+    p.hassurge = f.hassurge;
+    p.surge = f.surge_margin;
+    p.haschoke = f.haschoke;
+    p.choke = f.choke_margin;
+    p.hasspeed = f.hasspeed;
+    p.speed = f.speed;
     p.haseff = f.haseff;
     p.eff = f.eff;
-    if (!f.haseff && !f.island.empty() && f.island[0] == '<')
-        p.below = f.island;
+    if (!f.haseff && f.hashi && !f.haslo)
+        p.below = map::island(f);
     return p;
 }
 

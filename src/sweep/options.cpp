@@ -19,6 +19,13 @@ bool positive(const std::string &s, double above, double &v)
     return table::number(s, '.', v) && std::isfinite(v) && v > above;
 }
 
+// --csv's value: the output's separator.
+std::string csvform(const std::string &v, char &separator)
+{
+    separator = v == "comma" ? ',' : v == "semicolon" ? ';' : '\0';
+    return separator != 0 ? "" : "--csv takes comma or semicolon";
+}
+
 // A number above 0 into v, or what the option takes (a setter's answer).
 std::string above(const std::string &s, double &v, const char *why)
 {
@@ -66,6 +73,10 @@ std::vector<cli::Option> options(Settings &s)
          [&s](const std::string &v) {
              return positive(v, 1, s.chart.ratiomax) ? "" : "--ratio-max takes a number above 1";
          }},
+        {"--csv", "FORM",
+         "the output as comma or semicolon (with decimal commas): the table's "
+         "own without it",
+         [&s](const std::string &v) { return csvform(v, s.csv); }},
         {"--map", "FILE", "a digitised compressor map (repeatable: the files make one map)",
          [&s](const std::string &v) {
              s.maps.push_back(v);
@@ -103,6 +114,19 @@ std::vector<cli::Option> options(Settings &s)
              s.mapoptions.emplace_back("--eff-from-map");
              return "";
          }},
+        {"--wheel", "MM", "the compressor wheel's diameter: a map's tip speeds into rpm",
+         [&s](const std::string &v) {
+             s.mapoptions.emplace_back("--wheel");
+             return positive(v, 0, s.wheel)
+                        ? ""
+                        : "--wheel takes the wheel's diameter in mm, a number above 0";
+         }},
+        {"--save-map", "FILE", "write the map as read to FILE, in the long form",
+         [&s](const std::string &v) {
+             s.savemap = v;
+             s.mapoptions.emplace_back("--save-map");
+             return v.empty() ? "--save-map takes a file name" : "";
+         }},
         {"--candidate", "FILE",
          "a candidate compressor's map for --compare (repeatable; the map options before it "
          "give its axis)",
@@ -121,19 +145,6 @@ std::vector<cli::Option> options(Settings &s)
         {"--bsfc", "N", "its brake-specific fuel consumption, lb/hp/h (above 0)",
          [&s](const std::string &v) {
              return above(v, s.bsfc, "--bsfc takes a number above 0 (lb/hp/h)");
-         }},
-        {"--wheel", "MM", "the compressor wheel's diameter: a map's tip speeds into rpm",
-         [&s](const std::string &v) {
-             s.mapoptions.emplace_back("--wheel");
-             return positive(v, 0, s.wheel)
-                        ? ""
-                        : "--wheel takes the wheel's diameter in mm, a number above 0";
-         }},
-        {"--save-map", "FILE", "write the map as read to FILE, in the long form",
-         [&s](const std::string &v) {
-             s.savemap = v;
-             s.mapoptions.emplace_back("--save-map");
-             return v.empty() ? "--save-map takes a file name" : "";
          }},
         {"--underlay", "IMAGE", "a scan of the map (PNG or JPEG) under the chart",
          [&s](const std::string &v) {
@@ -196,9 +207,10 @@ const cli::Program &program()
         "value of the row before. Metric: tempin_c tempman_c sucvac_kpa presout_kpa\n"
         "presman_kpa presout_bar presman_bar litres. The site (at most one): baro (in Hg)\n"
         "baro_kpa altitude (ft) altitude_m. The intercooler: icdrop or icdrop_kpa in\n"
-        "place of presman, iceff (percent) in place of tempman. A power target: hp or kw\n"
-        "in place of presman and presout, with afr and bsfc or bsfc_gkwh (g/kWh), as\n"
-        "columns or --afr and --bsfc: the manifold pressure is solved.\n"
+        "place of presman, iceff (percent) in place of tempman. massflow (lb/min) fixes\n"
+        "the mass flow: voleff is solved for it. A power target: hp or kw in place of\n"
+        "presman and presout, with afr and bsfc or bsfc_gkwh (g/kWh), as columns or --afr\n"
+        "and --bsfc: the manifold pressure is solved.\n"
         "Exit status: 0 done, 1 a bad table, 2 a file, 64 a bad option.\n",
         kTables,
         "table",
@@ -219,14 +231,14 @@ std::string together(const Settings &s)
         return "--candidate needs --compare";
     if (s.compare && !s.maps.empty())
         return "--compare takes its maps as --candidate, not --map";
+    if (std::count(s.inputs.begin(), s.inputs.end(), "-") > 1)
+        return "standard input is one table: - given twice";
     if (!s.underlay.empty() && !s.boxed)
         return "--underlay needs --underlay-box X0,X1,Y0,Y1";
     if (s.underlay.empty() && s.boxed)
         return "--underlay-box needs --underlay";
     if (!s.underlay.empty() && !s.drawing)
         return "--underlay needs --svg (it lies under the chart)";
-    if (std::count(s.inputs.begin(), s.inputs.end(), "-") > 1)
-        return "standard input is one table: - given twice";
     if (s.svgrpm == "-" && (s.output.empty() || s.svg == "-"))
         return "--svg-rpm - needs --output FILE and --svg to a file (one takes standard output)";
     if (s.svg == "-" && s.output.empty())

@@ -20,6 +20,7 @@ struct Settings {
     std::string input;  // "" or "-": standard input
     std::string output; // the CSV's file; "": standard output
     bool power = false;
+    char csv = 0; // --csv: the output's separator, ',' or ';' (decimal commas); 0: the table's
     chart::Options chart;
     // The compressor map, and where its options were given (for "needs --map").
     std::vector<std::string> maps;
@@ -55,9 +56,6 @@ struct Settings {
 // The command line read into s. An error is status 64; with --help or --version the result's
 // answer is to be printed and nothing more done. Nothing is printed here.
 cli::Result parse(int argc, char **argv, Settings &s);
-
-// One line on standard error, and out with status.
-[[noreturn]] void die(int status, const std::string &why);
 
 extern const char *const kMe;
 

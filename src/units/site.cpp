@@ -2,10 +2,13 @@
 // intercooler's drop and effectiveness.
 #include "site.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "turbocalc.h"
 
 namespace site {
 
@@ -56,15 +59,25 @@ const Column kColumns[] = {
     {"icdrop", kDrop, kSame},
     {"icdrop_kpa", kDrop, kKpa},
     {"iceff", kEff, kSame},
+    {"massflow", kMassflow, kSame},
 };
 constexpr int kColumnCount = sizeof kColumns / sizeof kColumns[0];
 
 // What each quantity is, for the message that names two columns giving it.
 const char *const kWhat[kQuantities] = {
-    "the ambient temperature",   "the suction's vacuum",       "the discharge pressure",
-    "the manifold pressure",     "the engine speed",           "the displacement",
-    "the volumetric efficiency", "the compression efficiency", "the manifold temperature",
-    "the site's air pressure",   "the intercooler's drop",     "the intercooler's effectiveness",
+    "the ambient temperature",
+    "the suction's vacuum",
+    "the discharge pressure",
+    "the manifold pressure",
+    "the engine speed",
+    "the displacement",
+    "the volumetric efficiency",
+    "the compression efficiency",
+    "the manifold temperature",
+    "the site's air pressure",
+    "the intercooler's drop",
+    "the intercooler's effectiveness",
+    "the mass flow",
 };
 
 double convert(Unit u, double v)
@@ -73,7 +86,7 @@ double convert(Unit u, double v)
     case kSame:
         return v;
     case kCelsius:
-        return v * 9 / 5 + 32;
+        return v * 9 / 5 + 32; // deg F: both scales' zero points are exact
     case kKpaVac:
         return v * kInHgPerKpa;
     case kKpa:
@@ -125,18 +138,32 @@ std::string trim(const std::string &s)
 
 bool samefloat(float a, float b) { return a == b && std::signbit(a) == std::signbit(b); }
 
-// The reply for a value: the cell's own text when the calculator reads the same float from
-// it, else the digits of the value's nearest float.
-std::string reply(const std::string *own, double v)
+// Whether a column of quantity c gives the calculator's input q: its own, or a drop in place of
+// the manifold pressure, a mass flow in place of the volumetric efficiency.
+bool gives(int c, int q)
 {
-    if (own != nullptr && samefloat(strtof(own->c_str(), nullptr), static_cast<float>(v)))
-        return *own;
-    return digits(v);
+    return c == q || (q == kPresman && c == kDrop) || (q == kVoleff && c == kMassflow);
 }
+
+// The quantities the calculator holds as floats, and so a cell beyond a float cannot give.
+bool floating(int q) { return q <= kCompreff || q == kTempman || q == kMassflow; }
 
 } // namespace
 
-double standard(double feet) { return 14.696 * std::pow(1 - 6.8754e-6 * feet, 5.2559); }
+// The standard atmosphere's sea level is 29.921 inHg, the calculator's 14.696 psi.
+double standard(double feet) { return calc::kVacuumPsi * std::pow(1 - 6.8754e-6 * feet, 5.2559); }
+
+float held(double v)
+{
+    // What strtof reads from digits(v): v's nearest float, an infinity beyond the float range
+    // (digits writes 1e39 there).
+    const float f = tofloat(v);
+    if (f == FLT_MAX && v > static_cast<double>(FLT_MAX))
+        return HUGE_VALF;
+    if (f == -FLT_MAX && v < -static_cast<double>(FLT_MAX))
+        return -HUGE_VALF;
+    return f;
+}
 
 double inlet(double baro, double sucvac) { return baro - sucvac * kPsiPerInHg; }
 
@@ -151,7 +178,7 @@ Gauges frame(double baro, const Gauges &local)
 
 std::string digits(double v)
 {
-    const float f = static_cast<float>(v);
+    const float f = held(v);
     if (!std::isfinite(f))
         return f > 0 ? "1e39" : "-1e39"; // read back as the calculator reads an overflow
     const double exact = static_cast<double>(f);
@@ -168,21 +195,13 @@ std::string digits(double v)
 // With the pressures solved from a power target, no column gives them.
 bool Layout::unsolved(std::string &why) const
 {
-    for (const Quantity q : {kPresout, kPresman})
+    for (const Quantity q : {kPresout, kPresman, kMassflow})
         if (solved_ && has(q)) {
             why = "column " + names_[static_cast<size_t>(cell_[q])] +
                   " with a power target, which gives the pressures";
             return false;
         }
     return true;
-}
-
-// Whether the header still lacks a column for one of the calculator's inputs.
-bool Layout::needed(Quantity q) const
-{
-    if (has(q) || (q == kPresman && has(kDrop)))
-        return false;
-    return !(solved_ && (q == kPresout || q == kPresman));
 }
 
 bool Layout::read(const std::vector<std::string> &header, std::string &why, bool solved)
@@ -229,12 +248,15 @@ bool Layout::read(const std::vector<std::string> &header, std::string &why, bool
         both(kTempman, kEff, "the manifold temperature"))
         return false;
     for (int q = kTempin; q <= kCompreff; ++q) {
-        if (!needed(static_cast<Quantity>(q)))
+        bool given = false;
+        for (int c = 0; c < kQuantities; ++c)
+            given = given || (has(static_cast<Quantity>(c)) && gives(c, q));
+        if (given || (solved && (q == kPresout || q == kPresman)))
             continue;
         std::string names;
         std::vector<const char *> all;
         for (const Column &c : kColumns)
-            if (c.quantity == q || (q == kPresman && c.quantity == kDrop))
+            if (gives(c.quantity, q))
                 all.push_back(c.name);
         for (size_t j = 0; j < all.size(); ++j)
             names += std::string(j == 0 ? "" : j + 1 == all.size() ? " or " : ", ") + all[j];
@@ -244,49 +266,73 @@ bool Layout::read(const std::vector<std::string> &header, std::string &why, bool
     return true;
 }
 
-bool cooled(const Row &row, const std::string &tempout, std::string &reply)
+const char *Layout::name(Quantity q) const
 {
-    double t = 0;
-    if (!table::number(tempout, '.', t) || !std::isfinite(t))
+    const Quantity by = q == kPresman && has(kDrop) ? kDrop : q;
+    if (has(by))
+        return kColumns[column_[static_cast<size_t>(cell_[by])]].name;
+    for (const Column &c : kColumns) // none (voleff beside a mass flow): the calculator's own
+        if (c.quantity == q)
+            return c.name;
+    return "";
+}
+
+std::string Row::where() const
+{
+    return "row " + std::to_string(number) + " (line " + std::to_string(line) + ")";
+}
+
+bool cooled(const Row &row, float tempout, float &tempman)
+{
+    if (!std::isfinite(tempout))
         return false;
-    reply = digits(t - row.iceff / 100 * (t - row.tempin));
+    const double t = widen(tempout), tin = widen(row.value[kTempin]);
+    tempman = held(t - row.iceff / 100 * (t - tin));
     return true;
+}
+
+std::string Rows::where(long line) const
+{
+    return "row " + std::to_string(rows_) + " (line " + std::to_string(line) + ")";
 }
 
 // The row's cells checked and settled: an empty cell keeps the row before's, but for the
 // intercooler outlet temperature, which belongs to its own row.
-bool Rows::settle(const table::Record &r, const std::string &where, std::string &tempman,
-                  std::string &why)
+bool Rows::settle(const table::Record &r, std::string &tempman, std::string &why)
 {
     const size_t n = layout_->cells();
     if (r.cells.size() > n) {
-        why = where + ": " + std::to_string(r.cells.size()) + " cells, the header has " +
+        why = where(r.line) + ": " + std::to_string(r.cells.size()) + " cells, the header has " +
               std::to_string(n);
         return false;
     }
     now_.resize(n);
+    nowv_.resize(n);
     for (size_t c = 0; c < n; ++c) {
-        const std::string at = where + ", column " + layout_->names_[c] + ": ";
+        // The message's start is made only for a message.
+        auto at = [&] { return where(r.line) + ", column " + layout_->names_[c] + ": "; };
         if (r.open && c + 1 == r.cells.size()) {
-            why = at + "a quoted cell is not closed before the end of the table";
+            why = at() + "a quoted cell is not closed before the end of the table";
             return false;
         }
         if (r.toolong == static_cast<int>(c)) {
-            why = at + "a cell of " + std::to_string(table::kLongest) + " characters or more";
+            why = at() + "a cell of " + std::to_string(table::kLongest) + " characters or more";
             return false;
         }
         const std::string x = c < r.cells.size() ? trim(r.cells[c]) : "";
         double v = 0;
         if (!x.empty() && !table::number(x, decimal_, v)) {
-            why = at + "\"" + shown(x) + "\" is no number";
+            why = at() + "\"" + shown(x) + "\" is no number";
             return false;
         }
         if (kColumns[layout_->column_[c]].quantity == kTempman) {
             tempman = x;
+            tempmanv_ = v;
         } else if (!x.empty()) {
             now_[c] = x;
+            nowv_[c] = v;
         } else if (rows_ == 1) {
-            why = at + "empty in the first row";
+            why = at() + "empty in the first row";
             return false;
         }
     }
@@ -294,8 +340,7 @@ bool Rows::settle(const table::Record &r, const std::string &where, std::string 
 }
 
 // Each quantity in the calculator's unit, and the cell's own text when it is in that unit.
-bool Rows::values(const std::string &where, const std::string &tempman, Values &v,
-                  std::string &why) const
+bool Rows::values(const std::string &tempman, Values &v, std::string &why) const
 {
     for (int q = 0; q < kQuantities; ++q) {
         const int c = layout_->cell_[q];
@@ -308,21 +353,25 @@ bool Rows::values(const std::string &where, const std::string &tempman, Values &
             continue;
         v.own[q] = table::reply(text, decimal_);
         v.same[q] = col.unit == kSame;
-        const double x = strtod(v.own[q].c_str(), nullptr);
-        const std::string at = where + ", column " + layout_->names_[cell] + ": ";
+        const double x = q == kTempman ? tempmanv_ : nowv_[cell];
+        auto at = [&] { return where(line_) + ", column " + layout_->names_[cell] + ": "; };
         const double feet = col.unit == kMetres ? x * kFeetPerMetre : x;
         if ((col.unit == kFeet || col.unit == kMetres) && !(feet >= kLowest && feet <= kHighest)) {
-            why = at + text + " is outside the standard atmosphere (" +
+            why = at() + text + " is outside the standard atmosphere (" +
                   (col.unit == kFeet ? "-16500 to 36000 ft" : "-5029.2 to 10972.8 m") + ")";
             return false;
         }
         v.value[q] = convert(col.unit, x);
+        if (floating(q) && !std::isfinite(held(v.value[q]))) {
+            why = at() + text + " is beyond what the calculator holds";
+            return false;
+        }
         if (q == kSite && !(v.value[q] > 0)) {
-            why = at + text + " is no air pressure (it must be above 0)";
+            why = at() + text + " is no air pressure (it must be above 0)";
             return false;
         }
         if (q == kEff && !(x >= 0 && x <= 100)) {
-            why = at + text + " is not between 0 and 100";
+            why = at() + text + " is not between 0 and 100";
             return false;
         }
     }
@@ -332,11 +381,10 @@ bool Rows::values(const std::string &where, const std::string &tempman, Values &
 bool Rows::next(const table::Record &r, Row &row, std::string &why)
 {
     ++rows_;
-    const std::string where =
-        "row " + std::to_string(rows_) + " (line " + std::to_string(r.line) + ")";
+    line_ = r.line;
     std::string tempman;
     Values v;
-    if (!settle(r, where, tempman, why) || !values(where, tempman, v, why))
+    if (!settle(r, tempman, why) || !values(tempman, v, why))
         return false;
     const bool site = layout_->has(kSite), drop = layout_->has(kDrop);
     const double baro = site ? v.value[kSite] : kAmbient;
@@ -347,7 +395,8 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
         char buf[64];
         snprintf(buf, sizeof buf, "%.3f", p1);
         const char *shownp1 = strcmp(buf, "-0.000") == 0 ? buf + 1 : buf;
-        why = where + ": the inlet's absolute pressure is " + shownp1 + " psia, not above 0";
+        why =
+            where(r.line) + ": the inlet's absolute pressure is " + shownp1 + " psia, not above 0";
         return false;
     }
     if (site) {
@@ -356,25 +405,37 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
         v.value[kPresout] = g.presout;
         v.value[kPresman] = g.presman;
     }
+    const bool mass = layout_->has(kMassflow);
     row.drop = drop && layout_->solved_ ? v.value[kDrop] : 0;
     for (int q = kTempin; q <= kCompreff; ++q) {
+        const size_t k = static_cast<size_t>(q);
         if (layout_->solved_ && (q == kPresout || q == kPresman)) {
-            row.point.line[static_cast<size_t>(q)].clear(); // the target's to give
+            // The target's to give; a drop in place of the manifold pressure shows as given.
+            row.text[k] = q == kPresman && drop ? v.own[kDrop] : std::string();
+            row.value[k] = 0;
             continue;
         }
         const bool moved = site && (q == kSucvac || q == kPresout || q == kPresman);
-        std::string &to = row.point.line[static_cast<size_t>(q)];
-        if (v.same[q] && !moved)
-            to = v.own[q];
+        // The cell as the table gave it, in its own unit (a drop in place of the manifold
+        // pressure); the float the calculator reads from the reply it would be given: the
+        // cell's own in its unit, else the digits of the value's nearest float.
+        row.text[k] = q == kPresman && drop ? v.own[kDrop] : v.own[q];
+        if (q == kVoleff && !layout_->has(kVoleff))
+            row.value[k] = 100; // a first guess: the mass flow gives it
+        else if (v.same[q] && !moved)
+            row.value[k] = strtof(v.own[q].c_str(), nullptr);
         else
-            to = reply(v.same[q] ? &v.own[q] : nullptr, v.value[q]);
+            row.value[k] = held(v.value[q]);
     }
-    row.point.cooled.clear();
-    if (!tempman.empty())
-        row.point.cooled = reply(v.same[kTempman] ? &v.own[kTempman] : nullptr, v.value[kTempman]);
+    row.cooled = !tempman.empty();
+    row.tempman = 0;
+    if (row.cooled)
+        row.tempman =
+            v.same[kTempman] ? strtof(v.own[kTempman].c_str(), nullptr) : held(v.value[kTempman]);
+    row.hasmass = mass;
+    row.massflow = mass ? held(v.value[kMassflow]) : 0;
     row.baro = baro;
     row.iceff = layout_->has(kEff) ? v.value[kEff] : -1;
-    row.tempin = static_cast<double>(strtof(row.point.line[kTempin].c_str(), nullptr));
     row.number = rows_;
     row.line = r.line;
     return true;

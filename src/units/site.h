@@ -3,16 +3,17 @@
 #ifndef SWEEP_SITE_H
 #define SWEEP_SITE_H
 
+#include <array>
 #include <string>
 #include <vector>
 
-#include "session.h"
+#include "constants.h"
 #include "table.h"
 
 namespace site {
 
-constexpr double kAmbient = 14.7;               // psia: the calculator's air pressure
-constexpr double kPsiPerInHg = 14.696 / 29.921; // the calculator's own, for its vacuum gauge
+constexpr double kAmbient = calc::kAtmosphere; // psia: the calculator's air pressure
+constexpr double kPsiPerInHg = calc::kVacuumPsi / calc::kVacuumInHg; // its vacuum gauge's
 constexpr double kPsiPerKpa = 0.145038;
 constexpr double kPsiPerBar = 14.5038;
 constexpr double kInHgPerKpa = 0.29530;
@@ -39,7 +40,8 @@ Gauges frame(double baro, const Gauges &local);
 std::string digits(double v);
 
 // What a column gives: one of the calculator's eight inputs, the intercooler outlet
-// temperature, the site's air pressure, the intercooler's drop or its effectiveness.
+// temperature, the site's air pressure, the intercooler's drop or its effectiveness, or the
+// engine's mass flow (which then fixes the volumetric efficiency).
 enum Quantity {
     kTempin,
     kSucvac,
@@ -53,6 +55,7 @@ enum Quantity {
     kSite,
     kDrop,
     kEff,
+    kMassflow,
     kQuantities
 };
 
@@ -66,11 +69,13 @@ class Layout {
     bool solved() const { return solved_; }
     bool has(Quantity q) const { return cell_[q] >= 0; }
     size_t cells() const { return names_.size(); }
+    // The name of the column that gives one of the calculator's eight inputs, in lower case
+    // (tempin_c, icdrop_kpa, ...): the output writes the input under it.
+    const char *name(Quantity q) const;
 
   private:
     friend class Rows;
     bool unsolved(std::string &why) const;
-    bool needed(Quantity q) const;
     std::vector<std::string> names_; // as written
     std::vector<int> column_;        // of each cell, its entry in the column list
     int cell_[kQuantities] = {};     // of each quantity, its cell or -1
@@ -79,18 +84,31 @@ class Layout {
 
 // A row settled (an empty cell keeps the row before's) and in the calculator's frame.
 struct Row {
-    session::Point point; // the replies; with an effectiveness, cooled is left to it
+    // Lines 1 to 8 (tempin, sucvac, presout, presman, rpm, cid, voleff, compreff): each one's
+    // cell as the table gave it (its unit, its gauge; the drop's for presman with one; empty
+    // for voleff with a mass flow and no voleff column) and the float the calculator holds.
+    std::array<std::string, 8> text; // the cells as the table gave them (its units, a point)
+    std::array<float, 8> value{};
+    bool cooled = false;  // a manifold temperature is given (with an effectiveness: to come)
+    float tempman = 0;    // the intercooler outlet temperature, when given
+    bool hasmass = false; // the mass flow is given: voleff is only its first guess
+    float massflow = 0;   // lb/min
     double baro = kAmbient;
     double iceff = -1; // percent, or -1 when the table has none
-    double tempin = 0; // as the calculator holds it, for the effectiveness
-    double drop = 0;   // psi, with the manifold pressure solved (its lines 3 and 4 left empty)
+    double drop = 0;   // psi, with the pressures solved (their text and value left to them)
     long number = 0;   // counting data rows from 1
     long line = 0;
+    // "row N (line M)", for a message.
+    std::string where() const;
 };
 
-// The manifold temperature an effectiveness gives, from the report's outlet temperature;
-// false when that is no number.
-bool cooled(const Row &row, const std::string &tempout, std::string &reply);
+// The manifold temperature an effectiveness gives from the calculator's outlet temperature,
+// as the calculator would hold it typed in; false when the outlet temperature is no finite
+// number.
+bool cooled(const Row &row, float tempout, float &tempman);
+
+// The float the calculator holds for a value: what it reads from digits(v).
+float held(double v);
 
 class Rows {
   public:
@@ -104,14 +122,16 @@ class Rows {
         std::string own[kQuantities];
         bool same[kQuantities] = {};
     };
-    bool settle(const table::Record &r, const std::string &where, std::string &tempman,
-                std::string &why);
-    bool values(const std::string &where, const std::string &tempman, Values &v,
-                std::string &why) const;
+    bool settle(const table::Record &r, std::string &tempman, std::string &why);
+    bool values(const std::string &tempman, Values &v, std::string &why) const;
+    std::string where(long line) const;
     const Layout *layout_;
     char decimal_;
     long rows_ = 0;
+    long line_ = 0;                // of the record being read
     std::vector<std::string> now_; // each cell's settled text ("" when never given)
+    std::vector<double> nowv_;     // and its value
+    double tempmanv_ = 0;          // the row's own manifold temperature's value
 };
 
 } // namespace site

@@ -1,0 +1,236 @@
+// Every output cell is made here, from the figures as computed: a figure of the calculator's
+// report in the report's own format (so the same bytes it prints), a derived one rounded only
+// now.
+#include "columns.h"
+
+#include <cmath>
+
+#include "format.h"
+#include "turbocalc.h"
+
+namespace sweep {
+
+namespace {
+
+enum Kind {
+    // 0 to 7: the inputs, in the calculator's order
+    kIntercooled = 8,
+    kPresin,
+    kCompratio,
+    kTempout,
+    kTempman,
+    kDensityin,
+    kDensityout,
+    kDensityman,
+    kFlowin,
+    kFlowout,
+    kFlowman,
+    kMassflow,
+    kCorrflow,
+    kBaro,
+    kComphp,
+    kCompkw,
+    kMapflow,
+    kSurge,
+    kChoke,
+    kSpeed,
+    kMapeff,
+    kIsland,
+    kVerdict,
+    kEffsource,
+    kKinds
+};
+
+const char *const kNames[kKinds] = {
+    "tempin",  "sucvac",       "presout",      "presman",    "rpm",       "cid",
+    "voleff",  "compreff",     "intercooled",  "presin",     "compratio", "tempout",
+    "tempman", "densityin",    "densityout",   "densityman", "flowin",    "flowout",
+    "flowman", "massflow",     "corrflow",     "baro",       "comphp",    "compkw",
+    "mapflow", "surge_margin", "choke_margin", "speed",      "mapeff",    "island",
+    "verdict", "effsource",
+};
+
+// The compressor's power in hp: cp of air 0.24 BTU/lb deg F, 42.407 BTU/min to the hp; NaN
+// when no number.
+double horsepower(const Worked &w)
+{
+    return 0.0056595 * widen(w.r.massflow) * (widen(w.r.tempout) - widen(w.in[site::kTempin]));
+}
+
+} // namespace
+
+Columns::Columns(const site::Layout &layout, bool power, bool map, bool efffrommap, char separator,
+                 bool tipspeeds)
+    : layout_(layout), separator_(separator), tipspeeds_(tipspeeds)
+{
+    for (int k = 0; k <= kCorrflow; ++k)
+        kinds_.push_back(k);
+    if (layout.has(site::kSite))
+        kinds_.push_back(kBaro);
+    if (power) {
+        kinds_.push_back(kComphp);
+        kinds_.push_back(kCompkw);
+    }
+    if (map) {
+        for (int k = kMapflow; k <= kVerdict; ++k)
+            kinds_.push_back(k);
+        if (efffrommap)
+            kinds_.push_back(kEffsource);
+    }
+}
+
+std::string Columns::header() const
+{
+    std::string s;
+    for (const int k : kinds_) {
+        if (!s.empty())
+            s += separator_;
+        // An input under the table's own name for it, in its unit.
+        s += k <= site::kCompreff        ? layout_.name(static_cast<site::Quantity>(k))
+             : k == kSpeed && tipspeeds_ ? "speed_ms"
+                                         : kNames[k];
+    }
+    return s;
+}
+
+namespace {
+
+// A derived figure's cell: the site's pressure, the power, the map's columns.
+void derived(std::string &out, int k, const site::Row &row, const Worked &w, Source source)
+{
+    const map::Figures &p = w.placed;
+    switch (k) {
+    case kBaro:
+        format::figure(out, row.baro, 3);
+        break;
+    case kComphp:
+    case kCompkw: {
+        const double hp = horsepower(w);
+        if (std::isfinite(hp))
+            format::figure(out, k == kComphp ? hp : hp * 0.74570, 1);
+        break;
+    }
+    case kMapflow:
+        if (p.placed)
+            format::figure(out, p.mapflow, 3);
+        break;
+    case kSurge:
+        if (p.hassurge)
+            format::figure(out, p.surge_margin, 1);
+        break;
+    case kChoke:
+        if (p.haschoke)
+            format::figure(out, p.choke_margin, 1);
+        break;
+    case kSpeed:
+        if (p.hasspeed)
+            format::figure(out, p.speed, 0);
+        break;
+    case kMapeff:
+        if (p.haseff)
+            format::figure(out, p.eff, 1);
+        break;
+    case kIsland:
+        if (p.placed)
+            out += map::island(p);
+        break;
+    case kVerdict:
+        out += map::verdictname(p.verdict);
+        break;
+    case kEffsource:
+        out += source == Source::map ? "map" : "table";
+        break;
+    default:
+        break;
+    }
+}
+
+// One cell.
+void cell(std::string &out, int k, const site::Row &row, const Worked &w, Source source)
+{
+    const Report &r = w.r;
+    {
+        if (k >= kBaro) {
+            derived(out, k, row, w, source);
+            return;
+        }
+        switch (k) {
+        case site::kVoleff:
+            // A mass flow solves it, and the map may give the efficiency: the float used, in
+            // the digits that read back as it.
+            if (row.hasmass)
+                out += site::digits(widen(w.in[site::kVoleff]));
+            else
+                out += row.text[site::kVoleff];
+            break;
+        case site::kCompreff:
+            if (source == Source::map)
+                out += site::digits(widen(w.in[site::kCompreff]));
+            else
+                out += row.text[site::kCompreff];
+            break;
+        case kIntercooled:
+            out += w.cooled ? 'y' : 'n';
+            break;
+        case kPresin:
+            format::fixed(out, widen(r.presin), 1);
+            break;
+        case kCompratio:
+            format::fixed(out, widen(r.compratio), 2);
+            break;
+        case kTempout:
+            format::fixed(out, widen(r.tempout), 1);
+            break;
+        case kTempman:
+            format::fixed(out, widen(r.tempman), 1);
+            break;
+        case kDensityin:
+            format::fixed(out, widen(r.densityin), 3);
+            break;
+        case kDensityout:
+            format::fixed(out, widen(r.densityout), 3);
+            break;
+        case kDensityman:
+            format::fixed(out, widen(r.densityman), 3);
+            break;
+        case kFlowin:
+            format::fixed(out, r.flowin, 1);
+            break;
+        case kFlowout:
+            format::fixed(out, r.flowout, 1);
+            break;
+        case kFlowman:
+            format::fixed(out, r.flowman, 1);
+            break;
+        case kMassflow:
+            format::fixed(out, widen(r.massflow), 1);
+            break;
+        case kCorrflow:
+            format::fixed(out, widen(r.corrflow), 1);
+            break;
+        default:
+            out += row.text[static_cast<size_t>(k)];
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void Columns::write(std::string &out, const site::Row &row, const Worked &w, Source source) const
+{
+    bool first = true;
+    for (const int k : kinds_) {
+        if (!first)
+            out += separator_;
+        first = false;
+        const size_t from = out.size();
+        cell(out, k, row, w, source);
+        if (separator_ == ';') // a decimal comma in every number of the cell
+            for (size_t i = from; i < out.size(); ++i)
+                if (out[i] == '.')
+                    out[i] = ',';
+    }
+}
+
+} // namespace sweep

@@ -1,0 +1,73 @@
+// One row of a table worked out: the calculator's figures from its own formulas, the manifold
+// temperature an intercooler's effectiveness gives, the volumetric efficiency a mass flow
+// fixes, the point on the map, and the efficiency the map gives it.
+#ifndef SWEEP_ROW_H
+#define SWEEP_ROW_H
+
+#include <string>
+
+#include "map.h"
+#include "site.h"
+
+namespace sweep {
+
+// The figures of the calculator's report for one point, as it holds them: floats, but for the
+// volume flows, which it computes in double and never stores.
+struct Report {
+    float presin = 0, compratio = 0, tempout = 0, tempman = 0;
+    float densityin = 0, densityout = 0, densityman = 0;
+    float massflow = 0, corrflow = 0;
+    double flowin = 0, flowout = 0, flowman = 0;
+};
+
+// The report for lines 1 to 8 (the calculator's inputs, in its order) and the manifold
+// temperature: the intercooler outlet temperature when cooled, else the outlet temperature.
+Report report(const std::array<float, 8> &in, bool cooled, float tempman);
+
+// A row worked out: the inputs as the calculator holds them in the end (voleff solved for a
+// given mass flow, compreff the map's), its report and its place on the map.
+struct Worked {
+    std::array<float, 8> in{};
+    bool cooled = false;
+    float tempman = 0;
+    Report r;
+    map::Figures placed;
+};
+
+// What the map's efficiency came to for a row.
+enum class Source {
+    table,     // the table's efficiency (no --eff-from-map)
+    map,       // the efficiency at which the map's at the point is the same, to 0.01 points
+    offmap,    // none: the point is outside every island; the table's is kept
+    unsettled, // none of the islands' efficiencies is the map's at the point it gives
+};
+
+// What went wrong, for main to tell: the status and the line's message.
+struct Failure {
+    int status = 0;
+    std::string message;
+};
+
+// Works rows out: the calculator's figures, and the map's when there is one.
+class Rowwork {
+  public:
+    // m is null without a map; efffrommap: the efficiency is the map's.
+    Rowwork(const map::Map *m, const map::Axis &axis, bool efffrommap);
+    // Works the row out with the efficiency given (the table's, or the map's when asked);
+    // false with f when the row cannot be (an effectiveness with no outlet temperature).
+    bool work(const site::Row &row, Worked &w, Source &source, Failure &f) const;
+
+  private:
+    // The row at efficiency eff; false when an effectiveness meets no outlet temperature.
+    bool at(const site::Row &row, float eff, Worked &w) const;
+    // The row at the efficiency the map gives it; false where there is none on the islands.
+    bool frommap(const site::Row &row, Worked &w) const;
+    const map::Map *map_;
+    map::Axis axis_;
+    bool efffrommap_;
+    double lowest_ = 0, highest_ = 0; // the islands' efficiencies
+};
+
+} // namespace sweep
+
+#endif
