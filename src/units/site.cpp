@@ -192,6 +192,17 @@ std::string digits(double v)
     return buf;
 }
 
+// Whether a column gives the calculator's input q, or it needs none (a solved pressure).
+bool Layout::given(int q) const
+{
+    if (solved_ && (q == kPresout || q == kPresman))
+        return true;
+    for (int c = 0; c < kQuantities; ++c)
+        if (has(static_cast<Quantity>(c)) && gives(c, q))
+            return true;
+    return false;
+}
+
 // With the pressures solved from a power target, no column gives them.
 bool Layout::unsolved(std::string &why) const
 {
@@ -248,10 +259,7 @@ bool Layout::read(const std::vector<std::string> &header, std::string &why, bool
         both(kTempman, kEff, "the manifold temperature"))
         return false;
     for (int q = kTempin; q <= kCompreff; ++q) {
-        bool given = false;
-        for (int c = 0; c < kQuantities; ++c)
-            given = given || (has(static_cast<Quantity>(c)) && gives(c, q));
-        if (given || (solved && (q == kPresout || q == kPresman)))
+        if (given(q))
             continue;
         std::string names;
         std::vector<const char *> all;

@@ -76,6 +76,7 @@ class Layout {
   private:
     friend class Rows;
     bool unsolved(std::string &why) const;
+    bool given(int q) const;
     std::vector<std::string> names_; // as written
     std::vector<int> column_;        // of each cell, its entry in the column list
     int cell_[kQuantities] = {};     // of each quantity, its cell or -1
