@@ -221,7 +221,7 @@ bool aim(site::Row &row, const plan::Goal &g, const std::string &at, Failure &f)
     row.value[site::kPresman] = st.presman;
     row.value[site::kPresout] = st.presout;
     const double local = site::kAmbient - row.baro; // the site's gauge less the calculator's
-    if (row.text[site::kPresman].empty()) // else a drop stands in its place
+    if (row.text[site::kPresman].empty())           // else a drop stands in its place
         row.text[site::kPresman] = site::digits(widen(st.presman) + local);
     row.text[site::kPresout] = site::digits(widen(st.presout) + local);
     return true;
