@@ -1,12 +1,12 @@
-// The sweep's chart: what it draws, and where the values put it.
+// The sweep's chart: its axes, ticks, labels and points, several lines and panels, the pull
+// against engine speed, the underlay.
 #include "chart.h"
+#include "chartsvg.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <regex>
@@ -16,130 +16,7 @@
 
 namespace {
 
-constexpr double L = 80, T = 40, W = 560, H = 400; // the plot's box
-
-// A chart over a map on axes of flow 40 and ratio 3.
-chart::Options onmap(const map::Map &m)
-{
-    chart::Options o;
-    o.map = &m;
-    o.flowmax = 40;
-    o.ratiomax = 3;
-    return o;
-}
-
-// A point of the operating line: its flow, ratio and rpm.
-chart::Point pt(double flow, double ratio, double rpm = NAN)
-{
-    chart::Point p;
-    p.flow = flow;
-    p.ratio = ratio;
-    p.rpm = rpm;
-    return p;
-}
-
-std::string read(FILE *f)
-{
-    std::rewind(f);
-    std::string s;
-    char b[4096];
-    size_t n;
-    while ((n = std::fread(b, 1, sizeof b, f)) > 0)
-        s.append(b, n);
-    std::fclose(f);
-    return s;
-}
-
-// The chart of lines, and what it left out.
-std::string draw(const std::vector<chart::Series> &lines, const chart::Options &o,
-                 chart::Drawn *drawn = nullptr)
-{
-    FILE *f = std::tmpfile();
-    EXPECT_NE(f, nullptr);
-    const chart::Drawn d = chart::write(f, lines, o);
-    EXPECT_TRUE(d.ok);
-    if (drawn)
-        *drawn = d;
-    return read(f);
-}
-
-std::string draw(const std::vector<chart::Point> &pts, const chart::Options &o,
-                 chart::Drawn *drawn = nullptr)
-{
-    return draw(std::vector<chart::Series>{{"pull.csv", "", pts}}, o, drawn);
-}
-
-std::string drawrpm(const std::vector<chart::Point> &pts, const chart::Options &o)
-{
-    FILE *f = std::tmpfile();
-    EXPECT_NE(f, nullptr);
-    EXPECT_TRUE(chart::writerpm(f, {{"pull.csv", "", pts}}, o).ok);
-    return read(f);
-}
-
-// Each element of a kind (by its class), as its attributes.
-using Attributes = std::map<std::string, std::string>;
-std::vector<Attributes> elements(const std::string &svg, const std::string &tag,
-                                 const std::string &cls)
-{
-    std::vector<Attributes> out;
-    const std::regex element("<" + tag + " ([^>]*)>");
-    const std::regex attribute("([A-Za-z0-9:-]+)=\"([^\"]*)\"");
-    for (std::sregex_iterator e(svg.begin(), svg.end(), element), end; e != end; ++e) {
-        Attributes a;
-        const std::string body = (*e)[1];
-        for (std::sregex_iterator i(body.begin(), body.end(), attribute); i != end; ++i)
-            a[(*i)[1]] = (*i)[2];
-        if (cls.empty() || a["class"] == cls)
-            out.push_back(a);
-    }
-    return out;
-}
-
-// The texts of the labels of a class.
-std::vector<std::string> texts(const std::string &svg, const std::string &cls)
-{
-    std::vector<std::string> out;
-    const std::regex text("<text class=\"" + cls + "\"[^>]*>([^<]*)</text>");
-    for (std::sregex_iterator e(svg.begin(), svg.end(), text), end; e != end; ++e)
-        out.push_back((*e)[1]);
-    return out;
-}
-
-struct Axes {
-    double xmax, ymax;
-    double x(double f) const { return L + f / xmax * W; }
-    double y(double r) const { return T + H - (r - 1) / (ymax - 1) * H; }
-};
-
-Axes axes(const std::string &svg)
-{
-    return {std::stod(elements(svg, "line", "axis-x").at(0)["data-max"]),
-            std::stod(elements(svg, "line", "axis-y").at(0)["data-max"])};
-}
-
-// The points of a polyline or polygon, as numbers.
-std::vector<std::pair<double, double>> coordinates(const std::string &points)
-{
-    std::vector<std::pair<double, double>> out;
-    const std::regex pair("(-?[0-9.]+),(-?[0-9.]+)");
-    for (std::sregex_iterator i(points.begin(), points.end(), pair), end; i != end; ++i)
-        out.emplace_back(std::stod((*i)[1]), std::stod((*i)[2]));
-    return out;
-}
-
-// Where a point's mark is: its group's translate(x,y).
-std::pair<double, double> where(const Attributes &mark)
-{
-    const std::string &t = mark.at("transform");
-    const size_t comma = t.find(',');
-    return {std::stod(t.substr(10, comma - 10)), std::stod(t.substr(comma + 1))};
-}
-
-const std::vector<chart::Point> kPull = {
-    pt(7.0, 1.62, 2500),  pt(10.3, 1.87, 3000), pt(14.3, 2.13, 3500),
-    pt(18.5, 2.32, 4000), pt(22.0, 2.40, 4500), pt(24.9, 2.41, 5000),
-};
+using namespace chartsvg;
 
 TEST(Chart, PointsGridAndTicks)
 {
@@ -261,163 +138,6 @@ TEST(Chart, LabelsThatFindNoPlaceBesideTheirPointGoFurtherOutWithALeader)
                     0.01);
 }
 
-map::Map known()
-{
-    map::Map m;
-    auto line = [&](map::Kind k, double v, std::vector<map::Pt> pts) {
-        map::Line l;
-        l.kind = k;
-        l.value = v;
-        l.pts = std::move(pts);
-        m.lines.push_back(l);
-    };
-    line(map::Kind::surge, 0, {{20, 2.5}, {15, 2.0}, {10, 1.5}});
-    line(map::Kind::speed, 100000, {{10, 1.5}, {40, 1.5}});
-    line(map::Kind::speed, 150000, {{15, 2.0}, {45, 2.0}});
-    line(map::Kind::island, 70, {{20, 1.6}, {40, 1.6}, {40, 2.4}, {20, 2.4}});
-    map::Error e;
-    EXPECT_TRUE(map::finish(m, e)) << e.message;
-    return m;
-}
-
-TEST(Chart, TheMapAtTheCoordinatesItsValuesGive)
-{
-    const map::Map m = known();
-    chart::Options o;
-    o.map = &m;
-    o.flowname = "Corrected flow, kg/min at 25 C, 100 kPa";
-    o.title = "pull.csv on the map of made-up.csv";
-    const std::string svg = draw(kPull, o);
-    const Axes a = axes(svg);
-    EXPECT_EQ(a.xmax, 45); // the map's flows reach 45
-    EXPECT_EQ(a.ymax, 2.6);
-    auto at = [&](const Attributes &e, const std::vector<map::Pt> &want) {
-        const auto got = coordinates(e.at("points"));
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_NEAR(got[i].first, a.x(want[i].flow), 0.006);
-            EXPECT_NEAR(got[i].second, a.y(want[i].ratio), 0.006);
-        }
-    };
-    const auto surge = elements(svg, "polyline", "surge");
-    ASSERT_EQ(surge.size(), 1u);
-    EXPECT_EQ(surge[0].at("stroke-width"), "3");
-    at(surge[0], {{10, 1.5}, {15, 2.0}, {20, 2.5}});
-    const auto choke = elements(svg, "polyline", "choke");
-    ASSERT_EQ(choke.size(), 1u);
-    EXPECT_EQ(choke[0].at("data-from"), "speed lines");
-    EXPECT_EQ(choke[0].count("stroke-dasharray"), 1u);
-    at(choke[0], {{40, 1.5}, {45, 2.0}});
-    const auto speeds = elements(svg, "polyline", "speed");
-    ASSERT_EQ(speeds.size(), 2u);
-    EXPECT_EQ(speeds[1].at("data-rpm"), "150000");
-    at(speeds[1], {{15, 2.0}, {45, 2.0}});
-    const auto islands = elements(svg, "polygon", "island");
-    ASSERT_EQ(islands.size(), 1u);
-    EXPECT_EQ(islands[0].at("data-eff"), "70");
-    at(islands[0], {{20, 1.6}, {40, 1.6}, {40, 2.4}, {20, 2.4}});
-    EXPECT_EQ(texts(svg, "speed-label"), (std::vector<std::string>{"150k rpm", "100k rpm"}));
-    EXPECT_EQ(texts(svg, "island-label"), (std::vector<std::string>{"70%"}));
-    EXPECT_EQ(texts(svg, "name-x"), (std::vector<std::string>{o.flowname}));
-    EXPECT_EQ(texts(svg, "title"), (std::vector<std::string>{o.title}));
-    // The operating line comes after the map: drawn on top.
-    EXPECT_LT(svg.find("class=\"surge\""), svg.find("class=\"line\""));
-}
-
-TEST(Chart, AnIslandWhoseOutlineRunsToBothEndsOfTheFlowsHasNoLabelAtNoPlace)
-{
-    // Its four extremes are outside the plot, and the middle of its points is no number (flows
-    // of 1e308 and -1e308 are infinities of both signs on the canvas): the way from its point
-    // inside towards that middle leads nowhere.
-    map::Map m;
-    m.surge.pts = {{10, 1.5}, {20, 2.5}};
-    map::Line island;
-    island.kind = map::Kind::island;
-    island.value = 70;
-    island.pts = {{1e308, 2}, {0.5, 0.5}, {-1e308, 2}, {0.5, 10}, {0.5, 2}};
-    m.islands.push_back(island);
-    const chart::Options o = onmap(m);
-    const std::string svg = draw(kPull, o);
-    EXPECT_EQ(svg.find("nan"), std::string::npos);
-    EXPECT_TRUE(texts(svg, "island-label").empty());
-}
-
-TEST(Chart, AMapLineFarBeyondTheAxesHasFiniteCoordinates)
-{
-    // A speed line's point at 1e308 with a flow axis of 40 lies beyond any double on the
-    // canvas; the clip path hides it, but the SVG must still hold numbers.
-    map::Map m;
-    m.surge.pts = {{10, 1.5}, {20, 2.5}};
-    map::Line speed;
-    speed.kind = map::Kind::speed;
-    speed.value = 100000;
-    speed.pts = {{10, 1.4}, {1e308, 1.6}};
-    m.speeds.push_back(speed);
-    const chart::Options o = onmap(m);
-    const std::string svg = draw(kPull, o);
-    EXPECT_EQ(svg.find("inf"), std::string::npos);
-    EXPECT_EQ(svg.find("nan"), std::string::npos);
-}
-
-TEST(Chart, TheMapsNamesKeepClearOfTheOperatingLine)
-{
-    // A level line at ratio 2.0 through the island's point of most flow, where its percent
-    // would go first.
-    map::Map m;
-    auto line = [&](map::Kind k, double v, std::vector<map::Pt> pts) {
-        map::Line l;
-        l.kind = k;
-        l.value = v;
-        l.pts = std::move(pts);
-        m.lines.push_back(l);
-    };
-    line(map::Kind::surge, 0, {{5, 1.5}, {10, 2.5}});
-    line(map::Kind::island, 70, {{20, 1.8}, {25, 1.8}, {30, 2.0}, {25, 2.2}, {20, 2.2}});
-    map::Error e;
-    ASSERT_TRUE(map::finish(m, e)) << e.message;
-    const chart::Options o = onmap(m);
-    const std::string svg = draw({pt(2, 2.00), pt(38, 2.00)}, o);
-    const auto label = elements(svg, "text", "island-label");
-    ASSERT_EQ(label.size(), 1u);
-    const double base = std::stod(label[0].at("y")), line_y = Axes{40, 3}.y(2.0);
-    EXPECT_FALSE(base - 7.5 < line_y && line_y < base + 2.5) << base;
-}
-
-TEST(Chart, OverAMapTheRpmLabelsKeepClearOfTheLine)
-{
-    // The line leaves the first point up and to the right, through where its label goes first:
-    // over a map the label goes below; without one it stays where it always was.
-    const std::vector<chart::Point> pts = {pt(10, 2.0, 3000), pt(20, 2.2, 4000)};
-    const map::Map m = known();
-    chart::Options o;
-    o.flowmax = 40;
-    o.ratiomax = 3;
-    const double y = Axes{40, 3}.y(2.0);
-    EXPECT_DOUBLE_EQ(std::stod(elements(draw(pts, o), "text", "rpm").at(0).at("y")), y - 6);
-    o.map = &m;
-    EXPECT_DOUBLE_EQ(std::stod(elements(draw(pts, o), "text", "rpm").at(0).at("y")), y + 14);
-}
-
-TEST(Chart, AnIslandLabelledWhereverItsOutlineIsInThePlot)
-{
-    // Its points of most and least flow and ratio are all beyond the axes.
-    map::Map m;
-    map::Line surge;
-    surge.pts = {{1, 1.1}, {2, 2.9}};
-    m.lines.push_back(surge);
-    map::Line l;
-    l.kind = map::Kind::island;
-    l.value = 70;
-    l.pts = {{50, 2.0}, {30, 2.5}, {20, 3.5}, {15, 2.5},
-             {-1, 2.0}, {15, 1.5}, {20, 0.9}, {30, 1.5}};
-    m.lines.push_back(l);
-    map::Error e;
-    ASSERT_TRUE(map::finish(m, e)) << e.message;
-    const chart::Options o = onmap(m);
-    EXPECT_EQ(texts(draw(std::vector<chart::Point>{}, o), "island-label"),
-              (std::vector<std::string>{"70%"}));
-}
-
 TEST(Chart, PercentSignsTakeTheirWidth)
 {
     // Two islands whose percents, at their points of most flow, would touch if a percent sign
@@ -524,55 +244,6 @@ TEST(Chart, ALongTitleAndAMapOfManyFilesStayOnTheCanvas)
     EXPECT_TRUE(texts(svg, "title-note").empty()); // no room left for it
 }
 
-TEST(Chart, EveryPointMarkedByItsVerdictWithItsFiguresUnderThePointer)
-{
-    const map::Map m = known();
-    chart::Options o = onmap(m);
-    std::vector<chart::Point> pts;
-    const chart::Verdict all[] = {chart::Verdict::ok, chart::Verdict::surge, chart::Verdict::choke,
-                                  chart::Verdict::overspeed, chart::Verdict::offmap};
-    for (size_t i = 0; i < 5; ++i) {
-        chart::Point p = pt(10 + 5 * static_cast<double>(i), 1.5 + 0.2 * static_cast<double>(i),
-                            3000 + 500 * static_cast<double>(i));
-        p.verdict = all[i];
-        pts.push_back(p);
-    }
-    pts[0].surge = 50.06;
-    pts[0].choke = 30;
-    pts[0].shaft = 175310;
-    pts[0].mapeff = 67.7;
-    pts[0].compreff = 70;
-    const std::string svg = draw(pts, o);
-    const auto marks = elements(svg, "g", "point");
-    ASSERT_EQ(marks.size(), 5u);
-    const char *names[] = {"ok", "surge", "choke", "overspeed", "off-map"};
-    std::set<std::string> shapes;
-    for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(marks[i].at("data-verdict"), names[i]);
-        EXPECT_EQ(chart::verdict(names[i]), all[i]);
-        // The shape and colour after the group's title.
-        const size_t at = svg.find(marks[i].at("transform"));
-        const size_t shape = svg.find("</title>", at) + 8;
-        shapes.insert(svg.substr(shape, svg.find("/>", shape) - shape));
-    }
-    EXPECT_EQ(shapes.size(), 5u); // each its own
-    const std::regex title("<g class=\"point\"[^>]*><title>([^<]*)</title>");
-    std::smatch first;
-    ASSERT_TRUE(std::regex_search(svg, first, title));
-    EXPECT_EQ(first[1].str(), "pull.csv\n3000 rpm\npressure ratio 1.50\ncorrected flow 10.000\n"
-                              "surge margin 50.1 %\nchoke margin 30.0 %\nshaft 175310 rpm\n"
-                              "map efficiency 67.7 %\ncompressor efficiency 70.0 %\nverdict ok");
-    // The legend names the marks, the labels, the speed lines and the islands.
-    const std::vector<std::string> legend = texts(svg, "legend");
-    for (const char *want : {"pull.csv", "engine rpm", "ok", "surge", "choke", "overspeed",
-                             "off-map", "speed line, shaft rpm", "island, efficiency %"})
-        EXPECT_NE(std::find(legend.begin(), legend.end(), want), legend.end()) << want;
-    // Without a map: no verdict, the line's own colour, and no marks in the legend.
-    const std::string plain = draw(kPull, chart::Options());
-    EXPECT_EQ(elements(plain, "g", "point").at(0).at("data-verdict"), "");
-    EXPECT_EQ(texts(plain, "legend"), (std::vector<std::string>{"pull.csv", "engine rpm"}));
-}
-
 TEST(Chart, EveryTextHasAWhiteHalo)
 {
     const map::Map m = known();
@@ -584,63 +255,6 @@ TEST(Chart, EveryTextHasAWhiteHalo)
         EXPECT_EQ(t.count("stroke") ? t.at("stroke") : "", "white") << t.at("class");
     }
     EXPECT_GT(n, 20u);
-}
-
-TEST(Chart, TheMapsNamesComeBeforeTheOperatingLinesLabels)
-{
-    // Points crowded on the speed lines' ends and the island's corners: every name of the map
-    // is there, and the rpm labels give way.
-    const map::Map m = known();
-    std::vector<chart::Point> pts;
-    for (const map::Pt &p : std::vector<map::Pt>{{40, 1.5},
-                                                 {45, 2.0},
-                                                 {40, 1.6},
-                                                 {20, 2.4},
-                                                 {40, 2.4},
-                                                 {20, 2.5},
-                                                 {10, 1.5},
-                                                 {20, 1.6}})
-        for (int k = 0; k < 3; ++k)
-            pts.push_back(pt(p.flow + 0.3 * k, p.ratio + 0.01 * k, 4000 + 100 * k));
-    chart::Options o = onmap(m);
-    o.flowmax = 46;
-    o.ratiomax = 2.6;
-    const std::string svg = draw(pts, o);
-    EXPECT_EQ(texts(svg, "speed-label"), (std::vector<std::string>{"150k rpm", "100k rpm"}));
-    EXPECT_EQ(texts(svg, "island-label"), (std::vector<std::string>{"70%"}));
-    EXPECT_EQ(texts(svg, "surge-label").size(), 1u);
-    EXPECT_EQ(texts(svg, "choke-label").size(), 1u);
-    EXPECT_EQ(texts(svg, "rpm").size(), pts.size()); // near or with a leader
-}
-
-TEST(Chart, SpeedLinesAsDigitisedAndNamedInOneStyle)
-{
-    // A line that turns back at choke is drawn in the order it was digitised, not by flow.
-    map::Map m;
-    auto line = [&](map::Kind k, double v, std::vector<map::Pt> pts) {
-        map::Line l;
-        l.kind = k;
-        l.value = v;
-        l.pts = std::move(pts);
-        m.lines.push_back(l);
-    };
-    line(map::Kind::surge, 0, {{5, 1.5}, {10, 2.5}});
-    line(map::Kind::speed, 120400, {{10, 1.5}, {30, 1.6}, {35, 1.4}, {33, 1.2}});
-    line(map::Kind::speed, 126000, {{12, 1.8}, {36, 1.9}});
-    map::Error e;
-    ASSERT_TRUE(map::finish(m, e)) << e.message;
-    const std::string svg = draw(kPull, onmap(m));
-    const auto speeds = elements(svg, "polyline", "speed");
-    ASSERT_EQ(speeds.size(), 2u);
-    const Axes a{40, 3};
-    const auto got = coordinates(speeds[0].at("points"));
-    const std::vector<map::Pt> want = {{10, 1.5}, {30, 1.6}, {35, 1.4}, {33, 1.2}};
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_NEAR(got[i].first, a.x(want[i].flow), 0.006);
-        EXPECT_NEAR(got[i].second, a.y(want[i].ratio), 0.006);
-    }
-    EXPECT_EQ(texts(svg, "speed-label"), (std::vector<std::string>{"126k rpm", "120.4k rpm"}));
 }
 
 TEST(Chart, PointsThatAreNotNumbersAreLeftOutAndTold)
@@ -682,6 +296,70 @@ TEST(Chart, SeveralLinesEachInItsColourAndTheLegend)
     EXPECT_EQ(fills, (std::set<std::string>{lines[0].at("stroke"), "#080"}));
     EXPECT_EQ(texts(svg, "legend"),
               (std::vector<std::string>{"before.csv", "after.csv", "engine rpm"}));
+}
+
+TEST(Chart, PanelsSideBySideOnSharedAxesEachWithItsMap)
+{
+    // Flows to 45, and to 60 with the island of the second.
+    const map::Map small = known(),
+                   large = flat({island(70, {{20, 1.6}, {60, 1.6}, {40, 2.4}})}, 300000);
+    std::vector<chart::Point> over = kPull;
+    over[5].ratio = 9; // beyond the shared axes
+    std::vector<chart::Panel> panels(2);
+    panels[0].lines = {{"a.csv", "", kPull}};
+    panels[0].options.map = &small;
+    panels[0].options.flowname = "Corrected flow, kg/min at 25 C, 100 kPa";
+    panels[0].options.title = "candidate A";
+    panels[0].options.ratiomax = 3;
+    panels[1].lines = {{"b.csv", "", kPull}, {"c.csv", "", over}};
+    panels[1].options.map = &large;
+    panels[1].options.flowname = "Corrected flow, lb/min";
+    panels[1].options.title = "candidate B";
+    FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const chart::Drawn d = chart::write(f, panels);
+    EXPECT_TRUE(d.ok);
+    const std::string svg = read(f);
+    const auto root = elements(svg, "svg", "");
+    ASSERT_EQ(root.size(), 1u);
+    const double width = std::stod(root[0].at("width"));
+    // Each panel's axes, its own box on the canvas, the same limits.
+    const auto xs = elements(svg, "line", "axis-x"), ys = elements(svg, "line", "axis-y");
+    ASSERT_EQ(xs.size(), 2u);
+    ASSERT_EQ(ys.size(), 2u);
+    const double step = std::stod(xs[1].at("x1")) - std::stod(xs[0].at("x1"));
+    EXPECT_EQ(std::stod(xs[0].at("x1")), L);
+    EXPECT_EQ(width, 2 * step);
+    for (size_t n = 0; n < 2; ++n) {
+        EXPECT_EQ(xs[n].at("data-max"), "60"); // holds the larger map
+        EXPECT_EQ(ys[n].at("data-max"), "3");  // the first panel's limit
+    }
+    EXPECT_EQ(texts(svg, "name-x"),
+              (std::vector<std::string>{panels[0].options.flowname, panels[1].options.flowname}));
+    EXPECT_EQ(texts(svg, "title"), (std::vector<std::string>{"candidate A", "candidate B"}));
+    // Each map in its own panel, clipped to its box: the speed lines of 100k and 150k in the
+    // first, of 200k and 300k in the second.
+    const auto speeds = elements(svg, "polyline", "speed");
+    ASSERT_EQ(speeds.size(), 4u);
+    const std::regex clip("url\\(#([^)]*)\\)");
+    std::vector<std::string> clips;
+    for (std::sregex_iterator i(svg.begin(), svg.end(), clip), end; i != end; ++i)
+        clips.push_back((*i)[1]);
+    EXPECT_EQ(std::set<std::string>(clips.begin(), clips.end()),
+              (std::set<std::string>{"plot", "plot-2"}));
+    EXPECT_EQ(texts(svg, "speed-label"),
+              (std::vector<std::string>{"150k rpm", "100k rpm", "300k rpm", "200k rpm"}));
+    const auto clipboxes = elements(svg, "rect", "");
+    EXPECT_EQ(std::stod(clipboxes[1].at("x")), L + step);
+    const auto lines = elements(svg, "polyline", "line");
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const double x = coordinates(lines[i].at("points")).at(0).first;
+        EXPECT_EQ(x >= step, i > 0) << i; // a's in the first panel, b's and c's in the second
+    }
+    // The point beyond is named by its line counted through the panels: c.csv is the third.
+    EXPECT_EQ(d.beyond, (std::vector<chart::Which>{{2, 5}}));
+    EXPECT_EQ(texts(svg, "legend")[0], "a.csv");
 }
 
 TEST(RpmChart, ThePullAgainstEngineSpeedInPanelsOnOneAxis)

@@ -240,11 +240,13 @@ class Log(unittest.TestCase):
             (GOOD + ["-"], log, 0, True, ""),
             (GOOD, log, 0, True, ""),
             (GOOD + ["--bogus", logfile], None, 64, False, "turbocalc-log: unknown option --bogus"),
-            (GOOD + [logfile, logfile], None, 64, False, "turbocalc-log: one log at most"),
+            # Two logs: the pulls of both in the same bins (the 6750 bin's 2 + 2 rows too few).
+            (GOOD + ["--min-rows", "5", logfile, logfile], None, 0, True, ""),
+            (GOOD + ["-", "-"], log, 64, False, "turbocalc-log: standard input given twice"),
             (GOOD + ["--manifold", "X:kpa", logfile], None, 64, False,
              "turbocalc-log: --manifold given twice"),
             (GOOD + [os.path.join(folder, "none.csv")], None, 2, False, "turbocalc-log: "),
-            (GOOD + [folder], None, 2, False, "turbocalc-log: %s: cannot be read" % folder),
+            (GOOD + [folder], None, 2, False, "turbocalc-log: %s: cannot read" % folder),
             (GOOD + ["--rpm", "x"], log, 64, False, "turbocalc-log: --rpm given twice"),
             (GOOD, "Time,RPM\n1,2\n", 1, False, 'turbocalc-log: no column "engine rpm" (--rpm)'),
             (GOOD + ["--wot", "100.5"], log, 64, False, "turbocalc-log: --wot takes"),
@@ -267,6 +269,62 @@ class Log(unittest.TestCase):
                     self.assertEqual(p.returncode, 2, p.stderr)
                     self.assertTrue(p.stderr.startswith("turbocalc-log: standard output: cannot write"),
                                     p.stderr)
+
+    def test_measured_mass_flow_through_the_map(self):
+        """The table of a log without intercooler, through the sweep's --eff-from-map: the
+        compressor's efficiency moves the manifold temperature, and the mass flow stays the
+        logged one (the table's massflow column fixes it)."""
+        if not SWEEP:
+            self.skipTest("no sweep program")
+        name, case, args = ROUNDTRIPS[1]
+        log, base = make_log(case)
+        status, table, err = run(args, log)
+        self.assertEqual(status, 0, err)
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        p = subprocess.run([SWEEP, "--map", os.path.join(root, "docs", "map.csv"), "--map-unit",
+                            "kg/s", "--map-ref", "298K,100kPa", "--eff-from-map"], input=table,
+                           capture_output=True, text=True)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        logged = table_rows(table)
+        swept = table_rows(p.stdout)
+        self.assertEqual(len(swept), len(logged))
+        moved = 0
+        for row, out in zip(logged, swept):
+            with self.subTest(rpm=row["rpm"]):
+                self.assertLessEqual(abs(float(out["massflow"]) - float(row["massflow"])),
+                                     0.05 + 1e-9, "%s lb/min logged, %s through the map"
+                                     % (row["massflow"], out["massflow"]))
+                moved += out["compreff"] != row["compreff"]
+        self.assertGreater(moved, 0, "the map moved no efficiency")
+
+    def test_loggers_exports_as_they_come(self):
+        """The fixtures of the two loggers' exports load with a preset and the engine only, and
+        give the same table (they log the same pull); through the sweep as they are."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        tables = {}
+        for logger in ("me7", "ds1"):
+            fixture = os.path.join(root, "tests", "logs", logger + ".csv")
+            p = subprocess.run([LOG, "--logger", logger, "--litres", "1.8", "--tempin", "77",
+                                fixture], capture_output=True, text=True)
+            self.assertEqual((p.returncode, p.stderr), (0, ""), logger)
+            tables[logger] = table_rows(p.stdout)
+            self.assertEqual(len(tables[logger]), 15, logger)
+        for a, b in zip(tables["me7"], tables["ds1"]):
+            for column in ("rpm", "presout", "presman", "tempman", "baro_kpa"):
+                self.assertEqual(a[column], b[column], column)
+            self.assertLessEqual(abs(float(a["massflow"]) - float(b["massflow"])), 0.002)
+        # The CAN logger's inlet pressure gives each bin its vacuum; the K-line one has none.
+        self.assertEqual({r["sucvac"] for r in tables["me7"]}, {"0"})
+        self.assertGreater(float(tables["ds1"][-1]["sucvac"]), 0.9)
+        if SWEEP:
+            p = subprocess.run([LOG, "--logger", "me7", "--litres", "1.8", "--tempin", "77",
+                                os.path.join(root, "tests", "logs", "me7.csv")],
+                               capture_output=True, text=True)
+            s = subprocess.run([SWEEP], input=p.stdout, capture_output=True, text=True)
+            self.assertEqual((s.returncode, s.stderr), (0, ""))
+            for row, out in zip(tables["me7"], table_rows(s.stdout)):
+                self.assertLessEqual(abs(float(out["massflow"]) - float(row["massflow"])),
+                                     0.05 + 1e-9)
 
     def test_the_readme_example(self):
         """docs/log.csv gives docs/log-table.csv, byte for byte."""

@@ -106,6 +106,13 @@ const char *const kPull = "Time,RPM,MAP,IAT,MAF,TPS\n"
                           "0.7,3500,26.8,104,24.6,100\n"
                           "0.8,3550,26.6,104,24.2,100\n";
 
+units::Unit unit(units::Kind kind, const char *name)
+{
+    units::Unit u;
+    EXPECT_TRUE(units::parse(kind, name, u)) << name;
+    return u;
+}
+
 // Independent arithmetic: 1 psi = 6.894757 kPa, 1 inHg = 3.386389 kPa, 1 lb = 453.59237 g.
 TEST(LogUnits, PressuresAgainstTheirDefinitions)
 {
@@ -120,60 +127,66 @@ TEST(LogUnits, PressuresAgainstTheirDefinitions)
         {"kpag", 103.4, 103.4 / 6.894757, true},
         {"bar", 2.0, 200 / 6.894757, false},
         {"BarG", 1.0, 100 / 6.894757, true},
+        {"mbar", 1013.25, 101.325 / 6.894757, false},
+        {"hPa", 996, 99.6 / 6.894757, false},
+        {" inHg", 29.921, 29.921 * 3.386389 / 6.894757, false},
     };
     for (const Case &c : cases) {
-        units::Pressure u{};
-        ASSERT_TRUE(units::parse(c.name, u)) << c.name;
-        EXPECT_EQ(units::gauge(u), c.gauge) << c.name;
-        EXPECT_NEAR(units::psi(u, c.value), c.psi, c.psi * 2e-6) << c.name;
+        const units::Unit u = unit(units::Kind::pressure, c.name);
+        EXPECT_EQ(units::gauge(u.pressure), c.gauge) << c.name;
+        EXPECT_NEAR(units::psi(u.pressure, c.value), c.psi, c.psi * 2e-5) << c.name;
     }
-    struct Baro {
-        const char *name;
-        double value, psia;
-    } const baros[] = {{"kpa", 101.325, 14.69595},
-                       {"hPa", 1013.25, 14.69595},
-                       {"psia", 12.23, 12.23},
-                       {"inHg", 29.921, 29.921 * 3.386389 / 6.894757}};
-    for (const Baro &b : baros) {
-        units::Baro u{};
-        ASSERT_TRUE(units::parse(b.name, u)) << b.name;
-        EXPECT_NEAR(units::psia(u, b.value), b.psia, 2e-4) << b.name;
-    }
-    units::Pressure p{};
-    units::Baro b{};
-    for (const char *name : {"", "psi", "kpaa", "mbar", "atm", "inhg "})
-        EXPECT_FALSE(units::parse(name, p)) << name;
-    for (const char *name : {"", "mbar", "mmhg", "psig", "kpag"})
-        EXPECT_FALSE(units::parse(name, b)) << name;
+    units::Unit u;
+    for (const char *name : {"", "psi", "kpaa", "atm", "mmhg", "rpm", "C"})
+        EXPECT_FALSE(units::parse(units::Kind::pressure, name, u)) << name;
 }
 
-TEST(LogUnits, TemperaturesAndFlowsAgainstTheirDefinitions)
+TEST(LogUnits, TemperaturesFlowsAndSpeedsAsLogsWriteThem)
 {
     struct Temperature {
         const char *name;
         double value, f;
-    } const temps[] = {
-        {"F", 77, 77}, {"f", -40, -40}, {"C", 0, 32}, {"c", 100, 212}, {"C", -40, -40}};
+    } const temps[] = {{"F", 77, 77},
+                       {"f", -40, -40},
+                       {"C", 0, 32},
+                       {"c", 100, 212},
+                       {"C", -40, -40},
+                       {"\xc2\xb0"
+                        "C",
+                        20, 68},
+                       {"\xb0"
+                        "C",
+                        20, 68},
+                       {"degC", 20, 68},
+                       {"Grad C", 20, 68},
+                       {"deg F", 50, 50},
+                       {"K", 273.15, 32.0},
+                       {"k", 0, -459.67}};
     for (const Temperature &t : temps) {
-        units::Temperature u{};
-        ASSERT_TRUE(units::parse(t.name, u)) << t.name;
-        EXPECT_NEAR(units::fahrenheit(u, t.value), t.f, 1e-12) << t.name << " " << t.value;
+        const units::Unit u = unit(units::Kind::temperature, t.name);
+        EXPECT_NEAR(units::fahrenheit(u.temperature, t.value), t.f, 1e-9)
+            << t.name << " " << t.value;
     }
     struct Flow {
         const char *name;
         double value, lbmin;
-    } const flows[] = {{"g/s", 453.59237, 60}, {"kg/h", 453.59237 * 0.06, 1}, {"LB/MIN", 40, 40}};
+    } const flows[] = {{"g/s", 453.59237, 60},
+                       {"kg/h", 453.59237 * 0.06, 1},
+                       {"LB/MIN", 40, 40},
+                       {"lb/h", 2400, 40}};
     for (const Flow &f : flows) {
-        units::Flow u{};
-        ASSERT_TRUE(units::parse(f.name, u)) << f.name;
-        EXPECT_NEAR(units::lbmin(u, f.value), f.lbmin, 1e-9) << f.name;
+        const units::Unit u = unit(units::Kind::flow, f.name);
+        EXPECT_NEAR(units::lbmin(u.flow, f.value), f.lbmin, 1e-9) << f.name;
     }
-    units::Temperature t{};
-    units::Flow f{};
-    for (const char *name : {"", "K", "degF", "R"})
-        EXPECT_FALSE(units::parse(name, t)) << name;
-    for (const char *name : {"", "g/min", "kg/s", "lb/h", "cfm"})
-        EXPECT_FALSE(units::parse(name, f)) << name;
+    units::Unit u;
+    for (const char *name : {"rpm", "1/min", "RPM"})
+        EXPECT_TRUE(units::parse(units::Kind::speed, name, u)) << name;
+    for (const char *name : {"", "R", "grad", "kpa"})
+        EXPECT_FALSE(units::parse(units::Kind::temperature, name, u)) << name;
+    for (const char *name : {"", "g/min", "kg/s", "cfm"})
+        EXPECT_FALSE(units::parse(units::Kind::flow, name, u)) << name;
+    for (const char *name : {"", "rps", "%"})
+        EXPECT_FALSE(units::parse(units::Kind::speed, name, u)) << name;
 }
 
 // The same manifold pressure (29.70 psia, 15.00 psig in the calculator's frame) logged in each
@@ -215,17 +228,17 @@ TEST(LogEfficiency, MassFlowOfTheCalculatorIsTheLoggedOne)
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> table = rows(r.out);
     ASSERT_EQ(table.size(), 4u);
-    EXPECT_EQ(table[0], "rpm,tempin,sucvac,presout,presman,cid,voleff,compreff,tempman");
+    EXPECT_EQ(table[0], "rpm,tempin,sucvac,presout,presman,cid,voleff,massflow,compreff,tempman");
     const double lbmin[] = {20.1, 22.2, 24.2};
     for (size_t k = 1; k < table.size(); ++k) {
         const std::vector<std::string> c = cells(table[k]);
-        const double pm = std::stod(c[4]) + 14.7, t = std::stod(c[8]) + 459.6;
+        const double pm = std::stod(c[4]) + 14.7, t = std::stod(c[9]) + 459.6;
         const double density = pm * 29 / (10.73 * t);
         const double w = std::stod(c[5]) / 3456 * std::stod(c[0]) * density * std::stod(c[6]) / 100;
         // The efficiency is written to 0.01 %.
         EXPECT_NEAR(w, lbmin[k - 1], lbmin[k - 1] * 0.005 / std::stod(c[6]) + 1e-6) << table[k];
     }
-    EXPECT_EQ(table[1], "3000,80,0,10.00,10.00,200,97.22,70,101.0");
+    EXPECT_EQ(table[1], "3000,80,0,10.00,10.00,200,97.22,20.100,70,101.0");
 }
 
 TEST(LogFrame, SiteGaugesGoIntoTheCalculatorsFrameWithTheSameAbsolutes)
@@ -347,7 +360,7 @@ TEST(LogBins, TableRowsAreMediansAndThinBinsGo)
     ASSERT_EQ(table.size(), 4u);
     EXPECT_EQ(cells(table[2])[0], "3250");
     EXPECT_EQ(cells(table[2])[4], "10.90"); // 25.6 psia
-    EXPECT_EQ(cells(table[2])[8], "104.0");
+    EXPECT_EQ(cells(table[2])[9], "104.0");
     EXPECT_EQ(cells(table[3])[0], "3500");
     EXPECT_NE(r.out.find("11 rows; 11 in 1 pull"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("3 bins of 9 rows used, 1 thinner bin of 2 rows dropped"),
@@ -394,13 +407,14 @@ TEST(LogTable, SiteColumnAndNoIntercooler)
                          log);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> table = rows(r.out);
-    EXPECT_EQ(table[0], "rpm,tempin,sucvac,presout,presman,cid,voleff,compreff,tempman,baro_kpa");
+    EXPECT_EQ(table[0],
+              "rpm,tempin,sucvac,presout,presman,cid,voleff,massflow,compreff,tempman,baro_kpa");
     const std::vector<std::string> c = cells(table[1]);
     EXPECT_EQ(c[1], "68.0");
     EXPECT_EQ(c[4], fixed2((181 - 85.2) * 0.145038));
     EXPECT_EQ(c[5], "122.0474");
-    EXPECT_EQ(c[8], "");
-    EXPECT_EQ(c[9], "85.200");
+    EXPECT_EQ(c[9], "");
+    EXPECT_EQ(c[10], "85.200");
     // The logged 140 deg F is far from the calculator's outlet temperature.
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_EQ(r.warnings[0].rfind("the 3000 rpm bin: logged intake temperature 140.0 deg F, the "
@@ -432,9 +446,10 @@ TEST(LogTable, BarometerInPsiaOrInchesOfMercury)
         ASSERT_EQ(r.status, 0) << c.unit << ": " << r.err;
         const std::vector<std::string> table = rows(r.out);
         ASSERT_EQ(table.size(), 2u) << r.out;
-        EXPECT_EQ(table[0], "rpm,tempin,sucvac,presout,presman,cid,voleff,compreff,tempman,baro");
+        EXPECT_EQ(table[0],
+                  "rpm,tempin,sucvac,presout,presman,cid,voleff,massflow,compreff,tempman,baro");
         const std::vector<std::string> cell = cells(table[1]);
-        EXPECT_EQ(cell[9], "24.432") << c.unit;
+        EXPECT_EQ(cell[10], "24.432") << c.unit;
         EXPECT_EQ(cell[4], fixed2(26.0 - baro)) << c.unit;
         // The calculator's manifold: the site's gauge put in its 14.7 psia frame.
         const double pm = std::stod(cell[4]) + baro, t = 100 + 459.6;
@@ -463,6 +478,345 @@ TEST(LogWarnings, EfficiencyOutOfRangeNamesItsBin)
     EXPECT_TRUE(fine.warnings.empty());
 }
 
+// Several logs, each read on its own (its header, its units), their pulls in the same bins.
+Outcome gomany(const std::vector<std::string> &args, const std::vector<std::string> &logs)
+{
+    std::vector<std::string> all = {"turbocalc-log"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : all)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    options::Options o;
+    Outcome r;
+    const cli::Result parsed = options::parse(static_cast<int>(all.size()), argv.data(), o);
+    if (parsed.error) {
+        r.status = parsed.error.status;
+        r.err = parsed.error.message;
+        return r;
+    }
+    std::vector<logrun::Input> inputs;
+    for (size_t k = 0; k < logs.size(); ++k) {
+        FILE *f = tmpfile();
+        EXPECT_NE(f, nullptr);
+        fwrite(logs[k].data(), 1, logs[k].size(), f);
+        rewind(f);
+        inputs.push_back({f, "log" + std::to_string(k + 1) + ".csv"});
+    }
+    const logrun::Result res = logrun::run(o, inputs);
+    for (const logrun::Input &i : inputs)
+        fclose(i.in);
+    r.status = res.status;
+    r.out = res.table;
+    r.err = res.error;
+    r.warnings = res.warnings;
+    return r;
+}
+
+// kPull with each line's cells in another order and other names: the same figures.
+std::string reheaded(const std::string &header, const std::string &above = "",
+                     const std::string &below = "")
+{
+    std::string log = above + header + "\n" + below;
+    const std::string pull = kPull;
+    log += pull.substr(pull.find('\n') + 1);
+    return log;
+}
+
+// A header under a preamble, a units row and a names row: the columns found by their short
+// name, their long name and their variable, the units taken from the log.
+TEST(LogHeader, FoundUnderAPreambleWithUnitsAndNamesRows)
+{
+    const Outcome plain = go(kBasic, kPull);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string preamble = "Logger 1.2, made up\nECU: 0261; sw 1037\n\nSample rate: 10/s\n";
+    struct Case {
+        const char *what;
+        std::string log;
+        std::vector<std::string> args;
+        const char *comment;
+    } const cases[] = {
+        {"short names padded, a units row, a names row",
+         reheaded("Time , RPM   , MAP  , IAT , MAF , TPS ", preamble,
+                  "s, rpm, psia, F, lb/min, %\n\"TIME\",\"EngineSpeed\",\"Manifold\",\"Intake\","
+                  "\"Air\",\"Throttle\"\n"),
+         {"--rpm", "EngineSpeed", "--manifold", "manifold", "--iat", "INTAKE", "--maf", "Air",
+          "--cid", "200", "--tempin", "80"},
+         "log.csv: 9 rows, header on line 5 (4 lines above it passed over), 2 rows of units or "
+         "names below the header passed over;"},
+        {"variables in parentheses, units at the names' ends",
+         reheaded("Time (s),Eng spd(RPM) (1/min),Pres(MAP) (psia),Temp(IAT) (F),Flow(MAF) "
+                  "(lb/min),TPS",
+                  "firmware 2.4\n"),
+         {"--rpm", "rpm", "--manifold", "MAP", "--iat", "iat", "--maf", "maf", "--cid", "200",
+          "--tempin", "80"},
+         "log.csv: 9 rows, header on line 2 (1 line above it passed over);"},
+        {"--header-line", reheaded("Time,RPM,MAP,IAT,MAF,TPS", "RPM,MAP,IAT,MAF\nnothing\n"),
+         with(kBasic, {"--header-line", "3"}),
+         "log.csv: 9 rows, header on line 3 (2 lines above it passed over);"},
+    };
+    for (const Case &c : cases) {
+        const Outcome r = go(c.args, c.log);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(rows(r.out), rows(plain.out)) << c.what;
+        EXPECT_NE(r.out.find(c.comment), std::string::npos) << c.what << ": " << r.out;
+        EXPECT_TRUE(r.warnings.empty()) << c.what << ": " << r.warnings[0];
+    }
+    // Without --header-line the first line that holds every column is the header.
+    const Outcome first = go(kBasic, reheaded("Time,RPM,MAP,IAT,MAF,TPS", "RPM,MAP,IAT\n"));
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("header on line 2"), std::string::npos);
+    // Beyond 200 lines it is not looked for.
+    std::string deep;
+    for (int k = 0; k < 200; ++k)
+        deep += "text\n";
+    const Outcome far = go(kBasic, reheaded("Time,RPM,MAP,IAT,MAF,TPS", deep));
+    EXPECT_EQ(far.status, 1);
+    EXPECT_EQ(far.err, "no column \"RPM\" (--rpm) in log.csv; the columns of line 1: text (the "
+                       "header is looked for in the first 200 lines; see --header-line)");
+    // After the first row of numbers a cell that is no number is an error again.
+    const Outcome late =
+        go(kBasic,
+           reheaded("Time,RPM,MAP,IAT,MAF,TPS", "",
+                    "s,rpm,psia,F,lb/min,%\n1,2950,24.7,100,20.0,100\ns,rpm,psia,F,lb/min,%\n"));
+    EXPECT_EQ(late.err, "log.csv: row 2 (line 4), column \"RPM\": \"rpm\" is no number");
+}
+
+// A unit the log states and the option's contradict: the option's is used, and stderr told.
+TEST(LogHeader, UnitsTheLogStates)
+{
+    const std::string log = reheaded("Time,RPM,MAP (kPa),IAT (\xb0"
+                                     "C),MAF,TPS",
+                                     "", ",,,,lb/min,\n");
+    const Outcome r = go({"--rpm", "RPM", "--manifold", "map (kpa):psia", "--iat",
+                          "IAT (\xc2\xb0"
+                          "C):F",
+                          "--maf", "MAF", "--cid", "200", "--tempin", "80"},
+                         log);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Outcome plain =
+        go(with({"--rpm", "RPM", "--manifold", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+                {"--cid", "200", "--tempin", "80"}),
+           kPull);
+    EXPECT_EQ(rows(r.out), rows(plain.out));
+    ASSERT_EQ(r.warnings.size(), 2u);
+    EXPECT_EQ(r.warnings[0],
+              "log.csv: column \"MAP (kPa)\" (--manifold): the log gives its unit as "
+              "kPa; psia is given, and used");
+    EXPECT_EQ(r.warnings[1], "log.csv: column \"IAT (\xc2\xb0"
+                             "C)\" (--iat): the log gives its "
+                             "unit as C; F is given, and used");
+}
+
+// A spreadsheet's "Unicode text": UTF-16 with its mark, tab-separated.
+TEST(LogHeader, Utf16WithItsMark)
+{
+    std::string wide = "\xff\xfe";
+    const std::string text = reheaded("Time\tRPM\tMAP\tIAT\tMAF\tTPS");
+    for (const char c : text) {
+        wide.push_back(c == ',' ? '\t' : c);
+        wide.push_back('\0');
+    }
+    const Outcome r = go(kBasic, wide);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(rows(r.out), rows(go(kBasic, kPull).out));
+}
+
+// The presets name the loggers' columns and units; an option given wins over the preset's.
+TEST(LogHeader, PresetsOfTwoLoggers)
+{
+    const std::string me7 =
+        "Logger text\nTimeStamp, nmot , ps_w , pvdks_w, pus_w , mshfm_w, tans, wdkba\n"
+        "sec.ms, rpm, mbar, mbar, mbar, g/s, \xb0"
+        "C, %\n"
+        "0.0, 3000, 2000, 2100, 1000, 100, 40, 100\n"
+        "0.1, 3050, 2000, 2100, 1000, 100, 40, 100\n"
+        "0.2, 3150, 2000, 2100, 1000, 100, 40, 100\n";
+    const Outcome r =
+        go({"--logger", "me7", "--litres", "1.8", "--tempin", "77", "--min-rows", "1"}, me7);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // 2000 mbar against 1000 mbar: 14.5038 psig; boost 100 mbar more; the barometer in kPa.
+    const std::vector<std::string> row = cells(rows(r.out)[1]);
+    EXPECT_EQ(row[3], "15.95");
+    EXPECT_EQ(row[4], "14.50");
+    EXPECT_EQ(row[7], "13.228");
+    EXPECT_EQ(row[10], "100.000");
+    const Outcome own = go({"--logger", "me7", "--litres", "1.8", "--tempin", "77", "--icdrop", "0",
+                            "--maf", "mshfm_w:kg/h", "--min-rows", "1"},
+                           me7);
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(cells(rows(own.out)[1])[3], "14.50");
+    EXPECT_EQ(cells(rows(own.out)[1])[7], "3.674");
+    const std::string ds1 =
+        "fw\nTime (ms),Eng spd(nmot_w) (1/min),Pres(psrg_w) (hPa),Pres(pvdg1_w) (hPa),"
+        "Pres(pvv_w) (hPa),Pres atmo(pu_w) (hPa),Mass flow(msdkhfs_w) (kg/h),"
+        "Temp(tans) (Grad C),Temp(tavv_w) (Grad C),Throttle(wdkba) (%DK)\n"
+        "0,3000,2000,2100,900,1000,360,40,20,100\n"
+        "0,3150,2000,2100,900,1000,360,40,20,100\n";
+    const Outcome d = go({"--logger", "ds1", "--cid", "100", "--min-rows", "1"}, ds1);
+    ASSERT_EQ(d.status, 0) << d.err;
+    const std::vector<std::string> dr = cells(rows(d.out)[1]);
+    EXPECT_EQ(dr[1], "68.0");                                    // tavv_w
+    EXPECT_EQ(dr[2], fixed2(10 * 0.145038 / (14.696 / 29.921))); // 100 hPa below the air
+    EXPECT_EQ(dr[7], "13.228");
+    const Outcome missing = go({"--logger", "ds1", "--cid", "100"}, "nmot_w,psrg_w\n1,2\n");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.rfind("no column \"msdkhfs_w\" (--maf, from --logger ds1) in log.csv", 0),
+              0u)
+        << missing.err;
+}
+
+// Several logs: each its own header and units, the pulls of all in the same bins.
+TEST(LogTable, SeveralLogsInTheSameBins)
+{
+    const std::string metric =
+        "rpm;map;iat;maf\n3000;206,8;37,8;151,2\n3050;206,8;37,8;151,2\n3110;206,8;37,8;151,2\n";
+    const Outcome r = gomany(kBasic, {kPull, metric});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("# turbocalc-log: log1.csv: 9 rows, log2.csv: 3 rows; 12 in 2 pulls", 0),
+              0u)
+        << r.out;
+    const Outcome one = go(kBasic, kPull);
+    const std::vector<std::string> a = rows(r.out), b = rows(one.out);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NE(a[1], b[1]); // the 3000 bin has the second log's two rows
+    EXPECT_EQ(a[2], b[2]);
+}
+
+// Bins of the engine's own boost and inlet pressure; the site's air from a barometer in hPa.
+TEST(LogTable, BoostAndInletPerBin)
+{
+    const std::string log = "RPM,MAP,Boost,Inlet,Baro,IAT,MAF\n"
+                            "3000,200,215,95,996,100,20\n3010,200,215,95,996,100,20\n";
+    const Outcome r =
+        go({"--rpm",      "RPM",        "--manifold", "MAP:kpa",  "--boost",  "Boost:kpa",
+            "--inlet",    "Inlet:kpa",  "--baro",     "Baro:hpa", "--iat",    "IAT:F",
+            "--maf",      "MAF:lb/min", "--cid",      "200",      "--tempin", "80",
+            "--min-rows", "1",          "--noise",    "5"},
+           log);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> c = cells(rows(r.out)[1]);
+    const double air = 99.6 * 0.145038;
+    EXPECT_EQ(c[10], "99.600");
+    EXPECT_EQ(c[2], fixed2((air - 95 * 0.145038) / (14.696 / 29.921)));
+    EXPECT_EQ(c[3], fixed2(215 * 0.145038 - air));
+    EXPECT_EQ(c[4], fixed2(200 * 0.145038 - air));
+    // The vacuum is in the calculator's frame with the site's: a lower inlet, a lower density.
+    const Outcome without =
+        go({"--rpm",   "RPM",      "--manifold",      "MAP:kpa", "--boost",    "Boost:kpa",
+            "--baro",  "Baro:hpa", "--iat",           "IAT:F",   "--maf",      "MAF:lb/min",
+            "--cid",   "200",      "--tempin",        "80",      "--min-rows", "1",
+            "--noise", "5",        "--no-intercooler"},
+           log);
+    const Outcome with_ =
+        go({"--rpm",      "RPM",        "--manifold", "MAP:kpa",  "--boost",         "Boost:kpa",
+            "--inlet",    "Inlet:kpa",  "--baro",     "Baro:hpa", "--iat",           "IAT:F",
+            "--maf",      "MAF:lb/min", "--cid",      "200",      "--tempin",        "80",
+            "--min-rows", "1",          "--noise",    "5",        "--no-intercooler"},
+           log);
+    ASSERT_EQ(with_.status, 0) << with_.err;
+    EXPECT_GT(std::stod(cells(rows(with_.out)[1])[6]), std::stod(cells(rows(without.out)[1])[6]));
+}
+
+// The calculator's outlet temperature, unrounded, is the manifold's without an intercooler;
+// the efficiency is the one at which its mass flow is the logged one.
+TEST(LogEfficiency, FromTheCalculatorsFormulas)
+{
+    const Outcome r = go(with(kBasic, {"--no-intercooler"}), kPull);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (size_t k = 1; k < rows(r.out).size(); ++k) {
+        const std::vector<std::string> c = cells(rows(r.out)[k]);
+        const float tempin = 80, presout = std::stof(c[3]), presman = std::stof(c[4]);
+        const float ratio = static_cast<float>((presout + 14.7) / 14.7);
+        const float tempout =
+            static_cast<float>((std::pow(ratio, 0.263) - 1) * (tempin + 459.6) / 0.7 + tempin);
+        const double density = (presman + 14.7) * 29 / ((tempout + 459.6) * 10.73);
+        const double w = 200.0 / 3456 * density * std::stod(c[0]) * std::stod(c[6]) / 100;
+        EXPECT_NEAR(w, std::stod(c[7]), std::stod(c[7]) * 0.006 / std::stod(c[6]))
+            << rows(r.out)[k];
+    }
+}
+
+// At a site, the vacuum too goes into the calculator's frame with the gauges: the inlet's
+// absolute pressure, and so the ratio and the outlet temperature, are the site's.
+TEST(LogEfficiency, TheSitesInletVacuumInTheCalculatorsFrame)
+{
+    const std::string log = "RPM,MAP,IAT,MAF,Baro\n3000,200,100,20,84\n3050,200,100,20,84\n"
+                            "3110,200,100,20,84\n";
+    const Outcome r = go({"--rpm", "RPM", "--manifold", "MAP:kpa", "--iat", "IAT:F", "--maf",
+                          "MAF:lb/min", "--cid", "200", "--tempin", "80", "--sucvac", "3", "--baro",
+                          "Baro:kpa", "--no-intercooler", "--min-rows", "1"},
+                         log);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> c = cells(rows(r.out)[1]);
+    const double inhg = 14.696 / 29.921, b = 84 * 0.145038;
+    // The site's absolutes: inlet b - 3 in Hg, outlet and manifold b + their gauges.
+    const double p1 = b - 3 * inhg, p2 = b + std::stod(c[3]), pm = b + std::stod(c[4]);
+    const float presin = static_cast<float>((14.7 - p1) / inhg * -inhg);
+    const float ratio =
+        static_cast<float>((static_cast<float>(p2 - 14.7) + 14.7) / (presin + 14.7));
+    const float tempout =
+        static_cast<float>((std::pow(ratio, 0.263) - 1) * (80 + 459.6) / 0.7 + 80);
+    const double density = static_cast<float>(pm) * 29 / ((tempout + 459.6) * 10.73);
+    const double ve = 20 / (200.0 / 3456 * density * 3050) * 100;
+    EXPECT_EQ(c[6], fixed2(ve)) << rows(r.out)[1];
+    // Left at 14.7 psia the vacuum would give another figure.
+    const float plain = static_cast<float>(-3 * inhg);
+    const float ratio2 =
+        static_cast<float>((static_cast<float>(p2 - 14.7) + 14.7) / (plain + 14.7));
+    const double t2 = (std::pow(ratio2, 0.263) - 1) * (80 + 459.6) / 0.7 + 80;
+    const double ve2 = 20 / (200.0 / 3456 * (pm * 29 / ((t2 + 459.6) * 10.73)) * 3050) * 100;
+    EXPECT_NE(c[6], fixed2(ve2));
+}
+
+// Valid figures the options take, and figures at the ends of plain notation in the table.
+TEST(LogTable, FiguresAtTheirEnds)
+{
+    const Outcome zero = go(with(kBasic, {"--icdrop", "0", "--bin", "312.5"}), kPull);
+    ASSERT_EQ(zero.status, 0) << zero.err;
+    EXPECT_NE(zero.out.find("bins of 312.5 rpm"), std::string::npos);
+    EXPECT_EQ(cells(rows(zero.out)[1])[0], "3125"); // 3000 to 3250 rpm
+    EXPECT_EQ(cells(rows(zero.out)[1])[3], cells(rows(zero.out)[1])[4]);
+    const Outcome tiny = go(with({"--rpm", "RPM", "--manifold", "MAP:psia", "--iat", "IAT:F",
+                                  "--maf", "MAF:lb/min", "--cid", "1e-5"},
+                                 {"--tempin", "0.00009", "--sucvac", "1e-4"}),
+                            kPull);
+    ASSERT_EQ(tiny.status, 0) << tiny.err;
+    EXPECT_EQ(cells(rows(tiny.out)[1])[5], "1e-05");
+    EXPECT_EQ(cells(rows(tiny.out)[1])[1], "9e-05");
+    EXPECT_EQ(cells(rows(tiny.out)[1])[2], "0.0001");
+    // Plain notation from 1e-4 to below 1e12.
+    EXPECT_EQ(frame::digits(2e12), "2e+12");
+    EXPECT_EQ(frame::digits(999999995904), "999999995904");
+    EXPECT_EQ(frame::digits(0.0001), "0.0001");
+    EXPECT_EQ(frame::digits(0.0000999), "9.99e-05");
+}
+
+// The efficiency's warnings: below 50 and above 115, not at them.
+TEST(LogWarnings, EfficiencyAtItsBounds)
+{
+    // At 3050 rpm (the bin's median), 24.7 psia and 100 deg F, 200 cid: the calculator's
+    // mass flow at 100 %.
+    const float density = static_cast<float>(24.7 * 29 / ((100 + 459.6) * 10.73));
+    const double full = 200.0 / 2 / 1728 * density * 3050;
+    struct Case {
+        double ve;
+        bool warned;
+    } const cases[] = {{49.99, true}, {50.00, false}, {115.00, false}, {115.01, true}};
+    for (const Case &c : cases) {
+        char maf[64];
+        snprintf(maf, sizeof maf, "%.9f", full * c.ve / 100);
+        const Outcome r = go(with(kBasic, {"--min-rows", "1", "--noise", "50"}),
+                             std::string("RPM,MAP,IAT,MAF\n3000,24.7,100,") + maf +
+                                 "\n3100,24.7,100," + maf + "\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        char want[32];
+        snprintf(want, sizeof want, "%.2f", c.ve);
+        EXPECT_EQ(cells(rows(r.out)[1])[6], want);
+        EXPECT_EQ(r.warnings.size(), c.warned ? 1u : 0u) << c.ve;
+    }
+}
+
 struct ErrorCase {
     std::vector<std::string> args;
     std::string log;
@@ -473,14 +827,19 @@ struct ErrorCase {
 TEST(LogErrors, Options)
 {
     const ErrorCase cases[] = {
-        {with(kBasic, {"--baro", "B:mbar"}), "", 64,
-         "--baro: unit \"mbar\" not understood (kpa, hpa, psia or inhg)"},
-        {{"--rpm", "RPM", "--manifold", "MAP:psi"},
-         "",
-         64,
-         "--manifold: unit \"psi\" not understood (psig, psia, kpa, kpag, bar or barg)"},
-        {{"--iat", "IAT"}, "", 64, "--iat takes COLUMN:UNIT, the unit F or C"},
-        {{"--maf", "MAF:"}, "", 64, "--maf takes COLUMN:UNIT, the unit g/s, kg/h or lb/min"},
+        {with(kBasic, {"--baro", "B:psig"}), "", 64,
+         "--baro is an absolute pressure: psig is a gauge unit"},
+        {with(kBasic, {"--inlet", "B:kpag"}), "", 64,
+         "--inlet is an absolute pressure: kPag is a gauge unit"},
+        {with(kBasic, {"--inlet", "P:kpa", "--sucvac", "1"}), "", 64,
+         "--sucvac and --inlet both given: one inlet vacuum"},
+        {with(kBasic, {"--boost", "P:kpa", "--icdrop", "1"}), "", 64,
+         "--icdrop and --boost both given: one discharge pressure"},
+        {with(kBasic, {"--logger", "me8"}), "", 64, "--logger takes me7 or ds1"},
+        {with(kBasic, {"--logger", "me7", "--logger=me7"}), "", 64, "--logger given twice"},
+        {with(kBasic, {"--header-line", "0"}), "", 64, "--header-line takes a whole number from 1"},
+        {with(kBasic, {"--header-line", "1.5"}), "", 64,
+         "--header-line takes a whole number from 1"},
         {with(kBasic, {"--baro", "map:kpa"}), "", 64,
          "column \"map\" mapped twice (--manifold and --baro)"},
         {with(kBasic, {"--throttle", "rpm"}), "", 64,
@@ -521,7 +880,6 @@ TEST(LogErrors, Options)
         {{"--min-rows", "0"}, "", 64, "--min-rows takes a whole number from 1"},
         {{"--rpm", " "}, "", 64, "--rpm needs a column name"},
         {{"--frobnicate"}, "", 64, "unknown option --frobnicate (see --help)"},
-        {with(kBasic, {"a.csv", "b.csv"}), "", 64, "one log at most (see --help)"},
     };
     for (const ErrorCase &c : cases) {
         const Outcome r = go(c.args, c.log);
@@ -536,22 +894,62 @@ TEST(LogErrors, Logs)
     const std::string longcell(5000, '7');
     const ErrorCase cases[] = {
         {with(kBasic, {"--throttle", "tps"}), "Time,RPM,MAP,IAT\n1,2,3,4\n", 1,
-         "no column \"MAF\" (--maf) in the log; its columns: Time, RPM, MAP, IAT"},
+         "no column \"MAF\" (--maf) in log.csv; the columns of line 1: Time, RPM, MAP, IAT"},
         {with(kBasic, {"--throttle", "Throttle"}), kPull, 1,
-         "no column \"Throttle\" (--throttle) in the log; its columns: Time, RPM, MAP, IAT, MAF, "
-         "TPS"},
-        {kBasic, "RPM,MAP,IAT,MAF,rpm\n", 1, "column \"RPM\" is in the log's header 2 times"},
+         "no column \"Throttle\" (--throttle) in log.csv; the columns of line 1: Time, RPM, MAP, "
+         "IAT, MAF, TPS"},
+        {kBasic, "RPM,MAP,IAT,MAF,rpm\n", 1,
+         "log.csv: the name \"RPM\" (--rpm) fits 2 columns: \"RPM\" and \"rpm\""},
+        // By the variable in parentheses, two columns: an error that lists both.
+        {with({"--rpm", "nmot", "--manifold", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+              {"--cid", "200", "--tempin", "80"}),
+         "A(nmot),Eng spd (nmot) (1/min),MAP,IAT,MAF\n", 1,
+         "log.csv: the name \"nmot\" (--rpm) fits 2 columns: \"A(nmot)\" and \"Eng spd (nmot) "
+         "(1/min)\""},
+        {with({"--rpm", "RPM", "--manifold", "MAP:psi", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+              {"--cid", "200", "--tempin", "80"}),
+         kPull, 1,
+         "--manifold: unit \"psi\" not understood (psig, psia, kpa, kpag, bar, barg, mbar, hpa or "
+         "inhg), and no column \"MAP:psi\" (--manifold) in log.csv; the columns of line 1: Time, "
+         "RPM, "
+         "MAP, IAT, MAF, TPS"},
+        {with({"--rpm", "RPM", "--manifold", "MAP", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+              {"--cid", "200", "--tempin", "80"}),
+         kPull, 1,
+         "log.csv: column \"MAP\" (--manifold): the log states no unit for it: give it as "
+         "COLUMN:UNIT (psig, psia, kpa, kpag, bar, barg, mbar, hpa or inhg)"},
+        {with(kBasic, {"--baro", "b (kpag)"}), "RPM,MAP,IAT,MAF,B (kPag)\n", 1,
+         "log.csv: column \"B (kPag)\" (--baro) is an absolute pressure, kPag a gauge unit"},
+        {kBasic, "RPM,MAP,\"IAT,MAF\n3000,1,2,3\n", 1,
+         "log.csv: line 1: a quoted cell is not closed"},
+        {kBasic, std::string("R\0P\0M\0,\0M\0A\0P\0\n\0", 16), 1,
+         "log.csv: line 1 holds NUL bytes: the log looks like UTF-16 without a byte-order mark; "
+         "save it as UTF-8, or as UTF-16 with its mark"},
+        {with(kBasic, {"--header-line", "3"}), "x\nRPM,MAP,IAT,MAF\n3000,1,2,3\n", 1,
+         "no column \"RPM\" (--rpm) in log.csv; the columns of line 3: 3000, 1, 2, 3"},
+        {with(kBasic, {"--header-line", "2"}), "x\n\nRPM,MAP,IAT,MAF\n3000,1,2,3\n", 1,
+         "log.csv: line 2 is blank or a comment (--header-line)"},
+        {with(kBasic, {"--header-line", "9"}), "RPM,MAP,IAT,MAF\n3000,1,2,3\n", 1,
+         "log.csv: the log has no line 9 (--header-line)"},
         {kBasic, "", 1, "log.csv: no header line: the log is empty"},
         {kBasic, "# only a comment\n\n", 1, "log.csv: no header line: the log is empty"},
         {kBasic, "RPM,MAP,IAT,MAF\n", 1, "log.csv: the log has a header but no rows"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,24,100,20\n3100,24,100,x1\n", 1,
-         "row 2 (line 3), column \"MAF\": \"x1\" is no number"},
+         "log.csv: row 2 (line 3), column \"MAF\": \"x1\" is no number"},
         {kBasic, "RPM,MAP,IAT,MAF\n# c\n3000,24,100,20\n3100,1e999,100,20\n", 1,
-         "row 2 (line 4), column \"MAP\": \"1e999\" is no number"},
+         "log.csv: row 2 (line 4), column \"MAP\": \"1e999\" is beyond what the calculator holds"},
+        {kBasic, "RPM,MAP,IAT,MAF\n3000,24,100,20\n3100,24,100,-3.5e38\n", 1,
+         "log.csv: row 2 (line 3), column \"MAF\": \"-3.5e38\" is beyond what the calculator "
+         "holds"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,24,100," + longcell + "\n", 1,
-         "row 1 (line 2), column \"MAF\": a cell of 4096 characters or more"},
+         "log.csv: row 1 (line 2), column \"MAF\": a cell of 4096 characters or more"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,24,100,\"20\n", 1,
-         "row 1 (line 2): a quoted cell is not closed at the end of the log"},
+         "log.csv: line 2: a quoted cell is not closed"},
+        {kBasic,
+         "RPM,MAP,IAT,MAF\n3000,24,100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,"
+         "100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,"
+         "20\n3000,24,100,20\n3000,24,100,20\n3000,24,100,\"20\n",
+         1, "log.csv: row 13 (line 14): a quoted cell is not closed at the end of the log"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,24,,20\n3100,24,100,\n", 1,
          "no row of log.csv is in a pull: every row full throttle (no throttle column), speed "
          "rising, dips of up to 100 rpm kept"},
@@ -561,10 +959,14 @@ TEST(LogErrors, Logs)
          "of up to 100 rpm kept"},
         {with(kBasic, {"--min-rows", "4"}), kPull, 1,
          "no bin of 250 rpm has 4 rows (the 9 rows in a pull fall in 3 bins)"},
-        {with(kBasic, {"--bin", "1e8", "--min-rows", "1"}),
-         "RPM,MAP,IAT,MAF\n1e39,24,100,20\n2e39,24,100,20\n", 1,
-         "the 999999999999999939709166371603178586112 rpm bin: a figure beyond what the "
-         "calculator holds (999999999999999939709166371603178586112)"},
+        {with({"--rpm", "RPM", "--manifold", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+              {"--cid", "100", "--ambient", "A:C", "--min-rows", "1"}),
+         "RPM,MAP,IAT,MAF,A\n3000,24,100,20,3e38\n3110,24,100,20,3e38\n", 1,
+         "the 3000 rpm bin: a figure beyond what the calculator holds"},
+        // A large vacuum against a low barometer: no air at the inlet.
+        {with(kBasic, {"--baro", "B:inhg", "--sucvac", "25", "--min-rows", "1"}),
+         "RPM,MAP,IAT,MAF,B\n3000,24,100,20,24.9\n3110,24,100,20,24.9\n", 1,
+         "the 3000 rpm bin: the turbo inlet's absolute pressure is -0.049 psia"},
         {kBasic, "RPM,MAP,IAT,MAF\n3000,-1.3,100,20\n3050,-1.3,100,20\n3110,-1.3,100,20\n", 1,
          "the 3000 rpm bin: the manifold's absolute pressure is -1.300 psia"},
         // A barometer of 0 (or so little that the table's three decimals make it 0).

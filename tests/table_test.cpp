@@ -87,9 +87,48 @@ TEST(TableReader, FormsSpreadsheetsWrite)
          {3, 6},
          ','},
         {"empty cells",
-         "a,b,c\n,,\n1,,\n",
-         {{"a", "b", "c"}, {"", "", ""}, {"1", "", ""}},
+         "a,b,c\n,,1\n1,,\n",
+         {{"a", "b", "c"}, {"", "", "1"}, {"1", "", ""}},
          {1, 2, 3},
+         ','},
+        // A spreadsheet's row whose cells were cleared is passed over as a blank line is.
+        {"a row of bare commas",
+         "a,b,c\n1,2,3\n,,\n\"\", ,\"\"\n4,5,6\n",
+         {{"a", "b", "c"}, {"1", "2", "3"}, {"4", "5", "6"}},
+         {1, 2, 5},
+         ','},
+        {"a header of bare commas", ",,\na,b\n", {{"a", "b"}}, {2}, ','},
+        {"tabs between cells",
+         "a\tb c\tc\n1\t\t3\n\t2\t\n",
+         {{"a", "b c", "c"}, {"1", "", "3"}, {"", "2", ""}},
+         {1, 2, 3},
+         '\t'},
+        {"a tab beside commas is a blank",
+         "a,\tb\t\n1\t,2\n",
+         {{"a", "b"}, {"1", "2"}},
+         {1, 2},
+         ','},
+        // A spreadsheet's "Unicode text": UTF-16 with its mark, read as UTF-8.
+        {"UTF-16 little-endian",
+         std::string("\xff\xfe"
+                     "a\0\t\0\xb0\0"
+                     "C\0\n\0"
+                     "1\0\t\0\x3d\xd8\x00\xde\n\0",
+                     22),
+         {{"a", "\xc2\xb0"
+                "C"},
+          {"1", "\xf0\x9f\x98\x80"}},
+         {1, 2},
+         '\t'},
+        {"UTF-16 big-endian, a lone surrogate and an odd last byte",
+         std::string("\xfe\xff\0a\0,\xd8\x3d\0b\0\n\0"
+                     "1\0,\0"
+                     "2\0",
+                     19),
+         {{"a", "\xef\xbf\xbd"
+                "b"},
+          {"1", "2\xef\xbf\xbd"}},
+         {1, 2},
          ','},
         {"semicolons in the header", "a;b\n1,5;2\n", {{"a", "b"}, {"1,5", "2"}}, {1, 2}, ';'},
         {"a semicolon quoted in a comma header",
@@ -123,6 +162,50 @@ TEST(TableReader, LongCellsAndOpenQuotes)
     r = readall("a,b\n1,\"2\n3,4\n");
     EXPECT_TRUE(r.open);
     EXPECT_EQ(r.records.back(), (std::vector<std::string>{"1", "2\n3,4\n"}));
+}
+
+// A header that is no valid UTF-8 is Windows-1252, as a logger on Windows writes it.
+TEST(TableReader, TextAsUtf8)
+{
+    EXPECT_EQ(table::utf8("IAT (\xc2\xb0"
+                          "C)"),
+              "IAT (\xc2\xb0"
+              "C)");
+    EXPECT_EQ(table::utf8("IAT (\xb0"
+                          "C)"),
+              "IAT (\xc2\xb0"
+              "C)");
+    EXPECT_EQ(table::utf8("\x80 \x9f \x81 \xff"), "\xe2\x82\xac \xc5\xb8 \xef\xbf\xbd \xc3\xbf");
+    // Overlong forms, surrogates and cut sequences are no UTF-8.
+    for (const char *bad :
+         {"\xc0\xb0", "\xe0\x80\xb0", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82"})
+        EXPECT_NE(table::utf8(bad), bad) << bad;
+    EXPECT_EQ(table::utf8("\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
+}
+
+// A log's reader looks for its header under a preamble: each record a candidate with its own
+// separator, until the log fixes one.
+TEST(TableReader, HeaderCandidates)
+{
+    const std::string text = "Logger 1.0; build 7\nTime,RPM\n0,1;5\n";
+    FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "rb");
+    ASSERT_NE(f, nullptr);
+    table::Reader reader(f);
+    reader.search();
+    table::Record r;
+    ASSERT_TRUE(reader.next(r));
+    EXPECT_EQ(r.sep, ';');
+    EXPECT_EQ(r.raw, "Logger 1.0; build 7");
+    ASSERT_TRUE(reader.next(r));
+    EXPECT_EQ(r.sep, ',');
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"Time", "RPM"}));
+    reader.fix(',');
+    ASSERT_TRUE(reader.next(r));
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"0", "1;5"}));
+    EXPECT_TRUE(r.raw.empty());
+    table::Reader::split("a;b,c", ';', r);
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"a", "b,c"}));
+    fclose(f);
 }
 
 TEST(TableReader, HeaderNames)
@@ -227,7 +310,8 @@ TEST(Site, RowsHoldTheCellsAndTheCalculatorsFloats)
 {
     // A metric cell is kept as written; the calculator gets its conversion's nearest float.
     const Settled s = settle("tempin_c,sucvac_kpa,presout_bar,presman,rpm,litres,voleff,compreff,"
-                             "tempman_c\n25,3.4,1.05,14,3500,2.0,90,73,45\n,,,,,,,,\n");
+                             "tempman_c\n25,3.4,1.05,14,3500,2.0,90,73,45\n,,,,3500,,,,\n"
+                             ",,,,,,,,\n"); // the last, of empty cells only, is no row
     ASSERT_EQ(s.why, "");
     ASSERT_EQ(s.rows.size(), 2u);
     const site::Row &r = s.rows[0];
@@ -242,7 +326,8 @@ TEST(Site, RowsHoldTheCellsAndTheCalculatorsFloats)
     EXPECT_EQ(r.value[site::kCid], static_cast<float>(2.0 * 61.0237));
     EXPECT_TRUE(r.cooled);
     EXPECT_EQ(r.tempman, 113.0f);
-    // The next row keeps the inputs but not the intercooler's temperature.
+    // The next row keeps the inputs but not the intercooler's temperature; a row of bare
+    // commas is passed over as a blank line is.
     EXPECT_EQ(s.rows[1].text, r.text);
     EXPECT_FALSE(s.rows[1].cooled);
 }

@@ -1,6 +1,7 @@
 // The chart on the map: the operating lines over the compressor map, a scan of it under them,
 // each point marked by its verdict with its figures under the pointer, and a legend.
 #include "chart.h"
+#include "effmarks.h"
 #include "mapdraw.h"
 #include "plot.h"
 
@@ -17,9 +18,9 @@ constexpr int L = 80, T = 40, W = 560, H = 400;      // the plot's box on the ca
 constexpr int KW = 180;                              // the legend's column, right of the plot
 constexpr int CW = L + W + 20 + KW, CH = T + H + 60; // the canvas
 
-// The axes: from 0 and from 1 to round limits that hold every point, the map and the scan, or
-// to the ones the options give.
-Scale limits(const std::vector<Series> &lines, const Options &o)
+// The axes: from 0 and from 1 to round limits that hold every panel's points, map and scan,
+// or to the ones the first panel's options give.
+Scale limits(const std::vector<Panel> &panels)
 {
     double fmax = 0, rmax = 0;
     auto reach = [&](double f, double r) {
@@ -28,16 +29,20 @@ Scale limits(const std::vector<Series> &lines, const Options &o)
         if (std::isfinite(r) && r > rmax)
             rmax = r;
     };
-    for (const Series &l : lines)
-        for (const Point &p : l.pts)
-            reach(p.flow, p.ratio);
-    if (o.map)
-        for (const map::Line &l : o.map->lines)
-            for (const map::Pt &p : l.pts)
+    for (const Panel &panel : panels) {
+        const Options &o = panel.options;
+        for (const Series &l : panel.lines)
+            for (const Point &p : l.pts)
                 reach(p.flow, p.ratio);
-    if (o.underlay)
-        reach(std::max(o.box[0], o.box[1]), std::max(o.box[2], o.box[3]));
+        if (o.map)
+            for (const map::Line &l : o.map->lines)
+                for (const map::Pt &p : l.pts)
+                    reach(p.flow, p.ratio);
+        if (o.underlay)
+            reach(std::max(o.box[0], o.box[1]), std::max(o.box[2], o.box[3]));
+    }
     // A limit that cannot be drawn (not above the axis' start, or not finite) is none.
+    const Options &o = panels[0].options;
     const bool flowgiven = o.flowmax > 0 && std::isfinite(o.flowmax);
     const bool ratiogiven = o.ratiomax > 1 && std::isfinite(o.ratiomax);
     Scale c{L, T, W, H, {}, {}};
@@ -46,30 +51,44 @@ Scale limits(const std::vector<Series> &lines, const Options &o)
     return c;
 }
 
-// The document's head, the background and the scan under the plot.
-void head(Out &s, const Options &o, const Scale &c)
+// The clip path of the nth panel's plot.
+std::string clipid(size_t n) { return n == 0 ? "plot" : "plot-" + std::to_string(n + 1); }
+
+// The document's head and the background.
+void head(Out &s, const std::vector<Panel> &panels)
 {
+    const bool images = std::any_of(panels.begin(), panels.end(),
+                                    [](const Panel &p) { return p.options.underlay != nullptr; });
+    const std::string width = std::to_string(CW * panels.size());
+    const std::string &first = panels[0].options.title;
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s << "<svg xmlns=\"http://www.w3.org/2000/svg\""
-      << (o.underlay ? " xmlns:xlink=\"http://www.w3.org/1999/xlink\"" : "") << " width=\"" << CW
-      << "\" height=\"" << CH << "\" viewBox=\"0 0 " << CW << " " << CH
+      << (images ? " xmlns:xlink=\"http://www.w3.org/1999/xlink\"" : "") << " width=\"" << width
+      << "\" height=\"" << CH << "\" viewBox=\"0 0 " << width << " " << CH
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     s << "<title>"
-      << (o.title.empty() ? "Operating line: corrected flow and pressure ratio" : escape(o.title))
+      << (first.empty() ? "Operating line: corrected flow and pressure ratio" : escape(first))
       << "</title>\n";
-    s << "<defs><clipPath id=\"plot\"><rect x=\"" << L << "\" y=\"" << T << "\" width=\"" << W
-      << "\" height=\"" << H << "\"/></clipPath></defs>\n";
-    if (!o.transparent)
+    s << "<defs>";
+    for (size_t n = 0; n < panels.size(); ++n)
+        s << "<clipPath id=\"" << clipid(n) << "\"><rect x=\""
+          << shortest(L + CW * static_cast<double>(n)) << "\" y=\"" << T << "\" width=\"" << W
+          << "\" height=\"" << H << "\"/></clipPath>";
+    s << "</defs>\n";
+    if (!panels[0].options.transparent)
         s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    if (o.underlay) {
-        const double x0 = c.px(o.box[0]), x1 = c.px(o.box[1]);
-        const double y0 = c.py(o.box[3]), y1 = c.py(o.box[2]);
-        s << "<image class=\"underlay\" clip-path=\"url(#plot)\" x=\"" << px(x0) << "\" y=\""
-          << px(y0) << "\" width=\"" << px(x1 - x0) << "\" height=\"" << px(y1 - y0)
-          << "\" opacity=\"" << format("%.3g", o.opacity)
-          << "\" preserveAspectRatio=\"none\" xlink:href=\"data:" << o.underlay->mime << ";base64,"
-          << base64(o.underlay->bytes) << "\"/>\n";
-    }
+}
+
+// The scan under a panel's plot.
+void underlay(Out &s, const Options &o, const Scale &c)
+{
+    const double x0 = c.px(o.box[0]), x1 = c.px(o.box[1]);
+    const double y0 = c.py(o.box[3]), y1 = c.py(o.box[2]);
+    s << "<image class=\"underlay\" clip-path=\"url(#" << c.clip << ")\" x=\"" << px(x0)
+      << "\" y=\"" << px(y0) << "\" width=\"" << px(x1 - x0) << "\" height=\"" << px(y1 - y0)
+      << "\" opacity=\"" << format("%.3g", o.opacity)
+      << "\" preserveAspectRatio=\"none\" xlink:href=\"data:" << o.underlay->mime << ";base64,"
+      << base64(o.underlay->bytes) << "\"/>\n";
 }
 
 // What the title's note says of the map: its file, or its folder, or how many files.
@@ -97,7 +116,8 @@ struct Spot {
     bool shown = false, beyond = false;
 };
 
-std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Scale &c, Drawn &d)
+std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Scale &c, Drawn &d,
+                                     size_t first)
 {
     std::vector<std::vector<Spot>> out(lines.size());
     for (size_t k = 0; k < lines.size(); ++k) {
@@ -105,13 +125,13 @@ std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Sca
         for (size_t i = 0; i < lines[k].pts.size(); ++i) {
             const double f = lines[k].pts[i].flow, r = lines[k].pts[i].ratio;
             if (std::isnan(f) || std::isnan(r)) {
-                d.unnumbered.push_back({k, i});
+                d.unnumbered.push_back({first + k, i});
                 continue;
             }
             const double cf = std::clamp(f, c.x.lo, c.x.hi), cr = std::clamp(r, c.y.lo, c.y.hi);
             out[k][i] = {c.px(cf), c.py(cr), true, !(cf == f && cr == r)};
             if (out[k][i].beyond)
-                d.beyond.push_back({k, i});
+                d.beyond.push_back({first + k, i});
         }
     }
     return out;
@@ -119,7 +139,7 @@ std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Sca
 
 // What the pointer shows over a point: its line, rpm, ratio, flow, margins, shaft speed,
 // efficiencies and verdict, each where it is known.
-std::string hover(const Series &l, const Point &p, bool onmap)
+std::string hover(const Series &l, const Point &p, const map::Map *m)
 {
     std::string t = escape(l.name);
     auto add = [&t](const std::string &part) {
@@ -131,10 +151,13 @@ std::string hover(const Series &l, const Point &p, bool onmap)
     };
     add(fig("", p.rpm, 0, " rpm"));
     add(fig("pressure ratio ", p.ratio, 2, ""));
-    add(fig("corrected flow ", p.flow, onmap ? 3 : 1, ""));
+    add(fig("corrected flow ", p.flow, m ? 3 : 1, ""));
     add(fig("surge margin ", p.surge, 1, " %"));
     add(fig("choke margin ", p.choke, 1, " %"));
-    add(fig("shaft ", p.shaft, 0, " rpm"));
+    if (m && m->tipspeeds)
+        add(fig("tip speed ", p.shaft, 0, " m/s"));
+    else
+        add(fig("shaft ", p.shaft, 0, " rpm"));
     add(fig("map efficiency ", p.mapeff, 1, " %"));
     add(fig("compressor efficiency ", p.compreff, 1, " %"));
     if (p.verdict != Verdict::none)
@@ -158,7 +181,7 @@ std::string labelcolour(const std::vector<Series> &lines, size_t k)
 // The operating lines, their points' marks, and the rpm labels placed for them.
 void operating(Out &s, const std::vector<Series> &lines,
                const std::vector<std::vector<Spot>> &spots, const std::vector<Rpm> &rpms,
-               bool onmap)
+               const map::Map *m)
 {
     for (size_t k = 0; k < lines.size(); ++k) {
         const std::string col = colour(lines, k);
@@ -186,7 +209,7 @@ void operating(Out &s, const std::vector<Series> &lines,
             s << "<g class=\"point\" data-flow=\"" << format("%.10g", pt.flow) << "\" data-ratio=\""
               << format("%.10g", pt.ratio) << "\" data-verdict=\"" << verdictname(pt.verdict)
               << "\" transform=\"translate(" << px(p.x) << "," << px(p.y) << ")\"><title>"
-              << hover(lines[k], pt, onmap) << "</title>" << mark(pt.verdict, col) << "</g>\n";
+              << hover(lines[k], pt, m) << "</title>" << mark(pt.verdict, col) << "</g>\n";
             if (p.beyond)
                 s << "<circle class=\"beyond\" cx=\"" << px(p.x) << "\" cy=\"" << px(p.y)
                   << "\" r=\"8\" fill=\"none\" stroke=\"" << col
@@ -200,9 +223,9 @@ void operating(Out &s, const std::vector<Series> &lines,
 
 // The legend, right of the plot: the lines, what their labels are, the verdicts' marks and the
 // map's lines.
-void legend(Out &s, const std::vector<Series> &lines, const Options &o)
+void legend(Out &s, const std::vector<Series> &lines, const Options &o, double x0)
 {
-    Legend k{s, L + W + 20.0, T + 8.0, CW - 6.0};
+    Legend k{s, x0 + L + W + 20.0, T + 8.0, x0 + CW - 6.0};
     s << "<g class=\"legend\">\n";
     for (size_t i = 0; i < lines.size(); ++i) {
         const double y = k.row(lines[i].name.empty() ? "operating line" : lines[i].name);
@@ -224,17 +247,7 @@ void legend(Out &s, const std::vector<Series> &lines, const Options &o)
           << "</g>\n";
     }
     k.y += 6;
-    const struct {
-        const char *name, *style;
-    } kLines[] = {{"speed line, shaft rpm", "stroke=\"#357\" stroke-width=\"0.8\""},
-                  {"island, efficiency %", "stroke=\"#2a7f3f\" stroke-width=\"1.2\""},
-                  {"surge line", "stroke=\"black\" stroke-width=\"3\""},
-                  {"choke line", "stroke=\"black\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\""}};
-    for (const auto &l : kLines) {
-        const double at = k.row(l.name);
-        s << "<line x1=\"" << px(k.x) << "\" y1=\"" << px(at) << "\" x2=\"" << px(k.x + 20)
-          << "\" y2=\"" << px(at) << "\" " << l.style << "/>\n";
-    }
+    maplegend(k, *o.map);
     s << "</g>\n";
 }
 
@@ -247,19 +260,24 @@ constexpr size_t kLeaders = 200;
 
 } // namespace
 
-Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o)
+namespace {
+
+// A panel at x0 on the canvas, on the axes of c; its lines are counted from first in d.
+void panel(Out &s, const Panel &panel, Scale c, double x0, size_t n, size_t first, Drawn &d)
 {
-    Drawn d;
-    const Scale c = limits(lines, o);
-    Out s(out);
-    head(s, o, c);
+    const std::vector<Series> &lines = panel.lines;
+    const Options &o = panel.options;
+    c.left += x0;
+    c.clip = clipid(n);
+    if (o.underlay)
+        underlay(s, o, c);
     grid(s, c);
 
     // The labels are placed first to last in what matters: the ticks, the map's names, then
     // the operating lines' rpm, each put where it overlaps none before it.
-    Labels labels(CW, CH);
+    Labels labels(static_cast<int>(x0) + CW, CH);
     axes(s, c, labels, true);
-    const std::vector<std::vector<Spot>> marks = spots(lines, c, d);
+    const std::vector<std::vector<Spot>> marks = spots(lines, c, d, first);
     size_t count = 0;
     // Over a map, where the chart is busy, every label after the ticks keeps clear of the
     // operating lines and their marks. (Without one the rpm labels mind each other only.)
@@ -274,6 +292,7 @@ Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o)
         labels.avoid(route, 5);
         maplines(s, *o.map, c);
         mapnames(s, *o.map, c, labels);
+        effmarks(s, *o.map, c, labels);
     }
     std::vector<Rpm> rpms;
     std::vector<std::pair<size_t, size_t>> unplaced;
@@ -297,15 +316,37 @@ Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o)
         }
 
     const std::string flowname = o.flowname.empty() ? "Corrected flow, lb/min" : o.flowname;
-    text(s, "name-x", L + W / 2.0, T + H + 40, 'm', flowname);
-    text(s, "name-y", 20, T + H / 2.0, 'm', "Pressure ratio",
-         " transform=\"rotate(-90 20 " + std::to_string(T + H / 2) + ")\"");
-    title(s, L, 22, CW - 10, o.title, mapnote(o.map));
-    operating(s, lines, marks, rpms, o.map != nullptr);
-    legend(s, lines, o);
+    text(s, "name-x", x0 + L + W / 2.0, T + H + 40, 'm', flowname);
+    text(s, "name-y", x0 + 20, T + H / 2.0, 'm', "Pressure ratio",
+         " transform=\"rotate(-90 " + shortest(x0 + 20) + " " + std::to_string(T + H / 2) + ")\"");
+    title(s, x0 + L, 22, x0 + CW - 10, o.title, mapnote(o.map));
+    operating(s, lines, marks, rpms, o.map);
+    legend(s, lines, o, x0);
+}
+
+} // namespace
+
+Drawn write(FILE *out, const std::vector<Panel> &panels)
+{
+    Drawn d;
+    if (panels.empty())
+        return d;
+    const Scale c = limits(panels);
+    Out s(out);
+    head(s, panels);
+    size_t first = 0;
+    for (size_t n = 0; n < panels.size(); ++n) {
+        panel(s, panels[n], c, CW * static_cast<double>(n), n, first, d);
+        first += panels[n].lines.size();
+    }
     s << "</svg>\n";
     d.ok = s.ok();
     return d;
+}
+
+Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o)
+{
+    return write(out, std::vector<Panel>{{lines, o}});
 }
 
 } // namespace chart

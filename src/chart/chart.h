@@ -52,8 +52,7 @@ struct Image {
 // is neither.
 bool load(const std::string &path, Image &image, std::string &why);
 
-// How the chart on the map is drawn. (One panel; candidate maps side by side would each be one
-// of these, sharing the lines and the title.)
+// How the chart on the map is drawn.
 struct Options {
     double flowmax = 0;              // where the flow axis ends; 0: a round limit that holds all
     double ratiomax = 0;             // where the ratio axis ends; 0: the same
@@ -82,6 +81,19 @@ struct Drawn {
 
 // The chart on the map (or on the calculator's corrected flow without one), written to out.
 Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o);
+
+// One panel of charts side by side: its lines over its own map, with its own flow axis' name,
+// title and underlay (from its options).
+struct Panel {
+    std::vector<Series> lines;
+    Options options;
+};
+
+// Panels side by side on shared axes: limits that hold every panel's points, map and scan, or
+// the first panel's flowmax and ratiomax; its transparent holds for all. A point in Drawn is
+// by the index of its line counted through the panels in order (the first panel's lines
+// first).
+Drawn write(FILE *out, const std::vector<Panel> &panels);
 
 // The same pulls against engine speed, in panels sharing one rpm axis: discharge and manifold
 // pressure, mass flow, volumetric and compressor efficiency, and with a map the surge margin.

@@ -1,10 +1,14 @@
 // The compressor map: its lines in the plot, and their names where they can be read.
 #include "mapdraw.h"
+#include "effmarks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
 namespace chart {
+
+using map::Kind;
 
 namespace {
 
@@ -19,6 +23,28 @@ std::string points(const std::vector<map::Pt> &pts, const Scale &c)
 const std::vector<map::Pt> &drawn(const map::Line &l)
 {
     return l.digitised.empty() ? l.pts : l.digitised;
+}
+
+// An island's outline: closed as digitised, or, where the map left it open, the digitised
+// part drawn solid and the straight segment that closes it dashed.
+void island(Out &s, const map::Line &l, const Scale &c)
+{
+    const std::string head = "class=\"island\" data-eff=\"" + shortest(l.value) + "\" points=\"";
+    const std::string tail = "\" " + style(Kind::island, false) + "/>\n";
+    const size_t n = l.pts.size();
+    if (l.closing < 0 || static_cast<size_t>(l.closing) >= n) {
+        s << "<polygon " << head << points(l.pts, c) << tail;
+        return;
+    }
+    const size_t a = static_cast<size_t>(l.closing), b = (a + 1) % n;
+    std::vector<map::Pt> open; // from the closing segment's far end round to its near one
+    for (size_t k = 0; k < n; ++k)
+        open.push_back(l.pts[(b + k) % n]);
+    s << "<polyline data-open=\"1\" " << head << points(open, c) << tail;
+    s << "<line class=\"island-closing\" data-eff=\"" << shortest(l.value) << "\" x1=\""
+      << px(c.px(l.pts[a].flow)) << "\" y1=\"" << px(c.py(l.pts[a].ratio)) << "\" x2=\""
+      << px(c.px(l.pts[b].flow)) << "\" y2=\"" << px(c.py(l.pts[b].ratio)) << "\" "
+      << style(Kind::island, false) << " stroke-dasharray=\"3 3\"/>\n";
 }
 
 const std::string kSpeed = " fill=\"#357\" font-size=\"10\"";
@@ -66,7 +92,7 @@ void speedlabel(Out &s, const map::Line &l, const Scale &c, Labels &labels)
         else
             tries.push_back({p, kAlong, std::size(kAlong)});
     }
-    name(s, "speed-label", speedname(l.value), tries, c, labels, kSpeed, 10);
+    name(s, "speed-label", speedname(l.value, l.tip), tries, c, labels, kSpeed, 10);
 }
 
 // An island's percent just inside its point of most flow, where islands stand widest apart as
@@ -105,29 +131,53 @@ void islandlabel(Out &s, const map::Line &l, const Scale &c, Labels &labels)
 
 } // namespace
 
-std::string speedname(double rpm)
+std::string speedname(double value, bool tip)
 {
-    if (!(std::fabs(rpm) >= 1000))
-        return shortest(rpm) + " rpm";
-    const double k = std::round(rpm / 100) / 10;
+    if (tip) {
+        const double v = std::round(value * 10) / 10;
+        return (v == std::trunc(v) ? format("%.0f", v) : format("%.1f", v)) + " m/s";
+    }
+    if (!(std::fabs(value) >= 1000))
+        return shortest(value) + " rpm";
+    const double k = std::round(value / 100) / 10;
     return (k == std::trunc(k) ? format("%.0f", k) : format("%.1f", k)) + "k rpm";
+}
+
+std::string style(Kind k, bool made)
+{
+    // A made line in grey dots: the eye takes it for what it is, a guess between the speed
+    // lines' ends, not a line the map's maker drew.
+    if (made)
+        return std::string("stroke=\"#777\" stroke-width=\"") + (k == Kind::surge ? "2.5" : "1.5") +
+               "\" stroke-linecap=\"round\" stroke-dasharray=\"0.5 4\"";
+    switch (k) {
+    case Kind::surge:
+        return "stroke=\"black\" stroke-width=\"3\"";
+    case Kind::choke:
+        return "stroke=\"black\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"";
+    case Kind::speed:
+        return "stroke=\"#357\" stroke-width=\"0.8\"";
+    case Kind::island:
+        break;
+    }
+    return "stroke=\"#2a7f3f\" stroke-width=\"1.2\"";
 }
 
 void maplines(Out &s, const map::Map &m, const Scale &c)
 {
-    s << "<g clip-path=\"url(#plot)\" fill=\"none\">\n";
+    s << "<g clip-path=\"url(#" << c.clip << ")\" fill=\"none\">\n";
     for (const map::Line &l : m.islands)
-        s << "<polygon class=\"island\" data-eff=\"" << shortest(l.value) << "\" points=\""
-          << points(l.pts, c) << "\" stroke=\"#2a7f3f\" stroke-width=\"1.2\"/>\n";
+        island(s, l, c);
     for (const map::Line &l : m.speeds)
         s << "<polyline class=\"speed\" data-rpm=\"" << shortest(l.value) << "\" points=\""
           << points(drawn(l), c) << "\" stroke=\"#357\" stroke-width=\"0.8\"/>\n";
     if (m.choke.pts.size() >= 2)
         s << "<polyline class=\"choke\" data-from=\"" << (m.chokegiven ? "map" : "speed lines")
-          << "\" points=\"" << points(m.choke.pts, c)
-          << "\" stroke=\"black\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n";
-    s << "<polyline class=\"surge\" points=\"" << points(m.surge.pts, c)
-      << "\" stroke=\"black\" stroke-width=\"3\"/>\n";
+          << "\" points=\"" << points(m.choke.pts, c) << "\" " << style(Kind::choke, !m.chokegiven)
+          << "/>\n";
+    s << "<polyline class=\"surge\" data-from=\"" << (m.surgegiven ? "map" : "speed lines")
+      << "\" points=\"" << points(m.surge.pts, c) << "\" " << style(Kind::surge, !m.surgegiven)
+      << "/>\n";
     s << "</g>\n";
 }
 
@@ -144,6 +194,28 @@ void mapnames(Out &s, const map::Map &m, const Scale &c, Labels &labels)
              labels, "", kFont);
     for (const map::Line &l : m.islands)
         islandlabel(s, l, c, labels);
+}
+
+void maplegend(Legend &k, const map::Map &m)
+{
+    auto row = [&k](const std::string &name, const std::string &stroke) {
+        const double at = k.row(name);
+        k.s << "<line x1=\"" << px(k.x) << "\" y1=\"" << px(at) << "\" x2=\"" << px(k.x + 20)
+            << "\" y2=\"" << px(at) << "\" " << stroke << "/>\n";
+    };
+    row(m.tipspeeds ? "tip speed line, m/s" : "speed line, shaft rpm", style(Kind::speed, false));
+    if (!m.islands.empty())
+        row("island, efficiency %", style(Kind::island, false));
+    if (std::any_of(m.islands.begin(), m.islands.end(),
+                    [](const map::Line &l) { return l.closing >= 0; }))
+        row("island, gap closed", style(Kind::island, false) + " stroke-dasharray=\"3 3\"");
+    if (m.pointeffs) {
+        const double at = k.row("efficiency % at a point");
+        k.s << "<circle cx=\"" << px(k.x + 10) << "\" cy=\"" << px(at) << "\" " << effdot << "/>\n";
+    }
+    row(m.surgegiven ? "surge line" : "surge line, made", style(Kind::surge, !m.surgegiven));
+    if (m.choke.pts.size() >= 2)
+        row(m.chokegiven ? "choke line" : "choke line, made", style(Kind::choke, !m.chokegiven));
 }
 
 } // namespace chart

@@ -1,4 +1,5 @@
-// The compressor map under the operating lines: its lines, then their names.
+// The compressor map under the operating lines: its lines, then their names, and its rows
+// of the legend.
 #ifndef CHART_MAPDRAW_H
 #define CHART_MAPDRAW_H
 
@@ -15,8 +16,16 @@ void maplines(Out &s, const map::Map &m, const Scale &c);
 // failing that over the lines; failing that wherever its line is in the plot.
 void mapnames(Out &s, const map::Map &m, const Scale &c, Labels &labels);
 
-// A speed line's name: "126k rpm", "120.4k rpm".
-std::string speedname(double rpm);
+// A speed line's name: "126k rpm", "120.4k rpm"; a tip speed's (tip) "315 m/s".
+std::string speedname(double value, bool tip = false);
+
+// The stroke of a map's line of a kind, made from the speed lines' ends or the map's own.
+std::string style(map::Kind k, bool made);
+
+// The legend's rows of the map: its speed lines (shaft rpm or tip speed), islands (and their
+// closing where one was left open), efficiencies at points, surge and choke lines (and whether
+// they were made).
+void maplegend(Legend &k, const map::Map &m);
 
 } // namespace chart
 

@@ -16,6 +16,7 @@ namespace chart {
 struct Scale {
     double left, top, width, height;
     Ticks x, y;
+    std::string clip = "plot"; // the id of the clip path of its box
     double px(double v) const { return left + (v - x.lo) / (x.hi - x.lo) * width; }
     double py(double v) const { return top + height - (v - y.lo) / (y.hi - y.lo) * height; }
     bool inside(double vx, double vy) const

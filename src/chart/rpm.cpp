@@ -20,15 +20,15 @@ struct Figure {
     const char *dash; // "" for a solid line
 };
 
-struct Panel {
+struct Quantity {
     const char *name;
     std::vector<Figure> figures;
     bool zero; // the axis holds 0
 };
 
-std::vector<Panel> panels(bool onmap)
+std::vector<Quantity> quantities(bool onmap)
 {
-    std::vector<Panel> p = {
+    std::vector<Quantity> p = {
         {"Pressure, psig",
          {{"discharge", &Point::presout, ""}, {"manifold", &Point::presman, "5 3"}},
          true},
@@ -43,7 +43,7 @@ std::vector<Panel> panels(bool onmap)
 }
 
 // The round limits of a figure's values over every line.
-Ticks range(const std::vector<Series> &lines, const Panel &p)
+Ticks range(const std::vector<Series> &lines, const Quantity &p)
 {
     double lo = p.zero ? 0 : HUGE_VAL, hi = p.zero ? 0 : -HUGE_VAL;
     for (const Series &l : lines)
@@ -101,7 +101,7 @@ void figure(Out &s, const Series &l, const std::string &col, const Figure &f, co
 Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
 {
     Drawn d;
-    const std::vector<Panel> ps = panels(o.map != nullptr);
+    const std::vector<Quantity> ps = quantities(o.map != nullptr);
     const int ch = T + static_cast<int>(ps.size()) * (PH + GAP) + 30;
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     for (size_t k = 0; k < lines.size(); ++k)
@@ -130,7 +130,7 @@ Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
     title(s, L, 22, CW - 10, o.title, "");
     Labels labels(CW, ch);
     for (size_t n = 0; n < ps.size(); ++n) {
-        const Panel &p = ps[n];
+        const Quantity &p = ps[n];
         const double top = T + static_cast<double>(n) * (PH + GAP) + 14;
         const Scale c{L, top, W, PH, x, range(lines, p)};
         const bool last = n + 1 == ps.size();

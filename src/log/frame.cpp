@@ -1,4 +1,4 @@
-// The calculator's frame and gas law, for turning a log's figures into the table's.
+// The table's figures as the calculator reads them, and the site's frame.
 #include "frame.h"
 
 #include <cmath>
@@ -10,8 +10,6 @@
 namespace frame {
 
 Gauges tocalc(double b, const Gauges &gauges) { return site::frame(b, gauges); }
-
-double inlet(double sucvac) { return kAir + widen(tofloat(sucvac * -14.696 / 29.921)); }
 
 std::string digits(double x)
 {
@@ -34,15 +32,5 @@ std::string digits(double x)
 }
 
 float stored(const std::string &reply) { return strtof(reply.c_str(), nullptr); }
-
-float density(float presman, float tempman)
-{
-    return tofloat((widen(presman) + 14.7) * 29 / ((widen(tempman) + 459.6) * 10.73));
-}
-
-double voleff(double lbmin, float cid, float rpm, float density)
-{
-    return lbmin * 100 / (widen(cid) / 2 / 1728 * widen(density) * widen(rpm));
-}
 
 } // namespace frame

@@ -1,7 +1,9 @@
-// turbocalc-log: an engine's datalog into a table of operating points for turbocalc-sweep.
+// turbocalc-log: engine datalogs into a table of operating points for turbocalc-sweep.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -29,24 +31,40 @@ int main(int argc, char **argv)
     const cli::Result r = options::parse(argc, argv, o);
     if (r.error)
         return cli::fail(kMe, r.error);
+    if (o.logs.empty())
+        o.logs.push_back("-");
+    const bool readsinput = std::count(o.logs.begin(), o.logs.end(), "-") > 0;
     // Before any file is opened, so that none takes a closed standard descriptor's place.
-    const cli::Error closed = cli::standard(r.answer.empty() && o.log.empty(), true);
+    const cli::Error closed = cli::standard(r.answer.empty() && readsinput, true);
     if (closed)
         return cli::fail(kMe, closed);
     if (!r.answer.empty())
         return cli::answer(kMe, r.answer);
+    if (std::count(o.logs.begin(), o.logs.end(), "-") > 1)
+        return cli::fail(kMe, cli::usage("standard input given twice as a log"));
 
-    FILE *in = stdin;
-    std::string name = "standard input";
-    if (!o.log.empty()) {
-        name = o.log;
-        in = fopen(o.log.c_str(), "rb");
-        if (in == nullptr)
-            return cli::fail(kMe, cli::readerror(o.log, errno));
+    // Every log is opened before any is read, so that a missing one is told first.
+    std::vector<logrun::Input> logs;
+    auto closeall = [&logs] {
+        for (const logrun::Input &l : logs)
+            if (l.in != stdin)
+                fclose(l.in);
+    };
+    for (const std::string &name : o.logs) {
+        if (name == "-") {
+            logs.push_back({stdin, "standard input"});
+            continue;
+        }
+        FILE *in = fopen(name.c_str(), "rb");
+        if (in == nullptr) {
+            const cli::Error e = cli::readerror(name, errno);
+            closeall();
+            return cli::fail(kMe, e);
+        }
+        logs.push_back({in, name});
     }
-    const logrun::Result res = logrun::run(o, in, name);
-    if (in != stdin)
-        fclose(in);
+    const logrun::Result res = logrun::run(o, logs);
+    closeall();
     if (res.status != 0)
         return cli::fail(kMe, cli::Error{res.status, res.error});
     for (const std::string &w : res.warnings)

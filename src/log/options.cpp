@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -11,33 +12,28 @@ namespace options {
 
 namespace {
 
-// An option that names a column, and how its unit is read (none for --rpm and --throttle).
-struct ColumnOption {
-    const char *name;
+// The options that name a column.
+Column Options::*const kColumns[] = {&Options::rpm,   &Options::map,     &Options::boost,
+                                     &Options::inlet, &Options::iat,     &Options::maf,
+                                     &Options::baro,  &Options::ambient, &Options::throttle};
+
+// The columns and units of the loggers' usual exports: each a column option and "NAME" or
+// "NAME:UNIT".
+struct Preset {
+    const char *logger;
     Column Options::*column;
-    bool (*unit)(Options &o, const std::string &name);
-    const char *units;
-    const char *help; // the quantity; --help adds the units
+    const char *value;
 };
 
-template <typename U, U Options::*to> bool unit(Options &o, const std::string &name)
-{
-    return units::parse(name, o.*to);
-}
-
-const ColumnOption kColumns[] = {
-    {"--rpm", &Options::rpm, nullptr, nullptr, "engine speed"},
-    {"--manifold", &Options::map, unit<units::Pressure, &Options::mapunit>,
-     units::names(units::Pressure{}), "manifold pressure"},
-    {"--maf", &Options::maf, unit<units::Flow, &Options::mafunit>, units::names(units::Flow{}),
-     "mass air flow"},
-    {"--iat", &Options::iat, unit<units::Temperature, &Options::iatunit>,
-     units::names(units::Temperature{}), "intake air temperature in the manifold"},
-    {"--baro", &Options::baro, unit<units::Baro, &Options::barounit>, units::names(units::Baro{}),
-     "the site's air pressure"},
-    {"--ambient", &Options::ambient, unit<units::Temperature, &Options::ambientunit>,
-     units::names(units::Temperature{}), "the air at the turbo inlet"},
-    {"--throttle", &Options::throttle, nullptr, nullptr, "throttle, percent"},
+const Preset kPresets[] = {
+    {"me7", &Options::rpm, "nmot:rpm"},       {"me7", &Options::map, "ps_w:mbar"},
+    {"me7", &Options::boost, "pvdks_w:mbar"}, {"me7", &Options::baro, "pus_w:mbar"},
+    {"me7", &Options::maf, "mshfm_w:g/s"},    {"me7", &Options::iat, "tans:C"},
+    {"me7", &Options::throttle, "wdkba"},     {"ds1", &Options::rpm, "nmot_w:rpm"},
+    {"ds1", &Options::map, "psrg_w:hpa"},     {"ds1", &Options::boost, "pvdg1_w:hpa"},
+    {"ds1", &Options::inlet, "pvv_w:hpa"},    {"ds1", &Options::baro, "pu_w:hpa"},
+    {"ds1", &Options::maf, "msdkhfs_w:kg/h"}, {"ds1", &Options::iat, "tans:C"},
+    {"ds1", &Options::ambient, "tavv_w:C"},   {"ds1", &Options::throttle, "wdkba"},
 };
 
 // An option that takes a number, and the numbers it takes: from low to high, each end in or
@@ -60,9 +56,9 @@ const NumberOption kNumbers[] = {
      "a temperature above -459.6 deg F", "F",
      "the air at the turbo inlet, deg F, without --ambient"},
     {"--sucvac", &Options::sucvac, -1e6, 29.921, false, false, false, "a vacuum below 29.921 in Hg",
-     "INHG", "vacuum at the turbo inlet, in Hg (default 0)"},
+     "INHG", "vacuum at the turbo inlet, in Hg (default 0), without --inlet"},
     {"--icdrop", &Options::icdrop, 0, 1e6, true, false, false, "a pressure of 0 or more", "PSI",
-     "pressure lost across the intercooler (default 0)"},
+     "pressure lost across the intercooler (default 0), without --boost"},
     {"--compreff", &Options::compreff, 0, 100, false, true, false,
      "a percentage above 0, at most 100", "PCT", "compressor efficiency (default 70)"},
     {"--wot", &Options::wot, 0, 100, true, true, false, "a percentage from 0 to 100", "PCT",
@@ -75,35 +71,31 @@ const NumberOption kNumbers[] = {
      "fewest rows a bin needs (default 3)"},
 };
 
-// "COL:UNIT", split at its last colon.
-bool split(const std::string &value, std::string &col, std::string &unit)
+// "COL" or "COL:UNIT" into the column: the text after the last colon is its unit when it is
+// one of the column's kind, and else part of its name (kept, to be named if no column has the
+// whole name).
+void setname(Column &col, const std::string &value)
 {
+    col.name = value;
+    col.unitgiven = false;
+    col.badunit.clear();
     const size_t at = value.rfind(':');
-    if (at == std::string::npos || at == 0 || at + 1 == value.size())
-        return false;
-    col = value.substr(0, at);
-    unit = value.substr(at + 1);
-    return true;
+    if (!col.hasunit || at == std::string::npos)
+        return;
+    if (units::parse(col.kind, value.substr(at + 1), col.unit) && at > 0) {
+        col.name = value.substr(0, at);
+        col.unitgiven = true;
+    } else {
+        col.badunit = value.substr(at + 1);
+    }
 }
 
-bool setcolumn(const ColumnOption &c, const std::string &value, Options &o, std::string &why)
+bool setcolumn(Column &col, const std::string &value, std::string &why)
 {
-    Column &col = o.*c.column;
     col.given = true;
-    col.name = value;
-    std::string name;
-    if (c.unit != nullptr) {
-        if (!split(value, col.name, name)) {
-            why = std::string(c.name) + " takes COLUMN:UNIT, the unit " + c.units;
-            return false;
-        }
-        if (!c.unit(o, name)) {
-            why = std::string(c.name) + ": unit \"" + name + "\" not understood (" + c.units + ")";
-            return false;
-        }
-    }
+    setname(col, value);
     if (table::name(col.name).empty()) {
-        why = std::string(c.name) + " needs a column name";
+        why = std::string(col.option) + " needs a column name";
         return false;
     }
     return true;
@@ -122,24 +114,54 @@ bool setnumber(const NumberOption &n, const std::string &value, Options &o, std:
     return true;
 }
 
-// What the options leave to check once all are read: the one log, the columns and constants
-// that go together.
-bool settle(Options &o, const std::vector<std::string> &logs, std::string &why)
+// The preset's columns, for those the options leave unnamed: not the ambient column with
+// --tempin, the inlet's with --sucvac, the boost's with --icdrop.
+bool preset(Options &o, std::string &why)
 {
-    if (logs.size() > 1) {
-        why = "one log at most (see --help)";
-        return false;
+    if (o.logger.empty())
+        return true;
+    bool known = false;
+    for (const Preset &p : kPresets) {
+        if (o.logger != p.logger)
+            continue;
+        known = true;
+        Column &col = o.*p.column;
+        if (col.given || (p.column == &Options::ambient && o.hastempin) ||
+            (p.column == &Options::inlet && o.hassucvac) ||
+            (p.column == &Options::boost && o.hasicdrop))
+            continue;
+        setname(col, p.value);
+        col.given = true;
+        col.fallback = col.unitgiven;
+        col.unitgiven = false;
+        col.preset = p.logger;
     }
-    if (!logs.empty() && logs[0] != "-")
-        o.log = logs[0];
+    if (!known)
+        why = "--logger takes me7 or ds1";
+    return known;
+}
+
+// What the options leave to check once all are read: the columns and constants that go
+// together.
+bool settle(Options &o, std::string &why)
+{
+    if (!preset(o, why))
+        return false;
     // Each column at most once, whichever options name it.
-    for (const ColumnOption &a : kColumns)
-        for (const ColumnOption *b = &a + 1; b != std::end(kColumns); ++b) {
-            const Column &x = o.*a.column, &y = o.*b->column;
+    for (auto a = std::begin(kColumns); a != std::end(kColumns); ++a)
+        for (auto b = a + 1; b != std::end(kColumns); ++b) {
+            const Column &x = o.**a, &y = o.**b;
             if (x.given && y.given && table::name(x.name) == table::name(y.name)) {
-                why = "column \"" + y.name + "\" mapped twice (" + a.name + " and " + b->name + ")";
+                why = "column \"" + y.name + "\" mapped twice (" + x.option + " and " + y.option +
+                      ")";
                 return false;
             }
+        }
+    for (const Column *c : {&o.baro, &o.inlet})
+        if (c->given && c->unitgiven && units::gauge(c->unit.pressure)) {
+            why = std::string(c->option) + " is an absolute pressure: " + units::name(c->unit) +
+                  " is a gauge unit";
+            return false;
         }
     for (const Column *c : {&o.rpm, &o.map, &o.maf})
         if (!c->given) {
@@ -154,24 +176,80 @@ bool settle(Options &o, const std::vector<std::string> &logs, std::string &why)
     else if (o.hastempin == o.ambient.given)
         why = o.hastempin ? "--tempin and --ambient both given: one inlet temperature"
                           : "--tempin or --ambient is needed (the air at the inlet)";
+    else if (o.hassucvac && o.inlet.given)
+        why = "--sucvac and --inlet both given: one inlet vacuum";
+    else if (o.hasicdrop && o.boost.given)
+        why = "--icdrop and --boost both given: one discharge pressure";
     return why.empty();
+}
+
+// What each column option names, for --help.
+const char *quantity(const Column Options::*c)
+{
+    if (c == &Options::rpm)
+        return "engine speed";
+    if (c == &Options::map)
+        return "manifold pressure";
+    if (c == &Options::boost)
+        return "pressure after the compressor, before the throttle";
+    if (c == &Options::inlet)
+        return "pressure before the compressor, absolute";
+    if (c == &Options::iat)
+        return "intake air temperature in the manifold";
+    if (c == &Options::maf)
+        return "mass air flow";
+    if (c == &Options::baro)
+        return "the site's air pressure, absolute";
+    if (c == &Options::ambient)
+        return "the air at the turbo inlet";
+    return "throttle, percent";
 }
 
 // Each option and what it sets in o, in the order --help shows them.
 std::vector<cli::Option> definitions(Options &o)
 {
     std::vector<cli::Option> all;
-    for (const ColumnOption &c : kColumns) {
-        std::string help = c.help;
-        if (c.units != nullptr)
-            help += std::string(": ") + c.units;
+    for (Column Options::*c : kColumns) {
+        Column &col = o.*c;
+        std::string help = quantity(c);
+        if (c == &Options::baro || c == &Options::inlet)
+            help += ": psia, kpa, bar, mbar, hpa or inhg";
+        else if (col.hasunit)
+            help += std::string(": ") + units::names(col.kind);
         all.push_back(
-            {c.name, c.unit != nullptr ? "COL:UNIT" : "COL", help, [&c, &o](const std::string &v) {
+            {col.option, col.hasunit ? "COL[:UNIT]" : "COL", help, [&col](const std::string &v) {
                  std::string why;
-                 return setcolumn(c, v, o, why) ? std::string() : why;
+                 return setcolumn(col, v, why) ? std::string() : why;
              }});
     }
-    all.front().section = "The log's columns (names in any case):";
+    all.front().section =
+        "The log's columns, by header text, by the variable in parentheses or by the\n"
+        "long name in a row below the header, in any case; UNIT may be left\n"
+        "out where the log states it:";
+    all.push_back({"--logger", "NAME",
+                   "the columns and units of a logger's export: me7 (a K-line logger) or ds1 (a "
+                   "CAN logger)",
+                   [&o](const std::string &v) {
+                       o.logger = v;
+                       return std::string();
+                   }});
+    all.push_back({"--header-line", "N",
+                   "the header is line N (default: the first line, within the first 200, that "
+                   "holds every column named)",
+                   [&o](const std::string &v) {
+                       static const NumberOption n = {"--header-line",
+                                                      &Options::headerline,
+                                                      1,
+                                                      1e9,
+                                                      true,
+                                                      true,
+                                                      true,
+                                                      "a whole number from 1",
+                                                      "N",
+                                                      ""};
+                       std::string why;
+                       return setnumber(n, v, o, why) ? std::string() : why;
+                   }});
     for (const NumberOption &n : kNumbers) {
         all.push_back({n.name, n.value, n.help, [&n, &o](const std::string &v) {
                            std::string why;
@@ -199,17 +277,19 @@ const cli::Program &program()
 {
     static const cli::Program p = {
         "turbocalc-log",
-        "--rpm COL --manifold COL:UNIT --maf COL:UNIT\n"
-        "                     --iat COL:UNIT (--cid N | --litres L)\n"
-        "                     (--tempin F | --ambient COL:UNIT) [OPTION]... [LOG]",
-        "Reads an engine's datalog (CSV, from LOG or standard input), keeps its\n"
+        "--rpm COL --manifold COL[:UNIT] --maf COL[:UNIT]\n"
+        "                     --iat COL[:UNIT] (--cid N | --litres L)\n"
+        "                     (--tempin F | --ambient COL[:UNIT]) [OPTION]... [LOG]...\n"
+        "       turbocalc-log --logger me7|ds1 (--cid N | --litres L)\n"
+        "                     [OPTION]... [LOG]...",
+        "Reads engine datalogs (CSV, from each LOG or standard input), keeps their\n"
         "full-throttle pulls, bins them by engine speed and writes a table for\n"
         "turbocalc-sweep on standard output: one row a bin, the median of each column,\n"
-        "and the volumetric efficiency at which the calculator's mass flow is the logged\n"
-        "one.\n",
+        "the logged mass flow and the volumetric efficiency at which the calculator's\n"
+        "mass flow is the logged one.\n",
         "Exit status: 0 done, 1 a bad log, 2 a file could not be read or written, 64 a\n"
         "bad option.\n",
-        1,
+        INT_MAX,
         "log",
         {{"--map", "--map is now --manifold COL:UNIT, the manifold pressure (--map is "
                    "turbocalc-sweep's compressor map)"}}};
@@ -226,8 +306,11 @@ cli::Result parse(int argc, char **argv, Options &o)
     o.hascid = r.has("--cid");
     o.haslitres = r.has("--litres");
     o.hastempin = r.has("--tempin");
+    o.hassucvac = r.has("--sucvac");
+    o.hasicdrop = r.has("--icdrop");
+    o.logs = r.operands;
     std::string why;
-    if (!settle(o, r.operands, why))
+    if (!settle(o, why))
         r.error = cli::usage(why);
     return r;
 }

@@ -4,37 +4,48 @@
 #define LOG_OPTIONS_H
 
 #include <string>
+#include <vector>
 
 #include "cli.h"
 #include "units.h"
 
 namespace options {
 
-// A column of the log, as an option names it.
+// A column of the log, as an option (or a --logger preset) names it.
 struct Column {
+    Column(const char *opt, bool units, units::Kind k) : option(opt), hasunit(units), kind(k) {}
     std::string name;   // as given; matched to the header in any case
     const char *option; // the option that named it
+    bool hasunit;       // it takes a unit (of kind)
+    units::Kind kind;
     bool given = false;
+    bool unitgiven = false; // unit was given; else the log's own is used
+    units::Unit unit;
+    std::string badunit;          // the text after the name's last colon, when it is no unit
+    const char *preset = nullptr; // the --logger that named it
+    bool fallback = false;        // unit is the preset's, used where the log states none
 };
 
 struct Options {
     // map: the manifold pressure (--manifold)
-    Column rpm{"", "--rpm"}, map{"", "--manifold"}, iat{"", "--iat"}, maf{"", "--maf"},
-        baro{"", "--baro"}, ambient{"", "--ambient"}, throttle{"", "--throttle"};
-    units::Pressure mapunit = units::Pressure::psig;
-    units::Temperature iatunit = units::Temperature::f, ambientunit = units::Temperature::f;
-    units::Flow mafunit = units::Flow::gs;
-    units::Baro barounit = units::Baro::kpa;
+    Column rpm{"--rpm", true, units::Kind::speed}, map{"--manifold", true, units::Kind::pressure},
+        boost{"--boost", true, units::Kind::pressure},
+        inlet{"--inlet", true, units::Kind::pressure}, iat{"--iat", true, units::Kind::temperature},
+        maf{"--maf", true, units::Kind::flow}, baro{"--baro", true, units::Kind::pressure},
+        ambient{"--ambient", true, units::Kind::temperature},
+        throttle{"--throttle", false, units::Kind::speed};
 
-    bool hascid = false, haslitres = false, hastempin = false;
+    bool hascid = false, haslitres = false, hastempin = false, hassucvac = false, hasicdrop = false;
     double cid = 0, litres = 0, tempin = 0;
     double sucvac = 0, icdrop = 0, compreff = 70;
     bool intercooler = true;
 
     double wot = 95, bin = 250, noise = 100;
-    double minrows = 3; // a whole number
+    double minrows = 3;    // a whole number
+    double headerline = 0; // the header's line, a whole number; 0: the first that fits
+    std::string logger;    // the preset named, or empty
 
-    std::string log; // the log's file; empty (or "-") for standard input
+    std::vector<std::string> logs; // the log files; "-" or none for standard input
 };
 
 // Reads the command line into o. An error is status 64; with --help or --version the result's

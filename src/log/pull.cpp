@@ -1,55 +1,31 @@
-// The pull filter and the binning of engine speed, with the medians of each bin.
+// The pull filter over a whole list of rows, the binning of engine speed, and the medians of
+// each bin.
 #include "pull.h"
 
 #include <algorithm>
-#include <cmath>
-#include <map>
 
 namespace pull {
 
 std::vector<bool> select(const Rule &rule, const std::vector<double> &rpm,
                          const std::vector<double> &throttle, int &pulls)
 {
-    const size_t none = rpm.size();
     std::vector<bool> in(rpm.size(), false);
-    pulls = 0;
-    size_t start = none, top = none;
-    double first = 0, peak = 0;
-    auto close = [&] {
-        if (start != none && peak - first > rule.noise) {
-            for (size_t k = start; k <= top; ++k)
-                in[k] = true;
-            ++pulls;
-        }
-        start = none;
-    };
-    for (size_t i = 0; i < rpm.size(); ++i) {
-        const bool wot = !rule.throttle || throttle[i] >= rule.wot;
-        if (!wot || !(rpm[i] > 0)) {
-            close();
-            continue;
-        }
-        if (start != none && rpm[i] < peak - rule.noise)
-            close();
-        if (start == none) {
-            start = top = i;
-            first = peak = rpm[i];
-        } else if (rpm[i] >= peak) {
-            peak = rpm[i];
-            top = i;
-        }
-    }
-    close();
+    Filter<size_t> filter(rule);
+    auto take = [&](double, size_t row) { in[row] = true; };
+    for (size_t i = 0; i < rpm.size(); ++i)
+        filter.add(rpm[i], rule.throttle ? throttle[i] : 0, i, take);
+    filter.end(take);
+    pulls = filter.pulls();
     return in;
 }
 
 std::vector<Bin> bins(const std::vector<double> &rpm, const std::vector<bool> &selected,
                       double width)
 {
-    std::map<double, std::vector<size_t>> by;
+    Binned<size_t> by;
     for (size_t i = 0; i < rpm.size(); ++i)
         if (selected[i])
-            by[std::floor(rpm[i] / width + 0.5)].push_back(i);
+            by[key(rpm[i], width)].push_back(i);
     std::vector<Bin> all;
     for (auto &b : by) {
         Bin bin;

@@ -11,6 +11,8 @@ namespace {
 constexpr size_t kHeaderMost = 1 << 20; // a header line longer than this is cut there
 
 bool blank(int c) { return c == ' ' || c == '\t'; }
+// A blank between cells: a tab is none where it is the separator.
+bool blank(int c, char sep) { return c == ' ' || (c == '\t' && sep != '\t'); }
 
 // A quoted cell's text after its opening quote, up to its closing quote: each line end in it
 // is one "\n". Returns what follows the closing quote, or EOF (the record is left open).
@@ -43,7 +45,7 @@ template <typename Get, typename Add> int plain(int c, Get get, Add add, char se
 {
     std::string blanks; // held until something other than a blank follows them
     while (c != EOF && c != sep && c != '\n' && c != '\r') {
-        if (blank(c) && blanks.size() < kLongest) {
+        if (blank(c, sep) && blanks.size() < kLongest) {
             blanks.push_back(static_cast<char>(c));
         } else {
             for (const char b : blanks)
@@ -83,12 +85,12 @@ void parse(Get get, Unget unget, Lineend lineend, char sep, Record &r)
     for (;;) {
         cell.clear();
         int c = get();
-        while (blank(c))
+        while (blank(c, sep))
             c = get();
         if (c == '"') {
             // Blanks after the closing quote are passed over; anything else is kept.
             c = quoted(get, add, end, r);
-            while (blank(c))
+            while (blank(c, sep))
                 c = get();
         }
         c = plain(c, get, add, sep);
@@ -101,16 +103,123 @@ void parse(Get get, Unget unget, Lineend lineend, char sep, Record &r)
     }
 }
 
+// Whether text is valid UTF-8: each character in its shortest form, no surrogates, nothing
+// above U+10FFFF.
+bool valid(const std::string &text)
+{
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t more = 0;
+        if (c >= 0xc2 && c < 0xe0)
+            more = 1;
+        else if (c >= 0xe0 && c < 0xf0)
+            more = 2;
+        else if (c >= 0xf0 && c < 0xf5)
+            more = 3;
+        if (more == 0 || i + more >= n)
+            return false;
+        unsigned long u = c & (0x7fu >> (more + 1));
+        for (size_t k = 1; k <= more; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xc0) != 0x80)
+                return false;
+            u = u << 6 | (d & 0x3fu);
+        }
+        if ((more == 2 && (u < 0x800 || (u >= 0xd800 && u < 0xe000))) ||
+            (more == 3 && (u < 0x10000 || u > 0x10ffff)))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
 } // namespace
+
+// The next byte of the input, a UTF-16 input's characters given as their UTF-8 bytes.
+int Reader::byte()
+{
+    if (wide_ == 0)
+        return getc(in_);
+    if (atout_ < nout_)
+        return out_[atout_++];
+    const int c = utf16();
+    if (c == EOF)
+        return EOF;
+    const auto u = static_cast<unsigned>(c);
+    nout_ = 0;
+    atout_ = 0;
+    if (u < 0x80) {
+        out_[nout_++] = static_cast<unsigned char>(u);
+    } else if (u < 0x800) {
+        out_[nout_++] = static_cast<unsigned char>(0xc0 | (u >> 6));
+        out_[nout_++] = static_cast<unsigned char>(0x80 | (u & 0x3f));
+    } else if (u < 0x10000) {
+        out_[nout_++] = static_cast<unsigned char>(0xe0 | (u >> 12));
+        out_[nout_++] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3f));
+        out_[nout_++] = static_cast<unsigned char>(0x80 | (u & 0x3f));
+    } else {
+        out_[nout_++] = static_cast<unsigned char>(0xf0 | (u >> 18));
+        out_[nout_++] = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3f));
+        out_[nout_++] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3f));
+        out_[nout_++] = static_cast<unsigned char>(0x80 | (u & 0x3f));
+    }
+    return out_[atout_++];
+}
+
+// The next character of a UTF-16 input; a lone half of a surrogate pair, or an odd last
+// byte, is U+FFFD.
+int Reader::utf16()
+{
+    // A code unit; -1 at the end, -2 for an odd byte before it.
+    auto unit = [this]() -> long {
+        const int a = getc(in_);
+        if (a == EOF)
+            return -1;
+        const int b = getc(in_);
+        if (b == EOF)
+            return -2;
+        return wide_ == 1 ? (static_cast<long>(b) << 8 | a) : (static_cast<long>(a) << 8 | b);
+    };
+    const long u = held_ != kNoUnit ? held_ : unit();
+    held_ = kNoUnit;
+    if (u == -1)
+        return EOF;
+    if (u < 0 || (u >= 0xdc00 && u < 0xe000))
+        return 0xfffd;
+    if (u >= 0xd800 && u < 0xdc00) {
+        const long low = unit();
+        if (low >= 0xdc00 && low < 0xe000)
+            return static_cast<int>(0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00));
+        held_ = low; // read again as a character of its own
+        return 0xfffd;
+    }
+    return static_cast<int>(u);
+}
 
 int Reader::get()
 {
     if (nback_ > 0)
         return back_[--nback_];
-    const int c = getc(in_);
     if (started_)
-        return c;
+        return byte();
     started_ = true;
+    const int c = getc(in_);
+    // A UTF-16 byte-order mark: the text is read as UTF-8.
+    if (c == 0xff || c == 0xfe) {
+        const int d = getc(in_);
+        if ((c == 0xff && d == 0xfe) || (c == 0xfe && d == 0xff)) {
+            wide_ = c == 0xff ? 1 : 2;
+            return get();
+        }
+        if (d != EOF)
+            unget(d);
+        return c;
+    }
     // A UTF-8 byte-order mark, as "CSV UTF-8" writes it, is no part of the first cell.
     if (c != 0xef)
         return c;
@@ -148,12 +257,48 @@ void Reader::endline(int c)
         ++line_;
 }
 
+// A header, or a header candidate: read as written first, to find its separator.
+void Reader::header(Record &r)
+{
+    std::string text;
+    bool quoted = false;
+    long semicolons = 0, tabs = 0, commas = 0;
+    int c = 0;
+    for (;;) {
+        c = get();
+        if (c == EOF || (!quoted && (c == '\n' || c == '\r')))
+            break;
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted && c == '\n') {
+            ++line_;
+        } else if (!quoted) {
+            semicolons += c == ';' ? 1 : 0;
+            tabs += c == '\t' ? 1 : 0;
+            commas += c == ',' ? 1 : 0;
+        }
+        if (text.size() < kHeaderMost)
+            text.push_back(static_cast<char>(c));
+    }
+    endline(c);
+    const char found = semicolons > 0 ? ';' : tabs > 0 && commas == 0 ? '\t' : ',';
+    split(text, found, r);
+    if (search_) {
+        r.raw = std::move(text);
+        r.sep = found;
+    } else if (!empty(r)) {
+        sep_ = found;
+    }
+}
+
 bool Reader::next(Record &r)
 {
     for (;;) {
-        // Blank lines and comment lines are passed over.
+        // Blank lines and comment lines are passed over (a tab that separates cells is a cell's
+        // end, not a blank; before the header it is not known to be one).
+        const char sep = sep_ == 0 || search_ ? '\t' : sep_;
         int c = get();
-        while (blank(c))
+        while (blank(c, sep))
             c = get();
         if (c == EOF)
             return false;
@@ -166,34 +311,63 @@ bool Reader::next(Record &r)
         }
         unget(c);
         r.line = line_;
-        if (sep_ != 0) {
+        r.raw.clear();
+        r.sep = 0;
+        if (sep_ != 0 && !search_) {
             parse([this] { return get(); }, [this](int d) { unget(d); }, [this] { ++line_; }, sep_,
                   r);
+        } else {
+            header(r);
+        }
+        // A record of empty cells only (a spreadsheet's row whose cells were cleared) is passed
+        // over as a blank line is.
+        if (!empty(r))
             return true;
-        }
-        // The header: read as written first, to find its separator.
-        std::string text;
-        bool quoted = false, semicolon = false;
-        for (;;) {
-            c = get();
-            if (c == EOF || (!quoted && (c == '\n' || c == '\r')))
-                break;
-            if (c == '"')
-                quoted = !quoted;
-            else if (c == ';' && !quoted)
-                semicolon = true;
-            else if (c == '\n')
-                ++line_;
-            if (text.size() < kHeaderMost)
-                text.push_back(static_cast<char>(c));
-        }
-        endline(c);
-        sep_ = semicolon ? ';' : ',';
-        size_t at = 0;
-        parse([&] { return at < text.size() ? static_cast<unsigned char>(text[at++]) : EOF; },
-              [&](int) { --at; }, [] {}, sep_, r);
-        return true;
     }
+}
+
+bool empty(const Record &r)
+{
+    if (r.open || r.toolong >= 0)
+        return false;
+    for (const std::string &cell : r.cells)
+        if (!cell.empty())
+            return false;
+    return true;
+}
+
+void Reader::split(const std::string &raw, char sep, Record &r)
+{
+    size_t at = 0;
+    parse([&] { return at < raw.size() ? static_cast<unsigned char>(raw[at++]) : EOF; },
+          [&](int) { --at; }, [] {}, sep, r);
+}
+
+std::string utf8(const std::string &text)
+{
+    if (valid(text))
+        return text;
+    // Windows-1252: Latin-1 but for 0x80 to 0x9f (five of them undefined, kept as U+FFFD).
+    static const unsigned short k80[32] = {
+        0x20ac, 0xfffd, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xfffd, 0x017d, 0xfffd, 0xfffd, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+        0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0xfffd, 0x017e, 0x0178};
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const unsigned u = c >= 0x80 && c < 0xa0 ? k80[c - 0x80] : c;
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u));
+        } else if (u < 0x800) {
+            out.push_back(static_cast<char>(0xc0 | (u >> 6)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3f)));
+        } else {
+            out.push_back(static_cast<char>(0xe0 | (u >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3f)));
+        }
+    }
+    return out;
 }
 
 std::string name(const std::string &cell)

@@ -1,5 +1,6 @@
-// A table as spreadsheets write it: CSV with quoted cells, CR LF or LF line ends, a UTF-8
-// byte-order mark, "#" comment lines, and the ";" with decimal commas of comma-decimal locales.
+// A table as spreadsheets and loggers write it: CSV with quoted cells, CR LF or LF line ends, a
+// UTF-8 byte-order mark, UTF-16 with its byte-order mark (read as UTF-8), "#" comment lines, the
+// ";" with decimal commas of comma-decimal locales, and tab-separated text.
 #ifndef SWEEP_TABLE_H
 #define SWEEP_TABLE_H
 
@@ -17,22 +18,41 @@ struct Record {
     long line = 0;     // the line it starts on, counting from 1
     int toolong = -1;  // the first cell of kLongest bytes or more (its text is cut), or -1
     bool open = false; // it ends inside a quoted cell (the input ended first)
+    // Read as a header candidate (Reader::search): the line as written, and the separator it
+    // suggests.
+    std::string raw;
+    char sep = 0;
 };
 
 // Reads records one at a time from a stream, never holding more than one.
 class Reader {
   public:
     explicit Reader(FILE *in) : in_(in) {}
-    // The next record that is neither blank nor a comment; false at the end of the input. The
-    // first record is the header: a ";" in it (outside quotes) makes ";" the separator of the
-    // whole table and "," its decimal mark.
+    // The next record that is neither blank, nor a comment, nor of empty cells only; false at
+    // the end of the input. The first record is the header: a ";" in it (outside quotes) makes
+    // ";" the separator of the whole table and "," its decimal mark; tabs and no comma in it
+    // make a tab the separator.
     bool next(Record &r);
+    // From now on every record is read as a header candidate (its raw text and separator kept),
+    // until fix() names the table's separator: for a log whose header is below a preamble.
+    void search() { search_ = true; }
+    void fix(char sep)
+    {
+        sep_ = sep;
+        search_ = false;
+    }
     char separator() const { return sep_; }
     char decimal() const { return sep_ == ';' ? ',' : '.'; }
     bool failed() const { return ferror(in_) != 0; } // a read error ended the input
 
+    // A candidate's raw text split again with the separator sep.
+    static void split(const std::string &raw, char sep, Record &r);
+
   private:
+    void header(Record &r);
     int get();
+    int byte();
+    int utf16();
     void unget(int c);
     void skipline(int c);
     void endline(int c);
@@ -42,7 +62,20 @@ class Reader {
     char sep_ = 0; // 0 until the header is read
     long line_ = 1;
     bool started_ = false;
+    bool search_ = false;
+    int wide_ = 0;         // 0 for bytes, 1 for UTF-16 little-endian, 2 big-endian
+    unsigned char out_[4]; // a UTF-16 character's UTF-8 bytes not yet given
+    int nout_ = 0, atout_ = 0;
+    static constexpr long kNoUnit = -3;
+    long held_ = kNoUnit; // a code unit read after a lone high surrogate, given next
 };
+
+// Whether a record's cells are all empty (and it is neither open nor cut).
+bool empty(const Record &r);
+
+// The text as UTF-8: itself when it is valid UTF-8, else its bytes read as Windows-1252 (as a
+// logger on Windows writes a header: "\xb0C").
+std::string utf8(const std::string &text);
 
 // A header name as it is matched: lower case, blanks taken off.
 std::string name(const std::string &cell);

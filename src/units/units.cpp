@@ -7,53 +7,133 @@ namespace units {
 
 namespace {
 
-template <typename U, size_t N>
-bool find(const std::string &name, const char *const (&all)[N], const U (&unit)[N], U &u)
+struct Named {
+    const char *name;
+    Unit unit;
+};
+
+Unit of(Pressure p)
 {
-    const std::string n = table::name(name);
-    for (size_t k = 0; k < N; ++k)
-        if (n == all[k]) {
-            u = unit[k];
+    Unit u;
+    u.kind = Kind::pressure;
+    u.pressure = p;
+    return u;
+}
+
+Unit of(Temperature t)
+{
+    Unit u;
+    u.kind = Kind::temperature;
+    u.temperature = t;
+    return u;
+}
+
+Unit of(Flow f)
+{
+    Unit u;
+    u.kind = Kind::flow;
+    u.flow = f;
+    return u;
+}
+
+// Every name, as table::name() leaves it (lower case, blanks around taken off), blanks inside
+// taken out too.
+const Named kNames[] = {
+    {"rpm", Unit{}},
+    {"1/min", Unit{}},
+    {"psig", of(Pressure::psig)},
+    {"psia", of(Pressure::psia)},
+    {"kpa", of(Pressure::kpa)},
+    {"kpag", of(Pressure::kpag)},
+    {"bar", of(Pressure::bar)},
+    {"barg", of(Pressure::barg)},
+    {"mbar", of(Pressure::mbar)},
+    {"hpa", of(Pressure::hpa)},
+    {"inhg", of(Pressure::inhg)},
+    {"f", of(Temperature::f)},
+    {"\xc2\xb0"
+     "f",
+     of(Temperature::f)},
+    {"degf", of(Temperature::f)},
+    {"c", of(Temperature::c)},
+    {"\xc2\xb0"
+     "c",
+     of(Temperature::c)},
+    {"degc", of(Temperature::c)},
+    {"gradc", of(Temperature::c)},
+    {"k", of(Temperature::k)},
+    {"g/s", of(Flow::gs)},
+    {"kg/h", of(Flow::kgh)},
+    {"lb/min", of(Flow::lbmin)},
+    {"lb/h", of(Flow::lbh)},
+};
+
+} // namespace
+
+bool Unit::operator==(const Unit &u) const
+{
+    if (kind != u.kind)
+        return false;
+    switch (kind) {
+    case Kind::speed:
+        return true;
+    case Kind::pressure:
+        return pressure == u.pressure;
+    case Kind::temperature:
+        return temperature == u.temperature;
+    case Kind::flow:
+        return flow == u.flow;
+    }
+    return true;
+}
+
+bool parse(Kind kind, const std::string &name, Unit &u)
+{
+    std::string n;
+    for (const char c : table::name(table::utf8(name)))
+        if (c != ' ' && c != '\t')
+            n.push_back(c);
+    for (const Named &k : kNames)
+        if (n == k.name && k.unit.kind == kind) {
+            u = k.unit;
             return true;
         }
     return false;
 }
 
-} // namespace
-
-bool parse(const std::string &name, Pressure &u)
+const char *names(Kind kind)
 {
-    static const char *const all[] = {"psig", "psia", "kpa", "kpag", "bar", "barg"};
-    static const Pressure unit[] = {Pressure::psig, Pressure::psia, Pressure::kpa,
-                                    Pressure::kpag, Pressure::bar,  Pressure::barg};
-    return find(name, all, unit, u);
+    switch (kind) {
+    case Kind::speed:
+        return "rpm or 1/min";
+    case Kind::pressure:
+        return "psig, psia, kpa, kpag, bar, barg, mbar, hpa or inhg";
+    case Kind::temperature:
+        return "F, C or K";
+    case Kind::flow:
+        return "g/s, kg/h, lb/min or lb/h";
+    }
+    return "";
 }
 
-bool parse(const std::string &name, Temperature &u)
+std::string name(const Unit &u)
 {
-    static const char *const all[] = {"f", "c"};
-    static const Temperature unit[] = {Temperature::f, Temperature::c};
-    return find(name, all, unit, u);
+    static const char *const pressures[] = {"psig", "psia", "kPa", "kPag", "bar",
+                                            "barg", "mbar", "hPa", "inHg"};
+    static const char *const temperatures[] = {"F", "C", "K"};
+    static const char *const flows[] = {"g/s", "kg/h", "lb/min", "lb/h"};
+    switch (u.kind) {
+    case Kind::speed:
+        return "rpm";
+    case Kind::pressure:
+        return pressures[static_cast<int>(u.pressure)];
+    case Kind::temperature:
+        return temperatures[static_cast<int>(u.temperature)];
+    case Kind::flow:
+        return flows[static_cast<int>(u.flow)];
+    }
+    return "";
 }
-
-bool parse(const std::string &name, Flow &u)
-{
-    static const char *const all[] = {"g/s", "kg/h", "lb/min"};
-    static const Flow unit[] = {Flow::gs, Flow::kgh, Flow::lbmin};
-    return find(name, all, unit, u);
-}
-
-bool parse(const std::string &name, Baro &u)
-{
-    static const char *const all[] = {"kpa", "hpa", "psia", "inhg"};
-    static const Baro unit[] = {Baro::kpa, Baro::hpa, Baro::psia, Baro::inhg};
-    return find(name, all, unit, u);
-}
-
-const char *names(Pressure) { return "psig, psia, kpa, kpag, bar or barg"; }
-const char *names(Temperature) { return "F or C"; }
-const char *names(Flow) { return "g/s, kg/h or lb/min"; }
-const char *names(Baro) { return "kpa, hpa, psia or inhg"; }
 
 bool gauge(Pressure u) { return u == Pressure::psig || u == Pressure::kpag || u == Pressure::barg; }
 
@@ -69,11 +149,27 @@ double psi(Pressure u, double v)
     case Pressure::bar:
     case Pressure::barg:
         return v * kBarPsi;
+    case Pressure::mbar:
+    case Pressure::hpa:
+        return v / 10 * kKpaPsi;
+    case Pressure::inhg:
+        return v * kInhgPsi;
     }
     return v;
 }
 
-double fahrenheit(Temperature u, double v) { return u == Temperature::c ? v * 9 / 5 + 32 : v; }
+double fahrenheit(Temperature u, double v)
+{
+    switch (u) {
+    case Temperature::f:
+        return v;
+    case Temperature::c:
+        return v * 9 / 5 + 32;
+    case Temperature::k:
+        return v * 9 / 5 - calc::kExactRankine;
+    }
+    return v;
+}
 
 double lbmin(Flow u, double v)
 {
@@ -84,21 +180,8 @@ double lbmin(Flow u, double v)
         return v * 1000 / 60 / kGramsLb;
     case Flow::lbmin:
         return v;
-    }
-    return v;
-}
-
-double psia(Baro u, double v)
-{
-    switch (u) {
-    case Baro::kpa:
-        return v * kKpaPsi;
-    case Baro::hpa:
-        return v / 10 * kKpaPsi;
-    case Baro::psia:
-        return v;
-    case Baro::inhg:
-        return v * kInhgPsi;
+    case Flow::lbh:
+        return v / 60;
     }
     return v;
 }

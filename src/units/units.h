@@ -1,42 +1,53 @@
-// The units a logger writes its columns in, and each one's value in the calculator's units.
+// The units a logger writes its columns in, as logs and users write them, and each one's value
+// in the calculator's units.
 #ifndef LOG_UNITS_H
 #define LOG_UNITS_H
 
 #include <string>
 
+#include "constants.h"
+
 namespace units {
 
-// Manifold pressure: absolute (psia, kpa, bar) or gauge (psig, kpag, barg).
-enum class Pressure { psig, psia, kpa, kpag, bar, barg };
-enum class Temperature { f, c };
-enum class Flow { gs, kgh, lbmin };
-// The air pressure of the site.
-enum class Baro { kpa, hpa, psia, inhg };
+// What a column holds, and so which units it takes.
+enum class Kind { speed, pressure, temperature, flow };
 
-constexpr double kKpaPsi = 0.145038;         // psi in a kPa
-constexpr double kBarPsi = 14.5038;          // psi in a bar
-constexpr double kInhgPsi = 14.696 / 29.921; // psi in an inch of mercury, as the calculator has it
-constexpr double kGramsLb = 453.59237;       // grams in a pound
-constexpr double kLitreCid = 61.0237;        // cubic inches in a litre
+// A pressure: absolute (psia, kpa, bar, mbar, hpa, inhg) or gauge (psig, kpag, barg).
+enum class Pressure { psig, psia, kpa, kpag, bar, barg, mbar, hpa, inhg };
+enum class Temperature { f, c, k };
+enum class Flow { gs, kgh, lbmin, lbh };
 
-// A unit's name as the user writes it, in any case; false when it is none of them.
-bool parse(const std::string &name, Pressure &u);
-bool parse(const std::string &name, Temperature &u);
-bool parse(const std::string &name, Flow &u);
-bool parse(const std::string &name, Baro &u);
+// A unit of one of the kinds.
+struct Unit {
+    Kind kind = Kind::speed;
+    Pressure pressure = Pressure::psig;
+    Temperature temperature = Temperature::f;
+    Flow flow = Flow::gs;
+    bool operator==(const Unit &u) const;
+    bool operator!=(const Unit &u) const { return !(*this == u); }
+};
 
-// The names each kind of unit takes, for messages and --help.
-const char *names(Pressure);
-const char *names(Temperature);
-const char *names(Flow);
-const char *names(Baro);
+constexpr double kKpaPsi = 0.145038;                              // psi in a kPa
+constexpr double kBarPsi = 14.5038;                               // psi in a bar
+constexpr double kInhgPsi = calc::kVacuumPsi / calc::kVacuumInHg; // psi in an inch of mercury
+constexpr double kGramsLb = 453.59237;                            // grams in a pound
+constexpr double kLitreCid = 61.0237;                             // cubic inches in a litre
+
+// A unit's name as a user or a log writes it ("kPa", "1/min", "°C", "Grad C", "degF"), in any
+// case; false when it is none of that kind's.
+bool parse(Kind kind, const std::string &name, Unit &u);
+
+// The names a kind of unit takes, for messages and --help.
+const char *names(Kind kind);
+// The unit's own name, as messages show it.
+std::string name(const Unit &u);
 
 bool gauge(Pressure u);
 // The pressure in psi: absolute for an absolute unit, gauge for a gauge one.
 double psi(Pressure u, double v);
+// deg F, deg C with 9/5 and 32, and kelvin from the exact 459.67 deg F of absolute zero.
 double fahrenheit(Temperature u, double v);
 double lbmin(Flow u, double v);
-double psia(Baro u, double v);
 
 } // namespace units
 
