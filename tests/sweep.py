@@ -752,6 +752,30 @@ class Compare(Case):
         ranks = [g["rank"] for g in got]
         self.assertEqual(ranks, sorted(ranks, key=int))
 
+    def test_the_panels(self):
+        """With --svg, a panel a candidate in the order of the rank, its rank in its title, the
+        line placed on its map with the verdicts of the comparison."""
+        root = os.path.join(os.path.dirname(self.MAPS), "..")
+        with tempfile.TemporaryDirectory() as tmp:
+            svg = os.path.join(tmp, "panels.svg")
+            r = subprocess.run([SWEEP] + FUEL + ["--compare", "--svg", svg, "--candidate",
+                                                 "docs/map-small.csv", "--candidate",
+                                                 "docs/map.csv", "--candidate",
+                                                 "docs/map-large.csv", "docs/target.csv"],
+                               cwd=root, capture_output=True, text=True, check=False)
+            self.assertEqual((r.returncode, r.stderr), (0, ""))
+            got = rows("\n".join(r.stdout.splitlines()[1:]))
+            ns = {"s": "http://www.w3.org/2000/svg"}
+            tree = ET.parse(svg).getroot()
+            titles = [t.text for t in tree.findall("s:text[@class='title']", ns)]
+            self.assertEqual(titles, ["rank %s: %s" % (g["rank"], g["candidate"]) for g in got])
+            verdicts = [p.get("data-verdict") for p in tree.findall("s:g[@class='point']", ns)]
+            self.assertEqual(len(verdicts), 3 * int(got[0]["points"]))
+            for n, g in enumerate(got):
+                mine = verdicts[n * 5:(n + 1) * 5]
+                for v, k in (("ok", "ok"), ("surge", "surge"), ("overspeed", "overspeed")):
+                    self.assertEqual(mine.count(v), int(g[k]), g["candidate"])
+
     def test_an_axis_given_before_its_candidate(self):
         bare = os.path.join(tempfile.mkdtemp(), "bare.csv")
         with open(os.path.join(self.MAPS, "a.csv")) as f, open(bare, "w") as g:

@@ -375,22 +375,31 @@ bool sweep(const Settings &s, const Input &in, bool several, const map::Map *m,
 }
 
 // The candidates judged on the operating line: the rule as a comment, then one row each.
-bool ranked(const Settings &s, const std::vector<plan::LinePoint> &line, FILE *out, Failure &f)
-{
+// What --compare found: the candidates, each one's summary, and their order by rank.
+struct Compared {
+    std::vector<plan::Candidate> candidates;
     std::vector<plan::Summary> all;
-    all.reserve(s.candidates.size());
-    for (const Settings::Candidate &c : s.candidates) {
-        plan::Candidate cand;
+    std::vector<size_t> order;
+};
+
+bool ranked(const Settings &s, const std::vector<plan::LinePoint> &line, FILE *out, Compared &c,
+            Failure &f)
+{
+    c.candidates.resize(s.candidates.size());
+    for (size_t i = 0; i < c.candidates.size(); ++i) {
+        const Settings::Candidate &given = s.candidates[i];
+        plan::Candidate &cand = c.candidates[i];
         map::Error e;
-        if (!plan::load(c.file, c.unit, c.ref, c.turbos, c.wheel, cand, e))
+        if (!plan::load(given.file, given.unit, given.ref, given.turbos, given.wheel, cand, e))
             return fail(f, e.status, e.message);
         for (const std::string &note : cand.map.notes) // what was guessed or mended
             fprintf(stderr, "%s: %s\n", kMe, note.c_str());
-        all.push_back(plan::judge(cand, line));
+        c.all.push_back(plan::judge(cand, line));
     }
+    c.order = plan::rank(c.all);
     std::string text = std::string("# ") + plan::kRule + "\n" + plan::header() + "\n";
-    for (const size_t i : plan::rank(all))
-        text += plan::cells(all[i]) + "\n";
+    for (const size_t i : c.order)
+        text += plan::cells(c.all[i]) + "\n";
     if (fwrite(text.data(), 1, text.size(), out) != text.size() || fflush(out) != 0 || ferror(out))
         return fail(f, 2, "cannot write a scratch file" + reason(errno));
     return true;
@@ -414,15 +423,57 @@ bool drawn(const std::string &path, const cli::Replacement &file,
     return d.ok || fail(f, 2, cli::cannotwrite(path, errno));
 }
 
+// Under --compare, one panel a candidate in the order of the rank: the operating lines placed
+// on its map, on its own flow axis, its rank in the title.
+std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Compared &c)
+{
+    std::vector<chart::Panel> all;
+    for (const size_t i : c.order) {
+        const plan::Candidate &cand = c.candidates[i];
+        chart::Panel p;
+        p.options = s.chart;
+        p.options.map = &cand.map;
+        p.options.flowname = map::axisname(cand.axis);
+        p.options.title = "rank " + std::to_string(c.all[i].rank) + ": " + cand.name;
+        p.options.titled = true;
+        p.options.underlay = nullptr;
+        for (chart::Series line : g.lines) {
+            for (chart::Point &pt : line.pts) { // pt.flow: the calculator's corrected flow
+                const map::Figures f = map::place(cand.map, cand.axis, pt.flow, pt.ratio);
+                pt.flow = std::isinf(pt.flow) ? pt.flow : f.placed ? f.mapflow : NAN;
+                pt.surge = f.hassurge ? f.surge_margin : NAN;
+                pt.choke = f.haschoke ? f.choke_margin : NAN;
+                pt.shaft = f.hasspeed ? f.speed : NAN;
+                pt.mapeff = f.haseff ? f.eff : NAN;
+                pt.verdict = chart::verdict(map::verdictname(f.verdict));
+            }
+            p.lines.push_back(line);
+        }
+        all.push_back(p);
+    }
+    return all;
+}
+
 // The charts drawn, and what they left out named on standard error.
-bool draw(const Settings &s, const Gathered &g, const std::vector<Input> &ins,
+bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
           const cli::Replacement &svgfile, const cli::Replacement &rpmfile, Failure &f)
 {
     const std::vector<chart::Series> &lines = g.lines;
+    const std::vector<chart::Panel> side =
+        s.compare ? panels(s, g, c) : std::vector<chart::Panel>();
+    // A point as the chart on the map counts it: through the panels, each the tables' lines.
+    std::vector<const chart::Series *> drawnlines;
+    for (const chart::Panel &p : side)
+        for (const chart::Series &l : p.lines)
+            drawnlines.push_back(&l);
+    if (side.empty())
+        for (const chart::Series &l : lines)
+            drawnlines.push_back(&l);
     chart::Drawn d, rpm;
-    if (s.drawing &&
-        !drawn(
-            s.svg, svgfile, [&](FILE *out) { return chart::write(out, lines, s.chart); }, d, f))
+    const auto onmap = [&](FILE *out) {
+        return side.empty() ? chart::write(out, lines, s.chart) : chart::write(out, side);
+    };
+    if (s.drawing && !drawn(s.svg, svgfile, onmap, d, f))
         return false;
     if (s.rpmdrawing &&
         !drawn(
@@ -430,9 +481,10 @@ bool draw(const Settings &s, const Gathered &g, const std::vector<Input> &ins,
             f))
         return false;
     auto where = [&](const chart::Which &w) {
-        const Drawn &r = g.rows[w.line][w.point];
-        return ins[w.line].at + "row " + std::to_string(r.number) + " (line " +
-               std::to_string(r.line) + ") (rpm " + shown(lines[w.line].pts[w.point].rpm) + ")";
+        const size_t table = w.line % lines.size();
+        const Drawn &r = g.rows[table][w.point];
+        return ins[table].at + "row " + std::to_string(r.number) + " (line " +
+               std::to_string(r.line) + ") (rpm " + shown(lines[table].pts[w.point].rpm) + ")";
     };
     for (const chart::Which &w : s.drawing ? d.unnumbered : rpm.unnumbered)
         fprintf(stderr, "%s: %s: its figures are not numbers; left out of the chart\n", kMe,
@@ -440,8 +492,8 @@ bool draw(const Settings &s, const Gathered &g, const std::vector<Input> &ins,
     for (const chart::Which &w : d.beyond)
         fprintf(stderr,
                 "%s: %s: flow %s, ratio %s is beyond the chart's axes; drawn at their edge\n", kMe,
-                where(w).c_str(), shown(lines[w.line].pts[w.point].flow).c_str(),
-                shown(lines[w.line].pts[w.point].ratio).c_str());
+                where(w).c_str(), shown(drawnlines[w.line]->pts[w.point].flow).c_str(),
+                shown(drawnlines[w.line]->pts[w.point].ratio).c_str());
     return true;
 }
 
@@ -511,8 +563,9 @@ bool run(Settings &s, Failure &f)
     bool done = true;
     for (size_t i = 0; i < ins.size() && done; ++i)
         done = sweep(s, ins[i], ins.size() > 1, m.files.empty() ? nullptr : &m, axis, out, g, f);
-    done = done && (!s.compare || ranked(s, g.line, out, f)) &&
-           (!(s.drawing || s.rpmdrawing) || draw(s, g, ins, svgfile, rpmfile, f)) &&
+    Compared c;
+    done = done && (!s.compare || ranked(s, g.line, out, c, f)) &&
+           (!(s.drawing || s.rpmdrawing) || draw(s, g, c, ins, svgfile, rpmfile, f)) &&
            copyout(out, s, f);
     for (const Input &in : ins)
         if (in.file != nullptr && in.file != stdin)
