@@ -642,6 +642,25 @@ class Target(Case):
                 if "icdrop" in head:
                     self.assertEqual(out[0]["icdrop"], "1.5")
 
+    def test_the_target_with_the_efficiency_from_the_map(self):
+        """Each row's pressure is solved at the efficiency the row is worked out with, the
+        map's or (where the two do not settle) the table's: its mass flow is the target's."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        with open(os.path.join(root, "docs", "target.csv")) as f:
+            table = f.read()
+        for t in (table, table.replace(",110,", ",,").replace(",115,", ",,")
+                  .replace(",120,", ",,").replace(",125,", ",,").replace(",128,", ",,")):
+            r = subprocess.run([SWEEP] + FUEL + ["--map", "docs/map.csv", "--eff-from-map", "-"],
+                               input=t, cwd=root, capture_output=True, text=True, check=False)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            out = rows(r.stdout)
+            targets = [l.split(",")[-1] for l in t.splitlines() if l[:1].isdigit()]
+            self.assertEqual([o["hp"] for o in out], ["%.1f" % float(h) for h in targets])
+            # No drop: the output's two pressures are the one solved, round by round.
+            self.assertEqual([o["presout"] for o in out], [o["presman"] for o in out])
+            if t == table:  # intercooled: the map's efficiency at most rows
+                self.assertIn("map", [o["effsource"] for o in out])
+
     def test_bad_targets(self):
         cases = [
             ((), 1, "line 1: a power target (column hp) needs the air-fuel ratio (a column afr "

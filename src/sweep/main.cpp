@@ -191,7 +191,7 @@ chart::Point point(const Worked &w, bool onmap)
 // The row's manifold and discharge pressures from its power target, through the calculator's
 // own formulas, with its manifold temperature as the row's work will give it: its value and
 // its text (the digits of the nearest float; at a site, as the site's gauge reads it).
-bool aim(site::Row &row, const plan::Goal &g, const std::string &at, Failure &f)
+bool aim(site::Row &row, const plan::Goal &g, bool drop, const std::string &at, Failure &f)
 {
     plan::Engine e;
     e.tempin = row.value[site::kTempin];
@@ -221,29 +221,36 @@ bool aim(site::Row &row, const plan::Goal &g, const std::string &at, Failure &f)
     row.value[site::kPresman] = st.presman;
     row.value[site::kPresout] = st.presout;
     const double local = site::kAmbient - row.baro; // the site's gauge less the calculator's
-    if (row.text[site::kPresman].empty())           // else a drop stands in its place
+    if (!drop) // else the drop stands in its place, as the table gives it
         row.text[site::kPresman] = site::digits(widen(st.presman) + local);
     row.text[site::kPresout] = site::digits(widen(st.presout) + local);
     return true;
 }
 
 // A row with a power target worked out: with the efficiency from the map, the pressure is
-// solved again at the map's efficiency until that stays (20 rounds at most).
-bool aimed(site::Row &row, const plan::Goal &g, const Rowwork &work, Worked &w, Source &source,
-           const std::string &at, Failure &f)
+// solved again at the map's efficiency until that moves by less than 0.01 points (20 rounds at
+// most), as the map's own efficiency is found to 0.01 points.
+bool aimed(site::Row &row, const plan::Goal &g, bool drop, const Rowwork &work,
+           const Rowwork &plain, Worked &w, Source &source, const std::string &at, Failure &f)
 {
+    const float table = row.value[site::kCompreff];
     for (int round = 0; round < 20; ++round) {
-        if (!aim(row, g, at, f) || !work.work(row, w, source, f))
+        if (!aim(row, g, drop, at, f) || !work.work(row, w, source, f))
             return false;
-        if (source != Source::map || w.in[site::kCompreff] == row.value[site::kCompreff])
+        // The efficiency the row was worked out with: the map's, or the table's kept.
+        const float used = source == Source::map ? w.in[site::kCompreff] : table;
+        if (std::fabs(widen(used) - widen(row.value[site::kCompreff])) < 0.01)
             return true;
-        row.value[site::kCompreff] = w.in[site::kCompreff];
+        row.value[site::kCompreff] = used;
     }
+    // A target that moves its point off the islands at the map's efficiency: the table's.
     fprintf(stderr,
             "%s: %s%s: the map's efficiency and the target's pressure did not settle in 20 "
-            "rounds; the last is kept\n",
-            kMe, at.c_str(), row.where().c_str());
-    return true;
+            "rounds; the table's efficiency (%s) is kept\n",
+            kMe, at.c_str(), row.where().c_str(), row.text[site::kCompreff].c_str());
+    row.value[site::kCompreff] = table;
+    source = Source::table;
+    return aim(row, g, drop, at, f) && plain.work(row, w, source, f);
 }
 
 // What the run's tables give beyond their own rows: the header written, the charts' lines and
@@ -309,7 +316,7 @@ bool sweep(const Settings &s, const Input &in, bool several, const map::Map *m,
     const char separator = s.csv != 0 ? s.csv : reader.separator() == ';' ? ';' : ',';
     const Columns columns(layout, s.power, m != nullptr, s.efffrommap, separator,
                           m != nullptr && m->tipspeeds);
-    const Rowwork work(m, axis, s.efffrommap);
+    const Rowwork work(m, axis, s.efffrommap), plain(m, axis, false);
     const bool fuel = goals.fuel();
     const std::string name = several ? plan::quoted(in.name) + separator : std::string();
 
@@ -341,8 +348,9 @@ bool sweep(const Settings &s, const Input &in, bool several, const map::Map *m,
             !settle.next(record, row, why))
             return readable() && fail(f, 1, in.at + why);
         Source source = Source::table;
-        if (goal.target ? !aimed(row, goal, work, w, source, in.at, f)
-                        : !work.work(row, w, source, f))
+        if (goal.target
+                ? !aimed(row, goal, layout.has(site::kDrop), work, plain, w, source, in.at, f)
+                : !work.work(row, w, source, f))
             return false;
         told(row, source);
         ++count;
