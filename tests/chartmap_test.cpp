@@ -415,8 +415,9 @@ TEST(Chart, LinesMadeFromTheSpeedLinesEndsAreDrawnAsMade)
             EXPECT_EQ(line[0].at("data-from"), made ? "speed lines" : "map") << kind;
             // A made line is grey and dotted; the map's own are black.
             EXPECT_EQ(line[0].at("stroke"), made ? "#777" : "black") << kind;
-            if (made)
+            if (made) {
                 EXPECT_EQ(line[0].at("stroke-dasharray"), "0.5 4") << kind;
+            }
             const std::string row = std::string(kind) + " line" + (made ? ", made" : "");
             EXPECT_NE(std::find(legend.begin(), legend.end(), row), legend.end()) << row;
         }

@@ -1,3 +1,5 @@
+// The dialogue's texts as the calculator shows them, and a dialogue run at a terminal or from a
+// file of replies.
 #include "dialogue.h"
 
 #include "process.h"

@@ -1,3 +1,4 @@
+// The program started in a child as the tests do, waited for, and read from outside.
 #include "process.h"
 
 #include <csignal>

@@ -1,3 +1,4 @@
+// The pseudo-terminal driver: the program started on one, its output waited for, replies typed.
 #include "pty.h"
 
 #include "process.h"

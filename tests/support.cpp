@@ -1,3 +1,4 @@
+// What the in-process tests share: the run's end as an exception, and stdout captured.
 #include "support.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
-// The sweep's table reader, a table of CSV forms and what each reads as; and the arithmetic of
-// the site columns.
+// The table reader (src/table), a table of CSV forms and what each reads as; and the site's
+// frame (src/units): its columns, units and arithmetic.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -243,9 +243,9 @@ TEST(TableReader, Numbers)
 
 TEST(Site, StandardAtmosphere)
 {
-    EXPECT_NEAR(site::standard(0), 14.696, 0.005);
-    EXPECT_NEAR(site::standard(5000), 12.230, 0.005);
-    EXPECT_NEAR(site::standard(10000), 10.108, 0.005);
+    EXPECT_NEAR(site::standardpressure(0), 14.696, 0.005);
+    EXPECT_NEAR(site::standardpressure(5000), 12.230, 0.005);
+    EXPECT_NEAR(site::standardpressure(10000), 10.108, 0.005);
 }
 
 TEST(Site, FrameKeepsAbsolutePressures)

@@ -1,4 +1,5 @@
-// The calculator's logic: the input dialogue of one pass and the report.
+// The calculator's logic: the input dialogue of one pass and the report, the whole run as a
+// function, and the float rule (widen, tofloat).
 #ifndef TURBOCALC_H
 #define TURBOCALC_H
 

@@ -59,19 +59,19 @@ double horsepower(const Worked &w)
 
 } // namespace
 
-Columns::Columns(const site::Layout &layout, bool power, bool map, bool efffrommap, char separator,
-                 bool tipspeeds)
+Columns::Columns(const site::Layout &layout, bool powercolumns, bool mapcolumns, bool efffrommap,
+                 char separator, bool tipspeeds)
     : layout_(layout), separator_(separator), tipspeeds_(tipspeeds)
 {
     for (int k = 0; k <= kCorrflow; ++k)
         kinds_.push_back(k);
     if (layout.has(site::kSite))
         kinds_.push_back(kBaro);
-    if (power) {
+    if (powercolumns) {
         kinds_.push_back(kComphp);
         kinds_.push_back(kCompkw);
     }
-    if (map) {
+    if (mapcolumns) {
         for (int k = kMapflow; k <= kVerdict; ++k)
             kinds_.push_back(k);
         if (efffrommap)

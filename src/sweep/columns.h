@@ -17,8 +17,8 @@ class Columns {
     // from, each when asked for.
     // separator is ',' or ';', which writes decimal commas; tipspeeds: the map's speeds are
     // tip speeds in m/s (the column speed_ms).
-    Columns(const site::Layout &layout, bool power, bool map, bool efffrommap, char separator,
-            bool tipspeeds);
+    Columns(const site::Layout &layout, bool powercolumns, bool mapcolumns, bool efffrommap,
+            char separator, bool tipspeeds);
     // The header line, without its line end.
     std::string header() const;
     // Appends a row's cells (without the line end).

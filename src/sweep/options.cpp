@@ -76,7 +76,7 @@ std::vector<cli::Option> options(Settings &s)
         {"--csv", "FORM",
          "the output as comma or semicolon (with decimal commas): the table's "
          "own without it",
-         [&s](const std::string &v) { return csvform(v, s.csv); }},
+         [&s](const std::string &v) { return csvform(v, s.separator); }},
         {"--map", "FILE", "a digitised compressor map (repeatable: the files make one map)",
          [&s](const std::string &v) {
              s.maps.push_back(v);
@@ -184,7 +184,7 @@ std::vector<cli::Option> options(Settings &s)
          }},
         {"--power", nullptr, "add the compressor's power: columns comphp and compkw",
          [&s](const std::string &) {
-             s.power = true;
+             s.powercolumns = true;
              return "";
          }},
     };

@@ -92,7 +92,7 @@ bool Rowwork::at(const Row &row, float eff, Worked &w) const
     if (row.iceff >= 0) {
         // The manifold temperature waits for the outlet's.
         const Report first = report(w.in, false, 0);
-        if (!cooled(row, first.tempout, w.tempman))
+        if (!fromeffectiveness(row, first.tempout, w.tempman))
             return false;
         w.cooled = true;
     }

@@ -17,10 +17,11 @@ struct Settings {
     bool drawing = false; // --svg was given (its file may be named "", which cannot be written)
     std::string svgrpm;   // --svg-rpm: the pull against engine speed; "-" as for svg
     bool rpmdrawing = false;
-    std::string input;  // "" or "-": standard input
-    std::string output; // the CSV's file; "": standard output
-    bool power = false;
-    char csv = 0; // --csv: the output's separator, ',' or ';' (decimal commas); 0: the table's
+    std::string input;         // "" or "-": standard input
+    std::string output;        // the CSV's file; "": standard output
+    bool powercolumns = false; // --power: the columns comphp and compkw
+    // --csv: the output's separator, ',' or ';' (decimal commas); 0: the table's.
+    char separator = 0;
     chart::Options chart;
     // The compressor map, and where its options were given (for "needs --map").
     std::vector<std::string> maps;

@@ -1,5 +1,5 @@
-// Each row of a table turned into the calculator's frame: its units, its 14.7 psia, and the
-// intercooler's drop and effectiveness.
+// A table's header read as the calculator's quantities in their units, and each row settled and
+// turned into the calculator's frame (the site's air pressure, the drop, a mass flow).
 #include "site.h"
 
 #include <cfloat>
@@ -99,9 +99,9 @@ double convert(Unit u, double v)
     case kInHgAbs:
         return v * kPsiPerInHg;
     case kFeet:
-        return standard(v);
+        return standardpressure(v);
     case kMetres:
-        return standard(v * kFeetPerMetre);
+        return standardpressure(v * kFeetPerMetre);
     }
     return v;
 }
@@ -136,8 +136,6 @@ std::string trim(const std::string &s)
     return s.substr(from, to - from);
 }
 
-bool samefloat(float a, float b) { return a == b && std::signbit(a) == std::signbit(b); }
-
 // Whether a column of quantity c gives the calculator's input q: its own, or a drop in place of
 // the manifold pressure, a mass flow in place of the volumetric efficiency.
 bool gives(int c, int q)
@@ -149,48 +147,6 @@ bool gives(int c, int q)
 bool floating(int q) { return q <= kCompreff || q == kTempman || q == kMassflow; }
 
 } // namespace
-
-// The standard atmosphere's sea level is 29.921 inHg, the calculator's 14.696 psi.
-double standard(double feet) { return calc::kVacuumPsi * std::pow(1 - 6.8754e-6 * feet, 5.2559); }
-
-float held(double v)
-{
-    // What strtof reads from digits(v): v's nearest float, an infinity beyond the float range
-    // (digits writes 1e39 there).
-    const float f = tofloat(v);
-    if (f == FLT_MAX && v > static_cast<double>(FLT_MAX))
-        return HUGE_VALF;
-    if (f == -FLT_MAX && v < -static_cast<double>(FLT_MAX))
-        return -HUGE_VALF;
-    return f;
-}
-
-double inlet(double baro, double sucvac) { return baro - sucvac * kPsiPerInHg; }
-
-Gauges frame(double baro, const Gauges &local)
-{
-    Gauges g;
-    g.sucvac = (kAmbient - inlet(baro, local.sucvac)) / kPsiPerInHg;
-    g.presout = baro + local.presout - kAmbient;
-    g.presman = baro + local.presman - kAmbient;
-    return g;
-}
-
-std::string digits(double v)
-{
-    const float f = held(v);
-    if (!std::isfinite(f))
-        return f > 0 ? "1e39" : "-1e39"; // read back as the calculator reads an overflow
-    const double exact = static_cast<double>(f);
-    char buf[160];
-    for (int d = 0; d <= 60; ++d) {
-        snprintf(buf, sizeof buf, "%.*f", d, exact);
-        if (samefloat(strtof(buf, nullptr), f))
-            return buf;
-    }
-    snprintf(buf, sizeof buf, "%.9g", exact);
-    return buf;
-}
 
 // Whether a column gives the calculator's input q, or it needs none (a solved pressure).
 bool Layout::given(int q) const
@@ -288,15 +244,6 @@ const char *Layout::name(Quantity q) const
 std::string Row::where() const
 {
     return "row " + std::to_string(number) + " (line " + std::to_string(line) + ")";
-}
-
-bool cooled(const Row &row, float tempout, float &tempman)
-{
-    if (!std::isfinite(tempout))
-        return false;
-    const double t = widen(tempout), tin = widen(row.value[kTempin]);
-    tempman = held(t - row.iceff / 100 * (t - tin));
-    return true;
 }
 
 std::string Rows::where(long line) const

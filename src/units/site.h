@@ -22,7 +22,7 @@ constexpr double kFeetPerMetre = 1 / 0.3048;
 constexpr double kLowest = -16500, kHighest = 36000; // feet: where the standard atmosphere holds
 
 // The station pressure of the standard atmosphere at h feet, in psia.
-double standard(double feet);
+double standardpressure(double feet);
 
 // Gauges read at a site of air pressure baro (psia): the suction's vacuum in inches of mercury,
 // the discharge and manifold pressures in psig.
@@ -106,7 +106,7 @@ struct Row {
 // The manifold temperature an effectiveness gives from the calculator's outlet temperature,
 // as the calculator would hold it typed in; false when the outlet temperature is no finite
 // number.
-bool cooled(const Row &row, float tempout, float &tempman);
+bool fromeffectiveness(const Row &row, float tempout, float &tempman);
 
 // The float the calculator holds for a value: what it reads from digits(v).
 float held(double v);
