@@ -124,8 +124,8 @@ class CommandLine(unittest.TestCase):
                 args = expand(args, option, switch)
                 if args is None or "{operand}" in (err or "") and OPERAND[me] is None:
                     continue
-                if me in ("turbocalc", "turbocalc-log") and args[-2:] == ["a", "b"]:
-                    continue  # the calculator takes none; the log takes several logs
+                if args[-2:] == ["a", "b"]:
+                    continue  # the calculator takes none; the sweep several tables, the log logs
                 if OPERAND[me] and args[-2:] == ["--", "--help"]:
                     continue  # an operand there is a file: in the programs' own cases
                 with self.subTest(program=me, args=args):

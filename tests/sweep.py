@@ -300,7 +300,7 @@ class Errors(Case):
                 (["--calc", "x"], 'unknown option --calc (see --help)'),
                 (["--bogus"], "unknown option --bogus (see --help)"),
                 (["--svg"], "--svg needs a value"),
-                (["a.csv", "b.csv"], "one table at most (see --help)"),
+                (["-", "-"], "standard input is one table: - given twice"),
             ]
             for bad in ("0", "-1", "inf", "nan", "1e999", "x", ""):
                 cases.append((["--flow-max", bad], "--flow-max takes a number above 0"))
@@ -566,6 +566,276 @@ class Site(Case):
         cooled = "%.9g" % reference.f32(tout - 0.6 * (tout - tin))
         mass = exact(["80", "1", "15", "12", "5000", "350", r["voleff"], "70"], cooled)[7]
         self.assertEqual(mass, reference.typedf32("41.7"))
+
+
+# Power targets by rpm for the 2.0 L engine: intercooled at a fixed temperature, then without
+# an intercooler, then through an effectiveness and a drop at a site of its own.
+TARGETS = """rpm,tempin,sucvac,cid,voleff,compreff,tempman,hp
+3000,80,0.5,122,85,70,110,150
+6000,,,,90,72,120,300
+4000,,0.8,,92,72,,220
+"""
+FUEL = ["--afr", "12", "--bsfc", "0.5"]
+
+
+def needed(r, w, drop=0.0, iceff=None):
+    """The manifold pressure (psig) giving w lb/min at the row's figures, from the gas law turned
+    round: the density w needs, and the pressure giving it at the manifold's temperature (found
+    again from the pressure until it settles, where it follows the compressor's outlet)."""
+    cid, rpm, ve = float(r["cid"]), float(r["rpm"]), float(r["voleff"])
+    tin, eff = float(r["tempin"]), float(r["compreff"])
+    presin = float(r["sucvac"]) * -14.696 / 29.921
+    density = w / (cid / 2 / 1728 * rpm * ve / 100)
+    p = 0.0
+    for _ in range(200):
+        if r["intercooled"] == "y" and iceff is None:
+            t = float(r["tempman"])
+        else:
+            ratio = (p + drop + 14.7) / (presin + 14.7)
+            t = (ratio ** 0.263 - 1) * (tin + 459.6) / (eff / 100) + tin
+            if iceff is not None:
+                t = t - iceff / 100 * (t - tin)
+        p = density * (t + 459.6) * 10.73 / 29 - 14.7
+    return p
+
+
+class Target(Case):
+    def test_the_solved_pressure_against_arithmetic(self):
+        out = rows(self.ok(run(TARGETS, *FUEL)))
+        self.assertEqual(list(out[0])[-2:], ["hp", "kw"])
+        for r, hp in zip(out, (150, 300, 220)):
+            with self.subTest(rpm=r["rpm"]):
+                w = hp * 0.5 * 12 / 60
+                self.assertAlmostEqual(float(r["presman"]), needed(r, w), delta=2e-4)
+                self.assertEqual(r["presout"], r["presman"])
+                self.assertEqual(r["massflow"], "%.1f" % w)
+                self.assertEqual(r["hp"], "%.1f" % (float(r["massflow"]) * 60 / 6))
+                self.assertEqual(r["kw"], "%.1f" % (float(r["hp"]) * 0.745699872))
+        self.assertEqual([r["intercooled"] for r in out], ["y", "y", "n"])
+
+    def test_the_rows_again_without_the_target(self):
+        """The solved pressures, as the output gives them, typed into the table in place of the
+        target give the same figures."""
+        effective = TARGETS.replace("tempman", "iceff,icdrop").replace(",110,", ",70,1.5,")
+        effective = effective.replace(",120,", ",,,").replace(",0.8,,92,72,,", ",0.8,,92,72,,,")
+        site = TARGETS.replace("hp", "kw,altitude").replace(",150", ",111.9,1500")
+        site = site.replace(",300", ",223.7,").replace(",220", ",164.1,")
+        for table, fuel in ((TARGETS, FUEL), (effective, FUEL),
+                            (site, ["--afr", "11.5", "--bsfc", "0.55"])):
+            with self.subTest(table=table.splitlines()[0]):
+                out = rows(self.ok(run(table, *fuel)))
+                afr, bsfc = float(fuel[1]), float(fuel[3])
+                lines = table.splitlines()
+                head = lines[0].split(",")
+                given = ["presout"] if "icdrop" in head else ["presout", "presman"]
+                again = [",".join([c for c in head if c not in ("hp", "kw")] + given)]
+                for r, line in zip(out, lines[1:]):
+                    cells = line.split(",")
+                    power = float(cells[head.index("hp" if "hp" in head else "kw")])
+                    hp = power / 0.745699872 if "kw" in head else power
+                    self.assertEqual(r["massflow"], "%.1f" % (hp * bsfc * afr / 60), r["rpm"])
+                    again.append(",".join([c for c, h in zip(cells, head) if h not in ("hp", "kw")]
+                                          + [r[g] for g in given]))
+                back = rows(self.ok(run("\n".join(again) + "\n")))
+                self.assertEqual([[b[k] for k in FIGURES] for b in back],
+                                 [[a[k] for k in FIGURES] for a in out])
+                if "icdrop" in head:
+                    self.assertEqual(out[0]["icdrop"], "1.5")
+
+    def test_the_target_with_the_efficiency_from_the_map(self):
+        """Each row's pressure is solved at the efficiency the row is worked out with, the
+        map's or (where the two do not settle) the table's: its mass flow is the target's."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        with open(os.path.join(root, "docs", "target.csv")) as f:
+            table = f.read()
+        for t in (table, table.replace(",110,", ",,").replace(",115,", ",,")
+                  .replace(",120,", ",,").replace(",125,", ",,").replace(",128,", ",,")):
+            r = subprocess.run([SWEEP] + FUEL + ["--map", "docs/map.csv", "--eff-from-map", "-"],
+                               input=t, cwd=root, capture_output=True, text=True, check=False)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            out = rows(r.stdout)
+            targets = [l.split(",")[-1] for l in t.splitlines() if l[:1].isdigit()]
+            self.assertEqual([o["hp"] for o in out], ["%.1f" % float(h) for h in targets])
+            # No drop: the output's two pressures are the one solved, round by round.
+            self.assertEqual([o["presout"] for o in out], [o["presman"] for o in out])
+            if t == table:  # intercooled: the map's efficiency at most rows
+                self.assertIn("map", [o["effsource"] for o in out])
+
+    def test_bad_targets(self):
+        cases = [
+            ((), 1, "line 1: a power target (column hp) needs the air-fuel ratio (a column afr "
+             "or --afr) and the fuel consumption (a column bsfc or bsfc_gkwh, or --bsfc)"),
+            (("--bsfc", "0.5"), 1, "line 1: a power target (column hp) needs the air-fuel ratio"
+             " (a column afr or --afr)\n"),
+            (("--afr", "12"), 1, "line 1: a power target (column hp) needs the fuel "
+             "consumption (a column bsfc or bsfc_gkwh, or --bsfc)\n"),
+            (("--afr", "0") + tuple(FUEL[2:]), 64, "--afr takes a number above 0"),
+            (("--bsfc", "x") + tuple(FUEL[:2]), 64, "--bsfc takes a number above 0"),
+        ]
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                r = run(TARGETS, *args)
+                self.fails(r, status, message.rstrip("\n"))
+                if message.endswith("\n"):
+                    self.assertTrue(r.stderr.endswith(message), r.stderr)
+        far = TARGETS.replace(",300\n", ",1200\n")
+        self.fails(run(far, *FUEL), 1, "row 2 (line 3): the target's 120.000 lb/min is out of "
+                   "reach below a discharge pressure of 100 psig (")
+        low = TARGETS.replace(",220\n", ",20\n")
+        self.fails(run(low, *FUEL), 1, "row 3 (line 4): the target's 2.000 lb/min needs no "
+                   "boost: the engine draws ")
+        for extra in ("presman", "presout_bar"):
+            table = TARGETS.replace("hp\n", "hp," + extra + "\n").replace("0\n", "0,1\n")
+            self.fails(run(table, *FUEL), 1, "line 1: column " + extra + " with a power target")
+        self.fails(run(TARGETS.replace("hp", "hp,kw").replace("0\n", "0,1\n"), *FUEL), 1,
+                   "line 1: columns hp and kw both give the power target")
+        self.fails(run(TARGETS.replace(",150", ",-150"), *FUEL), 1,
+                   "row 1 (line 2), column hp: -150 is below 0")
+
+    def test_power_without_a_target(self):
+        out = rows(self.ok(run(GOOD, *FUEL)))
+        # From the mass flow as the calculator holds it: within the printed figure's rounding.
+        self.assertAlmostEqual(float(out[0]["hp"]), float(out[0]["massflow"]) * 10, delta=0.55)
+        self.assertNotIn(",hp", self.ok(run(GOOD, "--afr", "12")))
+
+
+class Tables(Case):
+    def test_several_tables_one_after_another(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            a, b = os.path.join(tmp, "a, before.csv"), os.path.join(tmp, "b.csv")
+            with open(a, "w") as f:
+                f.write(US)
+            with open(b, "w") as f:
+                f.write(TARGETS)
+            out = self.ok(subprocess.run([SWEEP] + FUEL + [a, b], capture_output=True,
+                                         text=True, check=False))
+            lines = out.splitlines()
+            self.assertTrue(lines[0].startswith("table,tempin,"), lines[0])
+            self.assertTrue(lines[0].endswith(",hp,kw"), lines[0])
+            alone_a = self.ok(run(US, *FUEL)).splitlines()
+            alone_b = self.ok(run(TARGETS, *FUEL)).splitlines()
+            self.assertEqual(lines[1:], ['"' + a + '",' + l for l in alone_a[1:]] +
+                             [b + "," + l for l in alone_b[1:]])
+            # The chart: one line a table, named by its file, each with its own points.
+            svg = os.path.join(tmp, "two.svg")
+            self.ok(subprocess.run([SWEEP, "--svg", svg] + FUEL + [a, b], capture_output=True,
+                                   text=True, check=False))
+            ns = {"s": "http://www.w3.org/2000/svg"}
+            root = ET.parse(svg).getroot()
+            lines_ = root.findall("s:polyline[@class='line']", ns)
+            self.assertEqual([l.get("data-name") for l in lines_], [a, b])
+            self.assertEqual([len(l.get("points").split()) for l in lines_],
+                             [len(alone_a) - 1, len(alone_b) - 1])
+            self.assertNotEqual(lines_[0].get("stroke"), lines_[1].get("stroke"))
+            # A bad row is named with its table.
+            with open(b, "a") as f:
+                f.write("7000,,,,,,,lots\n")
+            r = subprocess.run([SWEEP] + FUEL + [a, b], capture_output=True, text=True,
+                               check=False)
+            self.fails(r, 1, b + ": row 4 (line 5), column hp: \"lots\" is no number")
+
+
+class Compare(Case):
+    MAPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "maps")
+
+    def candidates(self, *names):
+        args = []
+        for n in names:
+            args += ["--candidate", os.path.join(self.MAPS, n)]
+        return args
+
+    def test_the_candidates_ranked(self):
+        out = self.ok(run(TARGETS, *FUEL, "--compare", *self.candidates("a.csv", "b.csv", "s.csv")))
+        lines = out.splitlines()
+        self.assertTrue(lines[0].startswith("# rank: a candidate with a point in surge, choke, "
+                                            "overspeed or off the map ranks below every"))
+        got = rows("\n".join(lines[1:]))
+        self.assertEqual(list(got[0]), ["candidate", "points", "ok", "surge", "choke",
+                                        "overspeed", "off_map", "surge_margin", "surge_rpm",
+                                        "choke_margin", "choke_rpm", "speed_pct", "eff_min",
+                                        "eff_mean", "rank"])
+        # Each candidate's margins are the lowest of the rows the same map places.
+        plain = rows(self.ok(run(TARGETS, *FUEL)))
+        for g in got:
+            with self.subTest(candidate=g["candidate"]):
+                placed = rows(self.ok(run(TARGETS, *FUEL, "--map", g["candidate"])))
+                self.assertEqual(int(g["points"]), len(plain))
+                verdicts = [p["verdict"] for p in placed]
+                for v, k in (("ok", "ok"), ("surge", "surge"), ("choke", "choke"),
+                             ("overspeed", "overspeed"), ("off-map", "off_map")):
+                    self.assertEqual(int(g[k]), verdicts.count(v))
+                margins = [(float(p["surge_margin"]), p["rpm"]) for p in placed
+                           if p["surge_margin"]]
+                low = min(margins, key=lambda m: m[0])
+                self.assertEqual((float(g["surge_margin"]), g["surge_rpm"]), low)
+        ranks = [g["rank"] for g in got]
+        self.assertEqual(ranks, sorted(ranks, key=int))
+
+    def test_the_panels(self):
+        """With --svg, a panel a candidate in the order of the rank, its rank in its title, the
+        line placed on its map with the verdicts of the comparison."""
+        root = os.path.join(os.path.dirname(self.MAPS), "..")
+        with tempfile.TemporaryDirectory() as tmp:
+            svg = os.path.join(tmp, "panels.svg")
+            r = subprocess.run([SWEEP] + FUEL + ["--compare", "--svg", svg, "--candidate",
+                                                 "docs/map-small.csv", "--candidate",
+                                                 "docs/map.csv", "--candidate",
+                                                 "docs/map-large.csv", "docs/target.csv"],
+                               cwd=root, capture_output=True, text=True, check=False)
+            self.assertEqual((r.returncode, r.stderr), (0, ""))
+            got = rows("\n".join(r.stdout.splitlines()[1:]))
+            ns = {"s": "http://www.w3.org/2000/svg"}
+            tree = ET.parse(svg).getroot()
+            titles = [t.text for t in tree.findall("s:text[@class='title']", ns)]
+            self.assertEqual(titles, ["rank %s: %s" % (g["rank"], g["candidate"]) for g in got])
+            verdicts = [p.get("data-verdict") for p in tree.findall("s:g[@class='point']", ns)]
+            self.assertEqual(len(verdicts), 3 * int(got[0]["points"]))
+            for n, g in enumerate(got):
+                mine = verdicts[n * 5:(n + 1) * 5]
+                for v, k in (("ok", "ok"), ("surge", "surge"), ("overspeed", "overspeed")):
+                    self.assertEqual(mine.count(v), int(g[k]), g["candidate"])
+
+    def test_an_axis_given_before_its_candidate(self):
+        bare = os.path.join(tempfile.mkdtemp(), "bare.csv")
+        with open(os.path.join(self.MAPS, "a.csv")) as f, open(bare, "w") as g:
+            g.write("".join(l for l in f if not l.startswith("# map-")))
+        self.fails(run(TARGETS, *FUEL, "--compare", "--candidate", bare, "--map-unit", "lb/min",
+                       "--map-ref", "545R,13.949psia"), 64, "the map's flow unit is not given")
+        ok = run(TARGETS, *FUEL, "--compare", "--map-unit", "lb/min", "--map-ref",
+                 "545R,13.949psia", "--candidate", bare, *self.candidates("a.csv"))
+        got = rows("\n".join(self.ok(ok).splitlines()[1:]))
+        self.assertEqual([g["rank"] for g in got], ["1", "1"])
+        os.remove(bare)
+        os.rmdir(os.path.dirname(bare))
+
+    def test_a_folder_is_one_candidate(self):
+        """The made-up map as a folder of single datasets is the same candidate as the map."""
+        root = os.path.join(os.path.dirname(self.MAPS), "..")
+        r = subprocess.run([SWEEP] + FUEL + ["--compare", "--candidate", "docs/map.csv",
+                                             "--map-unit", "kg/s", "--map-ref", "298K,100kPa",
+                                             "--candidate", "tests/maps/wpd", "docs/target.csv"],
+                           cwd=root, capture_output=True, text=True, check=False)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        got = rows("\n".join(r.stdout.splitlines()[1:]))
+        self.assertEqual([g["candidate"] for g in got], ["docs/map.csv", "tests/maps/wpd"])
+        self.assertEqual([dict(g, candidate="") for g in got][0],
+                         [dict(g, candidate="") for g in got][1])
+        self.assertEqual(got[0]["rank"], "1")
+
+    def test_options(self):
+        cases = [
+            (["--compare"], "--compare needs --candidate"),
+            (self.candidates("a.csv"), "--candidate needs --compare"),
+            (["--compare", "--map", os.path.join(self.MAPS, "a.csv")] + self.candidates("a.csv"),
+             "--compare takes its maps as --candidate, not --map"),
+            (["--compare", "--eff-from-map"] + self.candidates("a.csv"),
+             "--eff-from-map needs --map"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.fails(run(GOOD, *args), 64, message)
+        self.fails(run(GOOD, "--compare", "--candidate", "/nonexistent.csv"), 2,
+                   "/nonexistent.csv: cannot read")
 
 
 # A made-up map on the calculator's own axis (lb/min at 545 R and 13.949 psia): straight surge
@@ -1161,6 +1431,16 @@ class Docs(Case):
                     self.assertEqual(r.stdout, f.read())
                 with open(chart, "rb") as made, open(os.path.join(root, svg), "rb") as f:
                     self.assertEqual(made.read(), f.read())
+        fuel = ["--afr", "12", "--bsfc", "0.5"]
+        for args, out in ((fuel + ["docs/target.csv"], "docs/target-out.csv"),
+                          (fuel + ["--compare", "--candidate", "docs/map-small.csv", "--candidate",
+                                   "docs/map.csv", "--candidate", "docs/map-large.csv",
+                                   "docs/target.csv"], "docs/target-compare.csv")):
+            with self.subTest(out=out):
+                r = subprocess.run([SWEEP] + args, cwd=root, capture_output=True, check=False)
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                with open(os.path.join(root, out), "rb") as f:
+                    self.assertEqual(r.stdout, f.read())
 
 
 def main():

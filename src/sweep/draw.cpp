@@ -26,37 +26,80 @@ bool drawto(const std::string &path, const cli::Replacement &file,
     return d.ok || fail(f, 2, cli::cannotwrite(path, errno));
 }
 
+// Under --compare, one panel a candidate in the order of the rank: the operating lines placed
+// on its map, on its own flow axis, its rank in the title.
+std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Compared &c)
+{
+    std::vector<chart::Panel> all;
+    for (const size_t i : c.order) {
+        const plan::Candidate &cand = c.candidates[i];
+        chart::Panel p;
+        p.options = s.chart;
+        p.options.map = &cand.map;
+        p.options.flowname = map::axisname(cand.axis);
+        p.options.title = "rank " + std::to_string(c.all[i].rank) + ": " + cand.name;
+        p.options.titled = true;
+        p.options.underlay = nullptr;
+        for (chart::Series line : g.lines) {
+            for (chart::Point &pt : line.pts) { // pt.flow: the calculator's corrected flow
+                const map::Figures f = map::place(cand.map, cand.axis, pt.flow, pt.ratio);
+                pt.flow = std::isinf(pt.flow) ? pt.flow : f.placed ? f.mapflow : NAN;
+                pt.surge = f.hassurge ? f.surge_margin : NAN;
+                pt.choke = f.haschoke ? f.choke_margin : NAN;
+                pt.shaft = f.hasspeed ? f.speed : NAN;
+                pt.mapeff = f.haseff ? f.eff : NAN;
+                pt.verdict = chart::verdict(map::verdictname(f.verdict));
+            }
+            p.lines.push_back(line);
+        }
+        all.push_back(p);
+    }
+    return all;
+}
+
 } // namespace
 
-bool draw(const Settings &s, const std::vector<chart::Point> &points,
-          const std::vector<Origin> &origins, const cli::Replacement &svgfile,
-          const cli::Replacement &rpmfile, Failure &f)
+bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
+          const cli::Replacement &svgfile, const cli::Replacement &rpmfile, Failure &f)
 {
-    const std::vector<chart::Series> lines = {
-        {s.readsinput() ? "standard input" : s.input, "", points}};
+    const std::vector<chart::Series> &lines = g.lines;
+    const std::vector<chart::Panel> side =
+        s.compare ? panels(s, g, c) : std::vector<chart::Panel>();
+    // A point as the chart on the map counts it: through the panels, each the tables' lines.
+    std::vector<const chart::Series *> drawnlines;
+    for (const chart::Panel &p : side)
+        for (const chart::Series &l : p.lines)
+            drawnlines.push_back(&l);
+    if (side.empty())
+        for (const chart::Series &l : lines)
+            drawnlines.push_back(&l);
     chart::Drawn d, rpm;
-    if (s.drawing &&
-        !drawto(
-            s.svg, svgfile, [&](FILE *out) { return chart::write(out, lines, s.chart); }, d, f))
+    const auto onmap = [&](FILE *out) {
+        return side.empty() ? chart::write(out, lines, s.chart) : chart::write(out, side);
+    };
+    if (s.drawing && !drawto(s.svg, svgfile, onmap, d, f))
         return false;
     if (s.rpmdrawing &&
         !drawto(
             s.svgrpm, rpmfile, [&](FILE *out) { return chart::writerpm(out, lines, s.chart); }, rpm,
             f))
         return false;
-    auto where = [&](size_t i) {
-        return "row " + std::to_string(origins[i].number) + " (line " +
-               std::to_string(origins[i].line) + ") (rpm " + format::general(points[i].rpm, 10) +
-               ")";
+    auto where = [&](const chart::Which &w) {
+        const size_t table = w.line % lines.size();
+        const Origin &r = g.origins[table][w.point];
+        return ins[table].at + "row " + std::to_string(r.number) + " (line " +
+               std::to_string(r.line) + ") (rpm " +
+               format::general(lines[table].pts[w.point].rpm, 10) + ")";
     };
     for (const chart::Which &w : s.drawing ? d.unnumbered : rpm.unnumbered)
         fprintf(stderr, "%s: %s: its figures are not numbers; left out of the chart\n", kMe,
-                where(w.point).c_str());
+                where(w).c_str());
     for (const chart::Which &w : d.beyond)
         fprintf(stderr,
                 "%s: %s: flow %s, ratio %s is beyond the chart's axes; drawn at their edge\n", kMe,
-                where(w.point).c_str(), format::general(points[w.point].flow, 10).c_str(),
-                format::general(points[w.point].ratio, 10).c_str());
+                where(w).c_str(),
+                format::general(drawnlines[w.line]->pts[w.point].flow, 10).c_str(),
+                format::general(drawnlines[w.line]->pts[w.point].ratio, 10).c_str());
     return true;
 }
 

@@ -39,12 +39,13 @@ FILE *scratch()
 #endif
 }
 
-bool openinput(const Settings &s, Input &in, Failure &f)
+bool openinput(const std::string &input, Input &in, Failure &f)
 {
-    const bool named = !s.input.empty() && s.input != "-";
-    in.unreadable = named ? s.input + ": cannot be read" : "standard input cannot be read";
+    const bool named = !input.empty() && input != "-";
+    in.unreadable = named ? input + ": cannot be read" : "standard input cannot be read";
+    in.name = named ? input : "standard input";
     if (named) {
-        in.file = fopen(s.input.c_str(), "rb");
+        in.file = fopen(input.c_str(), "rb");
         if (in.file == nullptr)
             return fail(f, 2, in.unreadable + reason(errno));
     } else {

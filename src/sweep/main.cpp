@@ -56,7 +56,9 @@ bool readmap(Settings &s, map::Map &m, map::Axis &axis, Failure &f)
 bool run(Settings &s, Failure &f)
 {
     if (!s.chart.titled)
-        s.chart.title = s.readsinput() ? "standard input" : s.input;
+        for (const std::string &t : s.inputs)
+            s.chart.title += (s.chart.title.empty() ? "" : ", ") +
+                             (t == "-" ? std::string("standard input") : t);
     // The charts' files first: one that cannot be written fails before the map is read.
     cli::Replacement svgfile, rpmfile; // gone unless the run goes through
     if (!openchartfiles(s, svgfile, rpmfile, f))
@@ -72,20 +74,27 @@ bool run(Settings &s, Failure &f)
             return fail(f, 2, why);
         s.chart.underlay = &underlay;
     }
-    Input in;
-    if (!openinput(s, in, f))
-        return false;
+    std::vector<Input> ins(s.inputs.size());
+    for (size_t i = 0; i < ins.size(); ++i) {
+        if (!openinput(s.inputs[i], ins[i], f))
+            return false;
+        if (ins.size() > 1)
+            ins[i].at = ins[i].name + ": ";
+    }
     FILE *out = scratch();
     if (out == nullptr)
         return fail(f, 2, "cannot make a scratch file" + reason(errno));
-    std::vector<chart::Point> points;
-    std::vector<Origin> origins;
-    const bool done =
-        pass(s, in, m.files.empty() ? nullptr : &m, axis, out, points, origins, f) &&
-        (!(s.drawing || s.rpmdrawing) || draw(s, points, origins, svgfile, rpmfile, f)) &&
-        copyout(out, s, f);
-    if (in.file != stdin)
-        fclose(in.file);
+    Gathered g;
+    bool done = true;
+    for (size_t i = 0; i < ins.size() && done; ++i)
+        done = pass(s, ins[i], ins.size() > 1, m.files.empty() ? nullptr : &m, axis, out, g, f);
+    Compared c;
+    done = done && (!s.compare || ranked(s, g.line, out, c, f)) &&
+           (!(s.drawing || s.rpmdrawing) || draw(s, g, c, ins, svgfile, rpmfile, f)) &&
+           copyout(out, s, f);
+    for (const Input &in : ins)
+        if (in.file != nullptr && in.file != stdin)
+            fclose(in.file);
     fclose(out);
     if (!done)
         return false;

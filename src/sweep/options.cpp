@@ -1,6 +1,7 @@
 // turbocalc-sweep's options, each defined once: its name, its value, its help and what it sets.
 #include "settings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,12 @@ std::string csvform(const std::string &v, char &separator)
 {
     separator = v == "comma" ? ',' : v == "semicolon" ? ';' : '\0';
     return separator != 0 ? "" : "--csv takes comma or semicolon";
+}
+
+// A number above 0 into v, or what the option takes (a setter's answer).
+std::string above(const std::string &s, double &v, const char *why)
+{
+    return positive(s, 0, v) ? "" : why;
 }
 
 // Each option and what it sets in s. A setter gives "" when the value is good, else why not.
@@ -120,6 +127,25 @@ std::vector<cli::Option> options(Settings &s)
              s.mapoptions.emplace_back("--save-map");
              return v.empty() ? "--save-map takes a file name" : "";
          }},
+        {"--candidate", "FILE",
+         "a candidate compressor's map for --compare (repeatable; the map options before it "
+         "give its axis)",
+         [&s](const std::string &v) {
+             s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos, s.wheel});
+             return "";
+         },
+         true},
+        {"--compare", nullptr, "one row a candidate, ranked, in place of the rows",
+         [&s](const std::string &) {
+             s.compare = true;
+             return "";
+         }},
+        {"--afr", "N", "the air-fuel ratio of a power target's fuel (above 0)",
+         [&s](const std::string &v) { return above(v, s.afr, "--afr takes a number above 0"); }},
+        {"--bsfc", "N", "its brake-specific fuel consumption, lb/hp/h (above 0)",
+         [&s](const std::string &v) {
+             return above(v, s.bsfc, "--bsfc takes a number above 0 (lb/hp/h)");
+         }},
         {"--underlay", "IMAGE", "a scan of the map (PNG or JPEG) under the chart",
          [&s](const std::string &v) {
              s.underlay = v;
@@ -164,23 +190,29 @@ std::vector<cli::Option> options(Settings &s)
     };
 }
 
+// Tables after one another, each a line of its own: more than a chart could tell apart.
+constexpr int kTables = 1000;
+
 const cli::Program &program()
 {
     static const cli::Program p = {
         "turbocalc-sweep",
-        "[OPTION]... [TABLE]",
-        "Reads a CSV table of operating points (TABLE or standard input), writes the\n"
-        "calculator's figures for each point as CSV on standard output (or to --output)\n"
-        "and, with --svg, the operating line as an SVG chart.\n",
+        "[OPTION]... [TABLE]...",
+        "Reads a CSV table of operating points (TABLE or standard input; several one\n"
+        "after another), writes the calculator's figures for each point as CSV on\n"
+        "standard output (or to --output) and, with --svg, the operating line as an SVG\n"
+        "chart.\n",
         "Columns: tempin sucvac presout presman rpm cid voleff compreff, and tempman\n"
         "(optional: a point with a value there is intercooled). An empty cell keeps the\n"
         "value of the row before. Metric: tempin_c tempman_c sucvac_kpa presout_kpa\n"
         "presman_kpa presout_bar presman_bar litres. The site (at most one): baro (in Hg)\n"
         "baro_kpa altitude (ft) altitude_m. The intercooler: icdrop or icdrop_kpa in\n"
         "place of presman, iceff (percent) in place of tempman. massflow (lb/min) fixes\n"
-        "the mass flow: voleff is solved for it.\n"
+        "the mass flow: voleff is solved for it. A power target: hp or kw in place of\n"
+        "presman and presout, with afr and bsfc or bsfc_gkwh (g/kWh), as columns or --afr\n"
+        "and --bsfc: the manifold pressure is solved.\n"
         "Exit status: 0 done, 1 a bad table, 2 a file, 64 a bad option.\n",
-        1,
+        kTables,
         "table",
         {}};
     return p;
@@ -189,8 +221,18 @@ const cli::Program &program()
 // What the options say only together, once all are read.
 std::string together(const Settings &s)
 {
-    if (s.maps.empty() && !s.mapoptions.empty())
-        return s.mapoptions.front() + " needs --map";
+    if (s.maps.empty())
+        for (const std::string &o : s.mapoptions)
+            if (s.candidates.empty() || o == "--eff-from-map" || o == "--save-map")
+                return o + " needs --map";
+    if (s.compare && s.candidates.empty())
+        return "--compare needs --candidate";
+    if (!s.compare && !s.candidates.empty())
+        return "--candidate needs --compare";
+    if (s.compare && !s.maps.empty())
+        return "--compare takes its maps as --candidate, not --map";
+    if (std::count(s.inputs.begin(), s.inputs.end(), "-") > 1)
+        return "standard input is one table: - given twice";
     if (!s.underlay.empty() && !s.boxed)
         return "--underlay needs --underlay-box X0,X1,Y0,Y1";
     if (s.underlay.empty() && s.boxed)
@@ -211,8 +253,10 @@ cli::Result parse(int argc, char **argv, Settings &s)
     cli::Result r = cli::parse(program(), options(s), argc, argv);
     if (r.error || !r.answer.empty())
         return r;
-    if (!r.operands.empty())
-        s.input = r.operands[0];
+    s.inputs = r.operands;
+    if (s.inputs.empty())
+        s.inputs.emplace_back("-");
+    s.input = s.inputs.front();
     const std::string why = together(s);
     if (!why.empty())
         r.error = cli::usage(why);

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "columns.h"
+#include "compare.h"
+#include "format.h"
+#include "goals.h"
 #include "row.h"
 #include "site.h"
 #include "sweep.h"
 #include "table.h"
+#include "target.h"
 #include "turbocalc.h"
 
 namespace sweep {
@@ -57,64 +61,212 @@ chart::Point point(const Worked &w, bool onmap)
     return p;
 }
 
-} // namespace
-
-bool pass(const Settings &s, const Input &in, const map::Map *m, const map::Axis &axis, FILE *out,
-          std::vector<chart::Point> &points, std::vector<Origin> &origins, Failure &f)
+// The row's manifold and discharge pressures from its power target, through the calculator's
+// own formulas, with its manifold temperature as the row's work will give it: its value and
+// its text (the digits of the nearest float; at a site, as the site's gauge reads it).
+bool aim(site::Row &row, const plan::Goal &g, bool drop, const std::string &at, Failure &f)
 {
-    table::Reader reader(in.file);
+    plan::Engine e;
+    e.tempin = row.value[site::kTempin];
+    e.sucvac = row.value[site::kSucvac];
+    e.rpm = row.value[site::kRpm];
+    e.cid = row.value[site::kCid];
+    e.voleff = row.value[site::kVoleff];
+    e.compreff = row.value[site::kCompreff];
+    e.drop = tofloat(row.drop);
+    if (row.iceff >= 0) {
+        e.cooling = plan::Engine::Cooling::effectiveness;
+        e.cooled = [&row](float tempout) {
+            float t = NAN;
+            site::fromeffectiveness(row, tempout, t);
+            return t;
+        };
+    } else if (row.cooled) {
+        e.cooling = plan::Engine::Cooling::fixed;
+        e.tempman = row.tempman;
+    }
+    // 100 psig at the site, in the calculator's frame.
+    const float limit = tofloat(row.baro + plan::kDischargeLimit - site::kAmbient);
+    plan::State st;
+    std::string why;
+    if (!plan::solve(e, plan::massflow(g.hp, g.f), limit, st, why))
+        return fail(f, 1, at + row.where() + ": " + why);
+    row.value[site::kPresman] = st.presman;
+    row.value[site::kPresout] = st.presout;
+    const double local = site::kAmbient - row.baro; // the site's gauge less the calculator's
+    if (!drop) // else the drop stands in its place, as the table gives it
+        row.text[site::kPresman] = format::shortest(site::held(widen(st.presman) + local));
+    row.text[site::kPresout] = format::shortest(site::held(widen(st.presout) + local));
+    return true;
+}
+
+// A row with a power target worked out: with the efficiency from the map, the pressure is
+// solved again at the map's efficiency until that moves by less than 0.01 points (20 rounds at
+// most), as the map's own efficiency is found to 0.01 points.
+bool aimed(site::Row &row, const plan::Goal &g, bool drop, const Rowwork &work,
+           const Rowwork &plain, Worked &w, Source &source, const std::string &at, Failure &f)
+{
+    const float table = row.value[site::kCompreff];
+    for (int round = 0; round < 20; ++round) {
+        if (!aim(row, g, drop, at, f) || !work.work(row, w, source, f))
+            return false;
+        // The efficiency the row was worked out with: the map's, or the table's kept.
+        const float used = source == Source::map ? w.in[site::kCompreff] : table;
+        if (std::fabs(widen(used) - widen(row.value[site::kCompreff])) < 0.01)
+            return true;
+        row.value[site::kCompreff] = used;
+    }
+    // A target that moves its point off the islands at the map's efficiency: the table's.
+    fprintf(stderr,
+            "%s: %s%s: the map's efficiency and the target's pressure did not settle in 20 "
+            "rounds; the table's efficiency (%s) is kept\n",
+            kMe, at.c_str(), row.where().c_str(), row.text[site::kCompreff].c_str());
+    row.value[site::kCompreff] = table;
+    source = Source::table;
+    return aim(row, g, drop, at, f) && plain.work(row, w, source, f);
+}
+
+// The power a row's mass flow supports, for the hp and kw cells (empty without the fuel).
+void power(std::string &out, char separator, const plan::Goal &g, const Worked &w)
+{
+    const double hp = plan::power(widen(w.r.massflow), g.f);
+    for (const double v : {hp, hp * plan::kKwPerHp}) {
+        out += separator;
+        if (!g.fuel)
+            continue;
+        std::string cell = format::figure(v, 1);
+        if (separator == ';')
+            for (char &c : cell)
+                c = c == '.' ? ',' : c;
+        out += cell;
+    }
+}
+
+// The header of one table read: its goals taken out, its layout, the cells it gives.
+bool header(table::Reader &reader, const Input &in, plan::Goals &goals, site::Layout &layout,
+            Failure &f)
+{
     table::Record record;
-    auto readable = [&] { return !reader.failed() || fail(f, 2, in.unreadable); };
     if (!reader.next(record))
-        return readable() && fail(f, 1, "no header row");
-    const std::string at = "line " + std::to_string(record.line) + ": ";
+        return (!reader.failed() || fail(f, 2, in.unreadable)) &&
+               fail(f, 1, in.at + "no header row");
+    const std::string at = in.at + "line " + std::to_string(record.line) + ": ";
     if (record.toolong >= 0)
         return fail(f, 1,
                     at + "a header cell of " + std::to_string(table::kLongest) +
                         " characters or more");
     if (record.open)
         return fail(f, 1, at + "a quoted cell is not closed before the end of the table");
-    site::Layout layout;
     std::string why;
-    if (!layout.read(record.cells, why))
+    if (!goals.read(record.cells, why) || !layout.read(record.cells, why, goals.target()))
         return fail(f, 1, at + why);
+    return true;
+}
+
+} // namespace
+
+bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
+          const map::Axis &axis, FILE *out, Gathered &g, Failure &f)
+{
+    table::Reader reader(in.file);
+    auto readable = [&] { return !reader.failed() || fail(f, 2, in.unreadable); };
+    plan::Goals goals;
+    goals.afr = s.afr;
+    goals.bsfc = s.bsfc;
+    site::Layout layout;
+    if (!header(reader, in, goals, layout, f))
+        return false;
     site::Rows settle(layout, reader.decimal());
     // The output as the table came in, a ";" table with decimal commas, or as --csv says.
     const char separator = s.separator != 0 ? s.separator : reader.separator() == ';' ? ';' : ',';
     const Columns columns(layout, s.powercolumns, m != nullptr, s.efffrommap, separator,
                           m != nullptr && m->tipspeeds);
-    const Rowwork work(m, axis, s.efffrommap);
+    const Rowwork work(m, axis, s.efffrommap), plain(m, axis, false);
+    const bool fuel = goals.fuel();
+    const std::string name = several ? plan::quoted(in.name) + separator : std::string();
 
-    std::string line = columns.header();
-    line += '\n';
+    std::string head = (several ? std::string("table") + separator : std::string()) +
+                       columns.header() +
+                       (fuel ? std::string(1, separator) + "hp" + separator + "kw" : "");
+    std::string line;
+    if (g.lines.empty()) {
+        g.header = head;
+        if (!s.compare)
+            line = head + '\n';
+    } else if (head != g.header) {
+        return fail(f, 1,
+                    in.at + "its output columns are not the first table's (" + head + " against " +
+                        g.header + ")");
+    }
+    g.lines.push_back({in.name, "", {}});
+    g.origins.emplace_back();
     site::Row row;
     Worked w;
+    table::Record record;
+    plan::Goal goal;
     long count = 0;
     while (reader.next(record)) {
-        if (!settle.next(record, row, why))
-            return readable() && fail(f, 1, why);
+        std::string why;
+        const std::string where =
+            "row " + std::to_string(count + 1) + " (line " + std::to_string(record.line) + ")";
+        if (!goals.next(record.cells, where, reader.decimal(), goal, why) ||
+            !settle.next(record, row, why))
+            return readable() && fail(f, 1, in.at + why);
         Source source = Source::table;
-        if (!work.work(row, w, source, f))
+        if (goal.target
+                ? !aimed(row, goal, layout.has(site::kDrop), work, plain, w, source, in.at, f)
+                : !work.work(row, w, source, f))
             return false;
         tell(row, source);
+        ++count;
+        if (s.drawing || s.rpmdrawing) {
+            g.lines.back().pts.push_back(point(w, m != nullptr));
+            g.origins.back().push_back({row.number, row.line});
+        }
+        if (s.compare) {
+            g.line.push_back({widen(w.r.corrflow), widen(w.r.compratio), widen(w.in[site::kRpm])});
+            continue;
+        }
+        line += name;
         columns.write(line, row, w, source);
+        if (fuel)
+            power(line, separator, goal, w);
         line += '\n';
         if (line.size() >= 60000) {
             if (fwrite(line.data(), 1, line.size(), out) != line.size())
                 return fail(f, 2, "cannot write a scratch file" + reason(errno));
             line.clear();
         }
-        if (s.drawing || s.rpmdrawing) {
-            points.push_back(point(w, m != nullptr));
-            origins.push_back({row.number, row.line});
-        }
-        ++count;
     }
     if (!readable())
         return false;
     if (count == 0)
-        return fail(f, 1, "no data rows");
+        return fail(f, 1, in.at + "no data rows");
     if (fwrite(line.data(), 1, line.size(), out) != line.size() || fflush(out) != 0 || ferror(out))
+        return fail(f, 2, "cannot write a scratch file" + reason(errno));
+    return true;
+}
+
+// The candidates judged on the operating line: the rule as a comment, then one row each.
+bool ranked(const Settings &s, const std::vector<plan::LinePoint> &line, FILE *out, Compared &c,
+            Failure &f)
+{
+    c.candidates.resize(s.candidates.size());
+    for (size_t i = 0; i < c.candidates.size(); ++i) {
+        const Settings::Candidate &given = s.candidates[i];
+        plan::Candidate &cand = c.candidates[i];
+        map::Error e;
+        if (!plan::load(given.file, given.unit, given.ref, given.turbos, given.wheel, cand, e))
+            return fail(f, e.status, e.message);
+        for (const std::string &note : cand.map.notes) // what was guessed or mended
+            fprintf(stderr, "%s: %s\n", kMe, note.c_str());
+        c.all.push_back(plan::judge(cand, line));
+    }
+    c.order = plan::rank(c.all);
+    std::string text = std::string("# ") + plan::kRule + "\n" + plan::header() + "\n";
+    for (const size_t i : c.order)
+        text += plan::cells(c.all[i]) + "\n";
+    if (fwrite(text.data(), 1, text.size(), out) != text.size() || fflush(out) != 0 || ferror(out))
         return fail(f, 2, "cannot write a scratch file" + reason(errno));
     return true;
 }

@@ -2,6 +2,7 @@
 #ifndef SWEEP_SETTINGS_H
 #define SWEEP_SETTINGS_H
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,25 @@ struct Settings {
     double wheel = 0;    // mm, the compressor wheel's diameter: tip speeds into rpm
     std::string savemap; // the map as read, written in the long form
     std::vector<std::string> mapoptions;
+    // The fuel of a power target, 0 where not given: the air-fuel ratio, lb/hp/h.
+    double afr = 0, bsfc = 0;
+    // The candidate maps of --compare, each with the axis options given before it.
+    struct Candidate {
+        std::string file;
+        map::Unit unit = map::Unit::none;
+        map::Ref ref;
+        int turbos = 1;
+        double wheel = 0;
+    };
+    std::vector<Candidate> candidates;
+    bool compare = false;
     std::string underlay;
     bool boxed = false;
-    bool readsinput() const { return input.empty() || input == "-"; }
+    std::vector<std::string> inputs; // every table, in order ("-": standard input)
+    bool readsinput() const
+    {
+        return inputs.empty() || std::find(inputs.begin(), inputs.end(), "-") != inputs.end();
+    }
     bool writesoutput() const { return output.empty() || svg == "-" || svgrpm == "-"; }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chart.h"
+#include "compare.h"
 #include "files.h"
 #include "map.h"
 #include "row.h"
@@ -28,10 +29,12 @@ FILE *scratch();
 struct Input {
     FILE *file = nullptr;
     std::string unreadable; // the message when it cannot be read
+    std::string name;       // as the table column and the chart's legend name it
+    std::string at;         // what its rows' messages start with: "" for one table, else its name
 };
 
-// The table's file opened, or standard input taken as it is.
-bool openinput(const Settings &s, Input &in, Failure &f);
+// A table's file opened ("-" or "": standard input, taken as it is).
+bool openinput(const std::string &input, Input &in, Failure &f);
 
 // The charts' files, when there are any, checked and opened before any work, so that a folder
 // or a path that cannot be written fails at once. Each is written beside its place
@@ -49,14 +52,36 @@ struct Origin {
     long number, line;
 };
 
-// Reads the table through once, working each row out and writing its line to out as it goes.
-bool pass(const Settings &s, const Input &in, const map::Map *m, const map::Axis &axis, FILE *out,
-          std::vector<chart::Point> &points, std::vector<Origin> &origins, Failure &f);
+// What the run's tables give beyond their own rows: the header written, the charts' lines and
+// the operating line for --compare.
+struct Gathered {
+    std::string header;               // the first table's output header
+    std::vector<chart::Series> lines; // a table each
+    std::vector<std::vector<Origin>> origins;
+    std::vector<plan::LinePoint> line; // every table's points, for the candidates
+};
 
-// The charts drawn, and what they left out named on standard error.
-bool draw(const Settings &s, const std::vector<chart::Point> &points,
-          const std::vector<Origin> &origins, const cli::Replacement &svgfile,
-          const cli::Replacement &rpmfile, Failure &f);
+// Reads one table through, working each row out and writing its line to out as it goes; with
+// several tables each line starts with the table's name, and the header is the first table's.
+bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
+          const map::Axis &axis, FILE *out, Gathered &g, Failure &f);
+
+// What --compare found: the candidates, each one's summary, and their order by rank.
+struct Compared {
+    std::vector<plan::Candidate> candidates;
+    std::vector<plan::Summary> all;
+    std::vector<size_t> order;
+};
+
+// The candidates read and judged on the operating line: the rule as a comment, then one row
+// each, to out.
+bool ranked(const Settings &s, const std::vector<plan::LinePoint> &line, FILE *out, Compared &c,
+            Failure &f);
+
+// The charts drawn (under --compare, a panel a candidate), and what they left out named on
+// standard error.
+bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
+          const cli::Replacement &svgfile, const cli::Replacement &rpmfile, Failure &f);
 
 } // namespace sweep
 

@@ -149,8 +149,32 @@ bool floating(int q) { return q <= kCompreff || q == kTempman || q == kMassflow;
 
 } // namespace
 
-bool Layout::read(const std::vector<std::string> &header, std::string &why)
+// Whether a column gives the calculator's input q, or it needs none (a solved pressure).
+bool Layout::given(int q) const
 {
+    if (solved_ && (q == kPresout || q == kPresman))
+        return true;
+    for (int c = 0; c < kQuantities; ++c)
+        if (has(static_cast<Quantity>(c)) && gives(c, q))
+            return true;
+    return false;
+}
+
+// With the pressures solved from a power target, no column gives them.
+bool Layout::unsolved(std::string &why) const
+{
+    for (const Quantity q : {kPresout, kPresman, kMassflow})
+        if (solved_ && has(q)) {
+            why = "column " + names_[static_cast<size_t>(cell_[q])] +
+                  " with a power target, which gives the pressures";
+            return false;
+        }
+    return true;
+}
+
+bool Layout::read(const std::vector<std::string> &header, std::string &why, bool solved)
+{
+    solved_ = solved;
     names_.clear();
     column_.clear();
     for (int &c : cell_)
@@ -186,14 +210,13 @@ bool Layout::read(const std::vector<std::string> &header, std::string &why)
               names_[static_cast<size_t>(cell_[b])] + " both give " + what;
         return true;
     };
+    if (!unsolved(why))
+        return false;
     if (both(kPresman, kDrop, "the manifold pressure") ||
         both(kTempman, kEff, "the manifold temperature"))
         return false;
     for (int q = kTempin; q <= kCompreff; ++q) {
-        bool given = false;
-        for (int c = 0; c < kQuantities; ++c)
-            given = given || (has(static_cast<Quantity>(c)) && gives(c, q));
-        if (given)
+        if (given(q))
             continue;
         std::string names;
         std::vector<const char *> all;
@@ -336,8 +359,15 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
         v.value[kPresman] = g.presman;
     }
     const bool mass = layout_->has(kMassflow);
+    row.drop = drop && layout_->solved_ ? v.value[kDrop] : 0;
     for (int q = kTempin; q <= kCompreff; ++q) {
         const size_t k = static_cast<size_t>(q);
+        if (layout_->solved_ && (q == kPresout || q == kPresman)) {
+            // The target's to give; a drop in place of the manifold pressure shows as given.
+            row.text[k] = q == kPresman && drop ? v.own[kDrop] : std::string();
+            row.value[k] = 0;
+            continue;
+        }
         const bool moved = site && (q == kSucvac || q == kPresout || q == kPresman);
         // The cell as the table gave it, in its own unit (a drop in place of the manifold
         // pressure); the float the calculator reads from the reply it would be given: the

@@ -58,8 +58,10 @@ enum Quantity {
 class Layout {
   public:
     // False with why (the caller names the line) when a name is unknown or given twice, a
-    // quantity is given in two columns or not at all.
-    bool read(const std::vector<std::string> &header, std::string &why);
+    // quantity is given in two columns or not at all. With solved, the manifold and discharge
+    // pressures are worked out from a power target: no column gives them.
+    bool read(const std::vector<std::string> &header, std::string &why, bool solved = false);
+    bool solved() const { return solved_; }
     bool has(Quantity q) const { return cell_[q] >= 0; }
     size_t cells() const { return names_.size(); }
     // The name of the column that gives one of the calculator's eight inputs, in lower case
@@ -68,9 +70,12 @@ class Layout {
 
   private:
     friend class Rows;
+    bool unsolved(std::string &why) const;
+    bool given(int q) const;
     std::vector<std::string> names_; // as written
     std::vector<int> column_;        // of each cell, its entry in the column list
     int cell_[kQuantities] = {};     // of each quantity, its cell or -1
+    bool solved_ = false;
 };
 
 // A row settled (an empty cell keeps the row before's) and in the calculator's frame.
@@ -86,6 +91,7 @@ struct Row {
     float massflow = 0;   // lb/min
     double baro = kAmbient;
     double iceff = -1; // percent, or -1 when the table has none
+    double drop = 0;   // psi, with the pressures solved (their text and value left to them)
     long number = 0;   // counting data rows from 1
     long line = 0;
     // "row N (line M)", for a message.
