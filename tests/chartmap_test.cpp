@@ -181,7 +181,6 @@ TEST(Chart, EveryPointMarkedByItsVerdictWithItsFiguresUnderThePointer)
     std::set<std::string> shapes;
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(marks[i].at("data-verdict"), names[i]);
-        EXPECT_EQ(chart::verdict(names[i]), all[i]);
         // The shape and colour after the group's title.
         const size_t at = svg.find(marks[i].at("transform"));
         const size_t shape = svg.find("</title>", at) + 8;

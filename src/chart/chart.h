@@ -13,12 +13,9 @@
 
 namespace chart {
 
-// Where a point sits on a map; none without a map.
-enum class Verdict { none, ok, surge, choke, overspeed, offmap };
-
-// The verdict from its output cell ("ok", "surge", "choke", "overspeed", "off-map"); none for
-// anything else.
-Verdict verdict(const std::string &cell);
+// Where a point sits on a map, as the map's placement gives it; none without a map.
+using map::Verdict;
+using map::verdictname;
 
 // One operating point: NaN where a figure is not known (or was no number).
 struct Point {

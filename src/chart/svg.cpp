@@ -193,34 +193,6 @@ void text(Out &s, const char *cls, double x, double y, char anchor, const std::s
       << style << ">" << escape(t) << "</text>\n";
 }
 
-const char *verdictname(Verdict v)
-{
-    switch (v) {
-    case Verdict::ok:
-        return "ok";
-    case Verdict::surge:
-        return "surge";
-    case Verdict::choke:
-        return "choke";
-    case Verdict::overspeed:
-        return "overspeed";
-    case Verdict::offmap:
-        return "off-map";
-    case Verdict::none:
-        break;
-    }
-    return "";
-}
-
-Verdict verdict(const std::string &cell)
-{
-    for (Verdict v :
-         {Verdict::ok, Verdict::surge, Verdict::choke, Verdict::overspeed, Verdict::offmap})
-        if (cell == verdictname(v))
-            return v;
-    return Verdict::none;
-}
-
 std::string mark(Verdict v, const std::string &colour)
 {
     const std::string edge = " stroke=\"#222\" stroke-width=\"0.8\"/>";

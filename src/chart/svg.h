@@ -62,7 +62,6 @@ void text(Out &s, const char *cls, double x, double y, char anchor, const std::s
           const std::string &style = "");
 
 // A verdict's mark: its name, shape and colour, drawn centred on 0,0.
-const char *verdictname(Verdict v);
 std::string mark(Verdict v, const std::string &colour);
 
 // The colour of the nth line that names none.

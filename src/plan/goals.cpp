@@ -18,15 +18,7 @@ struct Column {
     bool metric;
 };
 
-std::string trim(const std::string &s)
-{
-    size_t from = 0, to = s.size();
-    while (from < to && (s[from] == ' ' || s[from] == '\t'))
-        ++from;
-    while (to > from && (s[to - 1] == ' ' || s[to - 1] == '\t'))
-        --to;
-    return s.substr(from, to - from);
-}
+using table::trim;
 
 // A cell's text on one line, as a message shows it.
 std::string shown(const std::string &s)

@@ -48,7 +48,7 @@ std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Com
                 pt.choke = f.haschoke ? f.choke_margin : NAN;
                 pt.shaft = f.hasspeed ? f.speed : NAN;
                 pt.mapeff = f.haseff ? f.eff : NAN;
-                pt.verdict = chart::verdict(map::verdictname(f.verdict));
+                pt.verdict = f.verdict;
             }
             p.lines.push_back(line);
         }

@@ -56,7 +56,7 @@ chart::Point point(const Worked &w, bool onmap)
         p.choke = f.haschoke ? f.choke_margin : NAN;
         p.shaft = f.hasspeed ? f.speed : NAN;
         p.mapeff = f.haseff ? f.eff : NAN;
-        p.verdict = chart::verdict(map::verdictname(f.verdict));
+        p.verdict = f.verdict;
     }
     return p;
 }

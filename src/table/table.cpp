@@ -370,14 +370,19 @@ std::string utf8(const std::string &text)
     return out;
 }
 
-std::string name(const std::string &cell)
+std::string trim(const std::string &cell)
 {
     size_t from = 0, to = cell.size();
     while (from < to && blank(cell[from]))
         ++from;
     while (to > from && blank(cell[to - 1]))
         --to;
-    std::string s = cell.substr(from, to - from);
+    return cell.substr(from, to - from);
+}
+
+std::string name(const std::string &cell)
+{
+    std::string s = trim(cell);
     for (char &c : s)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');

@@ -77,6 +77,9 @@ bool empty(const Record &r);
 // logger on Windows writes a header: "\xb0C").
 std::string utf8(const std::string &text);
 
+// The cell with the blanks (spaces and tabs) at either end taken off.
+std::string trim(const std::string &cell);
+
 // A header name as it is matched: lower case, blanks taken off.
 std::string name(const std::string &cell);
 

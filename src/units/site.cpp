@@ -127,15 +127,7 @@ std::string shown(const std::string &s)
     return out;
 }
 
-std::string trim(const std::string &s)
-{
-    size_t from = 0, to = s.size();
-    while (from < to && (s[from] == ' ' || s[from] == '\t'))
-        ++from;
-    while (to > from && (s[to - 1] == ' ' || s[to - 1] == '\t'))
-        --to;
-    return s.substr(from, to - from);
-}
+using table::trim;
 
 // Whether a column of quantity c gives the calculator's input q: its own, or a drop in place of
 // the manifold pressure, a mass flow in place of the volumetric efficiency.
