@@ -431,6 +431,71 @@ TEST(Input, EarlyEndNamesThePrompt)
     }
 }
 
+// The program driven through two pipes, as a co-process drives it: what it wrote so far, a
+// wait for a text to show, and replies written as they come.
+class CoProcess {
+  public:
+    CoProcess()
+        : pipes_(makepipes(in_, out_)), program_([this] {
+              dup2(in_[0], STDIN_FILENO);
+              dup2(out_[1], STDOUT_FILENO);
+              close(in_[1]);
+              close(out_[0]);
+          })
+    {
+        close(in_[0]);
+        close(out_[1]);
+    }
+    ~CoProcess()
+    {
+        if (in_[1] >= 0)
+            close(in_[1]);
+        if (out_[0] >= 0)
+            close(out_[0]);
+    }
+    CoProcess(const CoProcess &) = delete;
+    CoProcess &operator=(const CoProcess &) = delete;
+    // Reads until text is in what was written; false when the output ends or stays silent for
+    // the given time first.
+    bool waitfor(const std::string &text, int ms = 20000)
+    {
+        while (seen.find(text) == std::string::npos) {
+            struct pollfd p = {out_[0], POLLIN, 0};
+            if (poll(&p, 1, ms) <= 0)
+                return false;
+            char buf[4096];
+            const ssize_t n = read(out_[0], buf, sizeof buf);
+            if (n <= 0)
+                return false;
+            seen.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    bool send(const std::string &text)
+    {
+        return write(in_[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+    // Ends the input, waits for the program to end and reads the rest of its output.
+    Ran finish()
+    {
+        close(in_[1]);
+        in_[1] = -1;
+        const Ran r = program_.wait();
+        waitfor("never");
+        close(out_[0]);
+        out_[0] = -1;
+        return r;
+    }
+    bool ready() const { return pipes_; } // both pipes were made
+    std::string seen;
+
+  private:
+    static bool makepipes(int (&in)[2], int (&out)[2]) { return pipe(in) == 0 && pipe(out) == 0; }
+    int in_[2] = {-1, -1}, out_[2] = {-1, -1};
+    bool pipes_;
+    Program program_;
+};
+
 // Driven through pipes by a program that waits for each prompt before it answers: every prompt
 // must be written out before the wait, whatever ends its reply lines (a lone carriage return
 // ends one as soon as it comes, with nothing behind it yet).
@@ -438,52 +503,26 @@ TEST(Input, CoProcessSeesEachPromptBeforeItAnswers)
 {
     for (const std::string eol : {"\n", "\r\n", "\r"}) {
         SCOPED_TRACE(eol == "\r" ? "CR" : eol == "\n" ? "LF" : "CR LF");
-        int in[2], out[2];
-        ASSERT_EQ(pipe(in), 0);
-        ASSERT_EQ(pipe(out), 0);
-        Program program([&] {
-            dup2(in[0], STDIN_FILENO);
-            dup2(out[1], STDOUT_FILENO);
-            close(in[1]);
-            close(out[0]);
-        });
-        close(in[0]);
-        close(out[1]);
-        std::string seen;
-        auto waitfor = [&](const std::string &text) {
-            while (seen.find(text) == std::string::npos) {
-                struct pollfd p = {out[0], POLLIN, 0};
-                if (poll(&p, 1, 10000) <= 0)
-                    return false;
-                char buf[4096];
-                const ssize_t n = read(out[0], buf, sizeof buf);
-                if (n <= 0)
-                    return false;
-                seen.append(buf, static_cast<size_t>(n));
-            }
-            return true;
-        };
+        CoProcess co;
+        ASSERT_TRUE(co.ready());
         std::string replies;
         auto answer = [&](const std::string &reply) {
             replies += reply;
-            EXPECT_EQ(write(in[1], reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+            EXPECT_TRUE(co.send(reply));
         };
         for (size_t k = 0; k < kExample.size(); ++k) {
-            ASSERT_TRUE(waitfor(kPrompt[k])) << seen;
+            ASSERT_TRUE(co.waitfor(kPrompt[k])) << co.seen;
             answer(kExample[k] + eol);
         }
-        ASSERT_TRUE(waitfor("9. Is car intercooled?")) << seen;
+        ASSERT_TRUE(co.waitfor("9. Is car intercooled?")) << co.seen;
         answer("n" + eol);
-        ASSERT_TRUE(waitfor(kQuestion)) << seen;
+        ASSERT_TRUE(co.waitfor(kQuestion)) << co.seen;
         answer("q" + eol);
-        close(in[1]);
-        const Ran r = program.wait();
-        waitfor("never");
-        close(out[0]);
+        const Ran r = co.finish();
         expectexit(r, 0);
         // As the same replies read from a file.
         Ran fromfile;
-        EXPECT_EQ(seen, runscript(replies, fromfile));
+        EXPECT_EQ(co.seen, runscript(replies, fromfile));
     }
 }
 
@@ -503,46 +542,22 @@ TEST(Input, ByteOrderMarkAtTheStartIsPassedOver)
 // after it is the answer.
 TEST(Input, CrLfSplitAcrossReadsBeforeAKey)
 {
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    Program program([&] {
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        close(in[1]);
-        close(out[0]);
-    });
-    close(in[0]);
-    close(out[1]);
-    std::string seen;
-    auto waitfor = [&](const std::string &text) {
-        while (seen.find(text) == std::string::npos) {
-            struct pollfd p = {out[0], POLLIN, 0};
-            if (poll(&p, 1, 20000) <= 0)
-                return false;
-            char buf[4096];
-            const ssize_t n = read(out[0], buf, sizeof buf);
-            if (n <= 0)
-                return false;
-            seen.append(buf, static_cast<size_t>(n));
-        }
-        return true;
-    };
+    CoProcess co;
+    ASSERT_TRUE(co.ready());
     const std::string first = "80\r\n1.0\r\n15\r\n12\r\n5000\r\n350\r\n85\r\n70\r";
     const std::string rest = "\ny\r\n120\r\nq\r\n";
-    ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    ASSERT_TRUE(co.send(first));
     // The question shows only once the CR was taken as the end of line 8's reply.
-    ASSERT_TRUE(waitfor("9. Is car intercooled?")) << seen;
-    ASSERT_EQ(write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
-    close(in[1]);
-    const Ran r = program.wait();
-    waitfor("never");
-    close(out[0]);
+    ASSERT_TRUE(co.waitfor("9. Is car intercooled?")) << co.seen;
+    ASSERT_TRUE(co.send(rest));
+    const Ran r = co.finish();
     expectexit(r, 0);
-    EXPECT_NE(seen.find("9. Is car intercooled?y\n10. Intercooler outlet temperature, deg F:120"),
-              std::string::npos)
-        << seen;
-    EXPECT_NE(seen.find(std::string(kReportYes) + kQuestion + "q"), std::string::npos) << seen;
+    EXPECT_NE(
+        co.seen.find("9. Is car intercooled?y\n10. Intercooler outlet temperature, deg F:120"),
+        std::string::npos)
+        << co.seen;
+    EXPECT_NE(co.seen.find(std::string(kReportYes) + kQuestion + "q"), std::string::npos)
+        << co.seen;
 }
 
 // Replies with CR LF or lone CR line ends, or mixed, and input over 4 KiB whose last line has

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format.h"
@@ -23,8 +24,10 @@ struct Outcome {
     std::vector<std::string> warnings;
 };
 
-// The program's run on a log in memory, as main makes it (parse, then run).
-Outcome go(const std::vector<std::string> &args, const std::string &log)
+// The program's run on logs in memory, as main makes it (parse, then run), each log under
+// its name.
+Outcome runon(const std::vector<std::string> &args,
+              const std::vector<std::pair<std::string, std::string>> &logs)
 {
     std::vector<std::string> all = {"turbocalc-log"};
     all.insert(all.end(), args.begin(), args.end());
@@ -40,17 +43,28 @@ Outcome go(const std::vector<std::string> &args, const std::string &log)
         r.err = parsed.error.message;
         return r;
     }
-    FILE *f = tmpfile();
-    EXPECT_NE(f, nullptr);
-    fwrite(log.data(), 1, log.size(), f);
-    rewind(f);
-    const logrun::Result res = logrun::run(o, f, "log.csv");
-    fclose(f);
+    std::vector<logrun::Input> inputs;
+    for (const auto &log : logs) {
+        FILE *f = tmpfile();
+        EXPECT_NE(f, nullptr);
+        fwrite(log.second.data(), 1, log.second.size(), f);
+        rewind(f);
+        inputs.push_back({f, log.first});
+    }
+    const logrun::Result res = logrun::run(o, inputs);
+    for (const logrun::Input &i : inputs)
+        fclose(i.in);
     r.status = res.status;
     r.out = res.table;
     r.err = res.error;
     r.warnings = res.warnings;
     return r;
+}
+
+// One log, named log.csv.
+Outcome go(const std::vector<std::string> &args, const std::string &log)
+{
+    return runon(args, {{"log.csv", log}});
 }
 
 // The data rows of a table, as lines.
@@ -480,39 +494,13 @@ TEST(LogWarnings, EfficiencyOutOfRangeNamesItsBin)
     EXPECT_TRUE(fine.warnings.empty());
 }
 
-// Several logs, each read on its own (its header, its units), their pulls in the same bins.
+// Several logs, named log1.csv, log2.csv, ...
 Outcome gomany(const std::vector<std::string> &args, const std::vector<std::string> &logs)
 {
-    std::vector<std::string> all = {"turbocalc-log"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : all)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    options::Options o;
-    Outcome r;
-    const cli::Result parsed = options::parse(static_cast<int>(all.size()), argv.data(), o);
-    if (parsed.error) {
-        r.status = parsed.error.status;
-        r.err = parsed.error.message;
-        return r;
-    }
-    std::vector<logrun::Input> inputs;
-    for (size_t k = 0; k < logs.size(); ++k) {
-        FILE *f = tmpfile();
-        EXPECT_NE(f, nullptr);
-        fwrite(logs[k].data(), 1, logs[k].size(), f);
-        rewind(f);
-        inputs.push_back({f, "log" + std::to_string(k + 1) + ".csv"});
-    }
-    const logrun::Result res = logrun::run(o, inputs);
-    for (const logrun::Input &i : inputs)
-        fclose(i.in);
-    r.status = res.status;
-    r.out = res.table;
-    r.err = res.error;
-    r.warnings = res.warnings;
-    return r;
+    std::vector<std::pair<std::string, std::string>> named;
+    for (size_t k = 0; k < logs.size(); ++k)
+        named.emplace_back("log" + std::to_string(k + 1) + ".csv", logs[k]);
+    return runon(args, named);
 }
 
 // kPull with each line's cells in another order and other names: the same figures.
