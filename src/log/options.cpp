@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "constants.h"
 #include "table.h"
 
 namespace options {
@@ -52,11 +53,12 @@ const NumberOption kNumbers[] = {
      "displacement, cubic inches (or --litres)"},
     {"--litres", &Options::litres, 0, 1e9, false, false, false, "a number above 0", "L",
      "displacement, litres (or --cid)"},
-    {"--tempin", &Options::tempin, -459.6, 1e6, false, false, false,
+    {"--tempin", &Options::tempin, -calc::kRankine, 1e6, false, false, false,
      "a temperature above -459.6 deg F", "F",
      "the air at the turbo inlet, deg F, without --ambient"},
-    {"--sucvac", &Options::sucvac, -1e6, 29.921, false, false, false, "a vacuum below 29.921 in Hg",
-     "INHG", "vacuum at the turbo inlet, in Hg (default 0), without --inlet"},
+    {"--sucvac", &Options::sucvac, -1e6, calc::kVacuumInHg, false, false, false,
+     "a vacuum below 29.921 in Hg", "INHG",
+     "vacuum at the turbo inlet, in Hg (default 0), without --inlet"},
     {"--icdrop", &Options::icdrop, 0, 1e6, true, false, false, "a pressure of 0 or more", "PSI",
      "pressure lost across the intercooler (default 0), without --boost"},
     {"--compreff", &Options::compreff, 0, 100, false, true, false,
