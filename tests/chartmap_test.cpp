@@ -103,11 +103,7 @@ TEST(Chart, TheMapsNamesKeepClearOfTheOperatingLine)
     // would go first.
     map::Map m;
     auto line = [&](map::Kind k, double v, std::vector<map::Pt> pts) {
-        map::Line l;
-        l.kind = k;
-        l.value = v;
-        l.pts = std::move(pts);
-        m.lines.push_back(l);
+        addline(m, k, v, std::move(pts));
     };
     line(map::Kind::surge, 0, {{5, 1.5}, {10, 2.5}});
     line(map::Kind::island, 70, {{20, 1.8}, {25, 1.8}, {30, 2.0}, {25, 2.2}, {20, 2.2}});
@@ -236,11 +232,7 @@ TEST(Chart, SpeedLinesAsDigitisedAndNamedInOneStyle)
     // A line that turns back at choke is drawn in the order it was digitised, not by flow.
     map::Map m;
     auto line = [&](map::Kind k, double v, std::vector<map::Pt> pts) {
-        map::Line l;
-        l.kind = k;
-        l.value = v;
-        l.pts = std::move(pts);
-        m.lines.push_back(l);
+        addline(m, k, v, std::move(pts));
     };
     line(map::Kind::surge, 0, {{5, 1.5}, {10, 2.5}});
     line(map::Kind::speed, 120400, {{10, 1.5}, {30, 1.6}, {35, 1.4}, {33, 1.2}});

@@ -141,15 +141,21 @@ inline const std::vector<chart::Point> kPull = {
     pt(18.5, 2.32, 4000), pt(22.0, 2.40, 4500), pt(24.9, 2.41, 5000),
 };
 
+// A dataset of the given kind and value added to m, as a map file gives it.
+inline void addline(map::Map &m, map::Kind k, double v, std::vector<map::Pt> pts)
+{
+    map::Line l;
+    l.kind = k;
+    l.value = v;
+    l.pts = std::move(pts);
+    m.lines.push_back(l);
+}
+
 inline map::Map known()
 {
     map::Map m;
     auto line = [&](map::Kind k, double v, std::vector<map::Pt> pts) {
-        map::Line l;
-        l.kind = k;
-        l.value = v;
-        l.pts = std::move(pts);
-        m.lines.push_back(l);
+        addline(m, k, v, std::move(pts));
     };
     line(map::Kind::surge, 0, {{20, 2.5}, {15, 2.0}, {10, 1.5}});
     line(map::Kind::speed, 100000, {{10, 1.5}, {40, 1.5}});

@@ -22,14 +22,21 @@ struct Read {
     char separator = 0;
 };
 
+// The text as a file open for reading, or null (the test has failed then).
+FILE *memfile(const std::string &text)
+{
+    FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "rb");
+    if (f == nullptr)
+        ADD_FAILURE() << "fmemopen failed";
+    return f;
+}
+
 Read readall(const std::string &text)
 {
     Read out;
-    FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "rb");
-    if (f == nullptr) {
-        ADD_FAILURE() << "fmemopen failed";
+    FILE *f = memfile(text);
+    if (f == nullptr)
         return out;
-    }
     table::Reader reader(f);
     table::Record r;
     while (reader.next(r)) {
@@ -189,7 +196,7 @@ TEST(TableReader, TextAsUtf8)
 TEST(TableReader, HeaderCandidates)
 {
     const std::string text = "Logger 1.0; build 7\nTime,RPM\n0,1;5\n";
-    FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "rb");
+    FILE *f = memfile(text);
     ASSERT_NE(f, nullptr);
     table::Reader reader(f);
     reader.search();
@@ -286,11 +293,9 @@ struct Settled {
 Settled settle(const std::string &text)
 {
     Settled out;
-    FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "rb");
-    if (f == nullptr) {
-        ADD_FAILURE() << "fmemopen failed";
+    FILE *f = memfile(text);
+    if (f == nullptr)
         return out;
-    }
     table::Reader reader(f);
     table::Record r;
     site::Layout layout;

@@ -42,13 +42,7 @@ std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Com
         p.options.underlay = nullptr;
         for (chart::Series line : g.lines) {
             for (chart::Point &pt : line.pts) { // pt.flow: the calculator's corrected flow
-                const map::Figures f = map::place(cand.map, cand.axis, pt.flow, pt.ratio);
-                pt.flow = std::isinf(pt.flow) ? pt.flow : f.placed ? f.mapflow : NAN;
-                pt.surge = f.hassurge ? f.surge_margin : NAN;
-                pt.choke = f.haschoke ? f.choke_margin : NAN;
-                pt.shaft = f.hasspeed ? f.speed : NAN;
-                pt.mapeff = f.haseff ? f.eff : NAN;
-                pt.verdict = f.verdict;
+                onmap(pt, map::place(cand.map, cand.axis, pt.flow, pt.ratio));
             }
             p.lines.push_back(line);
         }

@@ -19,6 +19,16 @@
 
 namespace sweep {
 
+void onmap(chart::Point &p, const map::Figures &f)
+{
+    p.flow = std::isinf(p.flow) ? p.flow : f.placed ? f.mapflow : NAN;
+    p.surge = f.hassurge ? f.surge_margin : NAN;
+    p.choke = f.haschoke ? f.choke_margin : NAN;
+    p.shaft = f.hasspeed ? f.speed : NAN;
+    p.mapeff = f.haseff ? f.eff : NAN;
+    p.verdict = f.verdict;
+}
+
 namespace {
 
 // What stderr is told of a row's efficiency from the map.
@@ -40,7 +50,6 @@ void tell(const site::Row &row, Source source)
 chart::Point point(const Worked &w, bool onmap)
 {
     chart::Point p;
-    const map::Figures &f = w.placed;
     p.flow = widen(w.r.corrflow);
     p.ratio = widen(w.r.compratio);
     p.rpm = widen(w.in[site::kRpm]);
@@ -49,15 +58,8 @@ chart::Point point(const Worked &w, bool onmap)
     p.massflow = widen(w.r.massflow);
     p.voleff = widen(w.in[site::kVoleff]);
     p.compreff = widen(w.in[site::kCompreff]);
-    if (onmap) {
-        // An infinite flow is beyond the map's axis as it is beyond the calculator's.
-        p.flow = std::isinf(p.flow) ? p.flow : f.placed ? f.mapflow : NAN;
-        p.surge = f.hassurge ? f.surge_margin : NAN;
-        p.choke = f.haschoke ? f.choke_margin : NAN;
-        p.shaft = f.hasspeed ? f.speed : NAN;
-        p.mapeff = f.haseff ? f.eff : NAN;
-        p.verdict = f.verdict;
-    }
+    if (onmap)
+        sweep::onmap(p, w.placed);
     return p;
 }
 

@@ -47,6 +47,10 @@ bool openchartfiles(const Settings &s, cli::Replacement &svgfile, cli::Replaceme
 // to standard output.
 bool copyout(FILE *out, const Settings &s, Failure &f);
 
+// A chart point put on a map: its flow from the calculator's corrected flow to the map's axis
+// (an infinite one stays beyond both), and the map's figures there, NaN where it says nothing.
+void onmap(chart::Point &p, const map::Figures &f);
+
 // The row a chart's point came from, for the messages about the point.
 struct Origin {
     long number, line;
