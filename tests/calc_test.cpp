@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "console.h"
+#include "calc/floatrule.h"
+#include "console/console.h"
 #include "dialogue.h"
+#include "dialogue/turbocalc.h"
 #include "support.h"
-#include "turbocalc.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The sweep's chart: its axes, ticks, labels and points, several lines and panels, the pull
 // against engine speed, the underlay.
-#include "chart.h"
+#include "chart/chart.h"
 #include "chartsvg.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +153,7 @@ TEST(Chart, PercentSignsTakeTheirWidth)
         l.pts = {{at - 10, 1.8}, {at, 2.0}, {at - 10, 2.2}};
         m.lines.push_back(l);
     }
-    map::Error e;
+    cli::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
     const chart::Options o = onmap(m);
     const auto labels = elements(draw(std::vector<chart::Point>{}, o), "text", "island-label");

@@ -1,8 +1,8 @@
 // The sweep's chart on a compressor map: the map's lines and names where its values put them,
 // open islands, tip speeds, efficiencies at points, lines made from the speed lines' ends.
-#include "chart.h"
+#include "chart/chart.h"
+#include "chart/mapdraw.h"
 #include "chartsvg.h"
-#include "mapdraw.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ TEST(Chart, TheMapsNamesKeepClearOfTheOperatingLine)
     };
     line(map::Kind::surge, 0, {{5, 1.5}, {10, 2.5}});
     line(map::Kind::island, 70, {{20, 1.8}, {25, 1.8}, {30, 2.0}, {25, 2.2}, {20, 2.2}});
-    map::Error e;
+    cli::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
     const chart::Options o = onmap(m);
     const std::string svg = draw({pt(2, 2.00), pt(38, 2.00)}, o);
@@ -145,7 +145,7 @@ TEST(Chart, AnIslandLabelledWhereverItsOutlineIsInThePlot)
     l.pts = {{50, 2.0}, {30, 2.5}, {20, 3.5}, {15, 2.5},
              {-1, 2.0}, {15, 1.5}, {20, 0.9}, {30, 1.5}};
     m.lines.push_back(l);
-    map::Error e;
+    cli::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
     const chart::Options o = onmap(m);
     EXPECT_EQ(texts(draw(std::vector<chart::Point>{}, o), "island-label"),
@@ -237,7 +237,7 @@ TEST(Chart, SpeedLinesAsDigitisedAndNamedInOneStyle)
     line(map::Kind::surge, 0, {{5, 1.5}, {10, 2.5}});
     line(map::Kind::speed, 120400, {{10, 1.5}, {30, 1.6}, {35, 1.4}, {33, 1.2}});
     line(map::Kind::speed, 126000, {{12, 1.8}, {36, 1.9}});
-    map::Error e;
+    cli::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
     const std::string svg = draw(kPull, onmap(m));
     const auto speeds = elements(svg, "polyline", "speed");
@@ -344,7 +344,7 @@ TEST(Chart, TipSpeedsInMetresASecond)
     l.pts = {{10, 1.5}, {12, 2}};
     wheel.lines.push_back(l);
     wheel.wheel = 50;
-    map::Error e;
+    cli::Error e;
     ASSERT_TRUE(map::finish(wheel, e)) << e.message;
     const std::string rpm = draw(kPull, onmap(wheel));
     EXPECT_EQ(texts(rpm, "speed-label"), (std::vector<std::string>{"120.3k rpm"}));
@@ -363,7 +363,7 @@ TEST(Chart, EfficienciesAtPointsAsDotsWithTheirWholePercent)
     s.value = 150000;
     s.pts = {{15, 2.0, 65}, {25, 2.1, 74.49}, {35, 2.0, 66}};
     m.lines.push_back(s);
-    map::Error e;
+    cli::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
     ASSERT_TRUE(m.pointeffs);
     const std::string svg = draw(kPull, onmap(m));

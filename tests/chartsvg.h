@@ -2,7 +2,7 @@
 #ifndef TESTS_CHARTSVG_H
 #define TESTS_CHARTSVG_H
 
-#include "chart.h"
+#include "chart/chart.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +161,7 @@ inline map::Map known()
     line(map::Kind::speed, 100000, {{10, 1.5}, {40, 1.5}});
     line(map::Kind::speed, 150000, {{15, 2.0}, {45, 2.0}});
     line(map::Kind::island, 70, {{20, 1.6}, {40, 1.6}, {40, 2.4}, {20, 2.4}});
-    map::Error e;
+    cli::Error e;
     EXPECT_TRUE(map::finish(m, e)) << e.message;
     return m;
 }
@@ -181,7 +181,7 @@ inline map::Map flat(std::vector<map::Line> more, double top = 150000, bool tip 
     }
     for (map::Line &l : more)
         m.lines.push_back(std::move(l));
-    map::Error e;
+    cli::Error e;
     EXPECT_TRUE(map::finish(m, e)) << e.message;
     return m;
 }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console.h"
+#include "console/console.h"
 #include "support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "format.h"
+#include "table/format.h"
 
 namespace {
 

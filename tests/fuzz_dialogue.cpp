@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console.h"
+#include "console/console.h"
+#include "dialogue/turbocalc.h"
 #include "support.h"
-#include "turbocalc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

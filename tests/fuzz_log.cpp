@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
-#include "run.h"
+#include "log/options.h"
+#include "log/run.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "map.h"
+#include "map/map.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ const char *const kNames[] = {"fuzz.csv", "surge limit.csv", "120000.csv", "0.72
 void one(const std::string &name, const std::string &text, double wheel)
 {
     map::Map m;
-    map::Error e;
+    cli::Error e;
     if (!map::readtext(name, text, m, e))
         return;
     m.wheel = wheel;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "table.h"
+#include "table/table.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "format.h"
-#include "frame.h"
-#include "options.h"
-#include "pull.h"
-#include "run.h"
-#include "turbocalc.h"
-#include "units.h"
+#include "calc/floatrule.h"
+#include "log/options.h"
+#include "log/pull.h"
+#include "log/run.h"
+#include "table/format.h"
+#include "units/site.h"
+#include "units/units.h"
 
 namespace {
 
@@ -259,21 +259,22 @@ TEST(LogEfficiency, MassFlowOfTheCalculatorIsTheLoggedOne)
 
 TEST(LogFrame, SiteGaugesGoIntoTheCalculatorsFrameWithTheSameAbsolutes)
 {
-    frame::Gauges site;
+    site::Gauges site;
     site.sucvac = 1.0;
     site.presout = 16.0;
     site.presman = 14.5;
     const double b = 12.23;
-    const frame::Gauges g = frame::tocalc(b, site);
+    const site::Gauges g = site::frame(b, site);
     const double inhg = 14.696 / 29.921;
     EXPECT_NEAR(14.7 - g.sucvac * inhg, b - site.sucvac * inhg, 1e-12);
     EXPECT_NEAR(g.presout + 14.7, b + 16.0, 1e-12);
     EXPECT_NEAR(g.presman + 14.7, b + 14.5, 1e-12);
-    const frame::Gauges same = frame::tocalc(14.7, site);
+    const site::Gauges same = site::frame(14.7, site);
     EXPECT_NEAR(same.sucvac, 1.0, 1e-12);
     EXPECT_NEAR(same.presman, 14.5, 1e-12);
     for (double x : {70.0, 0.8, 122.0474, -3.25, 1e-7, 3e20, 0.0})
-        EXPECT_EQ(frame::stored(format::shortest(tofloat(x))), static_cast<float>(x)) << x;
+        EXPECT_EQ(strtof(format::shortest(tofloat(x)).c_str(), nullptr), static_cast<float>(x))
+            << x;
     EXPECT_EQ(format::shortest(tofloat(70)), "70");
     EXPECT_EQ(format::shortest(tofloat(0.8)), "0.8");
 }

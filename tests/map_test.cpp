@@ -1,5 +1,5 @@
 // The compressor map: its files, its axis, and what it says of a point.
-#include "map.h"
+#include "map/map.h"
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -84,7 +84,7 @@ class Known : public Files {
     void SetUp() override
     {
         Files::SetUp();
-        map::Error e;
+        cli::Error e;
         ASSERT_TRUE(map::read(file("made-up.csv", kLongMap), m_, e)) << e.message;
         ASSERT_TRUE(map::finish(m_, e)) << e.message;
     }
@@ -135,7 +135,7 @@ TEST_F(Known, OffMapWhereNoSpeedLineReaches)
 {
     // Within the surge line's ratios but at a flow past every speed line's end.
     map::Map m;
-    map::Error e;
+    cli::Error e;
     ASSERT_TRUE(map::read(file("m.csv", "kind,label,flow,ratio\nsurge,,10,1.5\nsurge,,20,2.5\n"
                                         "speed,100k,10,1.5\nspeed,100k,20,1.6\n"
                                         "choke,,60,1.2\nchoke,,60,3\n"),
@@ -149,7 +149,7 @@ TEST_F(Known, ASpeedShowsAllItsDigits)
 {
     // A speed line of 2^1000 rpm: every one of its 302 digits, not the first 63.
     map::Map m;
-    map::Error e;
+    cli::Error e;
     ASSERT_TRUE(map::read(file("m.csv", "kind,label,flow,ratio\nsurge,,10,1.5\nsurge,,20,2.5\n"
                                         "speed,1.0715086071862673e301,10,2.0\n"
                                         "speed,1.0715086071862673e301,40,2.0\n"),
@@ -264,7 +264,7 @@ TEST(Axis, UnitsAndReferencesAsWritten)
 
     map::Map m; // declares nothing
     map::Axis a;
-    map::Error e;
+    cli::Error e;
     EXPECT_FALSE(map::axis(m, map::Unit::none, r, 1, a, e));
     EXPECT_EQ(e.status, 64);
     EXPECT_FALSE(map::axis(m, map::Unit::kgs, map::Ref(), 1, a, e));
@@ -325,7 +325,7 @@ TEST(Dataset, Names)
 TEST_F(Files, EachFormRead)
 {
     map::Map m;
-    map::Error e;
+    cli::Error e;
     // WebPlotDigitizer's Export All: names each followed by an empty cell, X,Y, and datasets
     // of different lengths.
     ASSERT_TRUE(map::read(file("wpd_datasets.csv", "\xEF\xBB\xBFsurge,,120k,,76%,\r\n"
@@ -413,7 +413,7 @@ TEST_F(Files, BadFilesAndTheirMessages)
     for (const Case &c : cases) {
         const std::string path = file(c.name, c.text);
         map::Map m;
-        map::Error e;
+        cli::Error e;
         const bool ok = map::read(path, m, e) && map::finish(m, e);
         EXPECT_FALSE(ok) << c.text;
         EXPECT_EQ(e.status, 1) << c.text;
@@ -426,7 +426,7 @@ TEST_F(Files, BadFilesAndTheirMessages)
 TEST_F(Files, ThatCannotBeRead)
 {
     map::Map m;
-    map::Error e;
+    cli::Error e;
     EXPECT_FALSE(map::read(dir_ + "/none.csv", m, e));
     EXPECT_EQ(e.status, 2);
     EXPECT_EQ(e.message.rfind(dir_ + "/none.csv: cannot read: ", 0), 0u) << e.message;
@@ -439,7 +439,7 @@ TEST_F(Files, DeclarationsUnderEveryLineEnd)
         const std::string body =
             "kind,label,flow,ratio" + end + "surge,,10,1.5" + end + "surge,,20,2.5" + end;
         map::Map m;
-        map::Error e;
+        cli::Error e;
         ASSERT_TRUE(map::read(file("a.csv", "# made up" + end + "# map-unit: kg/s" + end +
                                                 "# map-ref: 25C,100kPa" + end + body),
                               m, e))
@@ -457,7 +457,7 @@ TEST_F(Files, DeclarationsUnderEveryLineEnd)
 TEST_F(Files, DeclarationsThatDisagree)
 {
     map::Map m;
-    map::Error e;
+    cli::Error e;
     const std::string body = "kind,label,flow,ratio\nsurge,,10,1.5\nsurge,,20,2.5\n";
     ASSERT_TRUE(map::read(file("a.csv", "# map-unit: kg/min\n" + body), m, e));
     EXPECT_FALSE(map::read(file("b.csv", "# map-unit: lb/min\n" + body), m, e));
@@ -472,7 +472,7 @@ TEST_F(Files, DeclarationsThatDisagree)
 map::Map load(const std::vector<std::string> &paths, double wheel = 0)
 {
     map::Map m;
-    map::Error e;
+    cli::Error e;
     for (const std::string &p : paths)
         EXPECT_TRUE(map::read(p, m, e)) << e.message;
     m.wheel = wheel;
@@ -565,7 +565,7 @@ TEST(Fixtures, SavedAndReadBackPlaceAlike)
         const map::Map m = load({c.path}, c.wheel);
         const std::string text = map::longform(m, a);
         map::Map back;
-        map::Error e;
+        cli::Error e;
         ASSERT_TRUE(map::readtext("saved.csv", text, back, e)) << e.message << "\n" << text;
         ASSERT_TRUE(map::finish(back, e)) << e.message;
         EXPECT_EQ(back.unit, map::Unit::kgs);
@@ -587,7 +587,7 @@ TEST_F(Files, ReadOnceFromAFifoAndAFolder)
     made_.push_back(fifo);
     std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << kLongMap; });
     map::Map m;
-    map::Error e;
+    cli::Error e;
     const bool ok = map::read(fifo, m, e);
     writer.join();
     ASSERT_TRUE(ok) << e.message;
@@ -613,7 +613,7 @@ TEST_F(Files, ReadOnceFromAFifoAndAFolder)
 TEST_F(Files, AsSpreadsheetsAndEditorsLeaveThem)
 {
     map::Map m;
-    map::Error e;
+    cli::Error e;
     // A byte-order mark before the declarations, a comment of words alone, an island of 1 %.
     ASSERT_TRUE(map::read(file("a.csv", "\xEF\xBB\xBF# map-unit: kg/s\n# digitised by hand\n"
                                         "# map-ref: 298K,100kPa\nkind,label,flow,ratio\n"
@@ -648,7 +648,7 @@ TEST_F(Files, IslandsInPartsOpenOrCrossing)
     // A square island, in two parts digitised each from left to right: joined end to nearest
     // end, it is the square.
     map::Map m;
-    map::Error e;
+    cli::Error e;
     ASSERT_TRUE(map::read(file("parts.csv", head), m, e));
     ASSERT_TRUE(map::read(file("0.7 top.csv", "10,2.5\n20,2.5\n"), m, e)) << e.message;
     ASSERT_TRUE(map::read(file("0.7 bottom.csv", "10,1.5\n20,1.5\n"), m, e)) << e.message;
@@ -709,7 +709,7 @@ TEST_F(Files, ColumnsToldByHeaderOrValues)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         map::Map m;
-        map::Error e;
+        cli::Error e;
         const bool ok = map::readtext("c.csv", c.text, m, e);
         EXPECT_EQ(ok, c.ok) << e.message;
         if (!c.ok) {
@@ -720,7 +720,7 @@ TEST_F(Files, ColumnsToldByHeaderOrValues)
         }
     }
     map::Map m;
-    map::Error e;
+    cli::Error e;
     ASSERT_TRUE(map::readtext("c.csv", "flow,tip,ratio\n10,200,1.5\n20,200,1.6\n", m, e));
     ASSERT_TRUE(map::readtext("s.csv", "surge,,\nX,Y\n10,1.5\n15,2\n", m, e));
     ASSERT_TRUE(map::readtext("r.csv", "flow,rpm,ratio\n10,90000,2\n20,90000,2.1\n", m, e));
@@ -733,7 +733,7 @@ TEST(PointEff, AlongAndBetweenTheSpeedLines)
     // Two flat lines, efficiency rising along the lower one from 60 to 80 %, 70 % along the
     // upper one; no islands.
     map::Map m;
-    map::Error e;
+    cli::Error e;
     ASSERT_TRUE(map::readtext("p.csv",
                               "kind,label,flow,ratio,eff\nsurge,,10,1.5,\nsurge,,10,2.5,\n"
                               "speed,100000,10,1.5,60\nspeed,100000,30,1.5,80\n"
@@ -758,7 +758,7 @@ TEST(Reach, BeyondEverySpeedLineIsChokeWithItsMargin)
 {
     // Speed lines that run down the choke; the choke line made of their ends spans 1.2 to 1.4.
     map::Map m;
-    map::Error e;
+    cli::Error e;
     ASSERT_TRUE(map::readtext("r.csv",
                               "kind,label,flow,ratio\nsurge,,10,1.5\nsurge,,15,2.0\n"
                               "speed,100k,10,1.5\nspeed,100k,30,1.6\nspeed,100k,40,1.2\n"
@@ -778,7 +778,7 @@ TEST(Reach, BeyondEverySpeedLineIsChokeWithItsMargin)
 TEST(Reach, SurgeMadeFromTheLowestFlowEndsAsDigitised)
 {
     map::Map m;
-    map::Error e;
+    cli::Error e;
     // Each line digitised from choke to surge.
     ASSERT_TRUE(map::readtext("s.csv",
                               "kind,label,flow,ratio\nspeed,100k,40,1.5\nspeed,100k,10,1.5\n"
@@ -812,7 +812,7 @@ TEST(Names, ThatAreNoMap)
     };
     for (const Case &c : cases) {
         map::Map m;
-        map::Error e;
+        cli::Error e;
         EXPECT_FALSE(map::readtext(c.file, c.text, m, e) && map::finish(m, e)) << c.file;
         EXPECT_NE(e.message.find(c.want), std::string::npos) << e.message;
     }

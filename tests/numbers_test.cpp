@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "numbers.h"
+#include "console/numbers.h"
 
 namespace {
 

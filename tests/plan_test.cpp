@@ -1,7 +1,7 @@
 // From a power target to the manifold pressure, and candidate compressors ranked on one line.
-#include "compare.h"
-#include "goals.h"
-#include "target.h"
+#include "plan/compare.h"
+#include "plan/goals.h"
+#include "plan/target.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "formulas.h"
-#include "map.h"
+#include "calc/formulas.h"
+#include "map/map.h"
 
 namespace {
 
@@ -333,7 +333,7 @@ const Point kLine[] = {{25, 1.8, 3000}, {30, 2.0, 4000}, {32, 2.2, 5000}};
 plan::Summary judge(const std::string &file)
 {
     plan::Candidate c;
-    map::Error e;
+    cli::Error e;
     EXPECT_TRUE(
         plan::load(std::string(PLAN_MAPS) + "/" + file, map::Unit::none, map::Ref(), 1, 0, c, e))
         << e.message;

@@ -1,7 +1,7 @@
 // The calculator's constants, each named once: the calculator, the site's frame, the map and
 // the log all use these.
-#ifndef TURBOCALC_CONSTANTS_H
-#define TURBOCALC_CONSTANTS_H
+#ifndef TURBOCALC_CALC_CONSTANTS_H
+#define TURBOCALC_CALC_CONSTANTS_H
 
 namespace calc {
 

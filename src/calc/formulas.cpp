@@ -1,10 +1,10 @@
 // The calculator's formulas: floats in, floats out, double in between.
-#include "formulas.h"
+#include "calc/formulas.h"
 
 #include <cmath>
 
-#include "constants.h"
-#include "turbocalc.h"
+#include "calc/constants.h"
+#include "calc/floatrule.h"
 
 using namespace calc;
 

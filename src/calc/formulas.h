@@ -2,8 +2,8 @@
 // as the calculator stores it (a float), computed in double from the floats it is given, with
 // the calculator's own constants and order of operations. querys and answers call these, and so
 // do the companions, so that a figure they derive is derived from the float the report prints.
-#ifndef TURBOCALC_FORMULAS_H
-#define TURBOCALC_FORMULAS_H
+#ifndef TURBOCALC_CALC_FORMULAS_H
+#define TURBOCALC_CALC_FORMULAS_H
 
 // The turbo inlet pressure (psig) for a vacuum at the suction (in Hg): sucvac * -14.696 /
 // 29.921, the multiplication first. A vacuum of 0 gives -0.

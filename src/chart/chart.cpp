@@ -1,9 +1,9 @@
 // The chart on the map: the operating lines over the compressor map, a scan of it under them,
 // each point marked by its verdict with its figures under the pointer, and a legend.
-#include "chart.h"
-#include "effmarks.h"
-#include "mapdraw.h"
-#include "plot.h"
+#include "chart/chart.h"
+#include "chart/effmarks.h"
+#include "chart/mapdraw.h"
+#include "chart/plot.h"
 
 #include <algorithm>
 #include <cmath>

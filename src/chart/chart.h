@@ -1,10 +1,10 @@
 // The charts of a sweep: the operating lines on a compressor map (corrected flow across,
 // pressure ratio up, and a scan of the map under it when given), and the same pulls against
 // engine speed.
-#ifndef SWEEP_CHART_H
-#define SWEEP_CHART_H
+#ifndef TURBOCALC_CHART_CHART_H
+#define TURBOCALC_CHART_CHART_H
 
-#include "map.h"
+#include "map/map.h"
 
 #include <cmath>
 #include <cstdio>

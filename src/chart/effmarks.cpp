@@ -1,8 +1,8 @@
 // The efficiencies at the speed lines' points: each drawn where the map gives it, as a dot and
 // its percent. Contours through them would have to be interpolated between the speed lines,
 // drawing shapes where the map says nothing; the marks show what it says and no more.
-#include "effmarks.h"
-#include "mapdraw.h"
+#include "chart/effmarks.h"
+#include "chart/mapdraw.h"
 
 #include <cmath>
 #include <iterator>

@@ -1,9 +1,9 @@
 // The efficiencies a map gives at the points of its speed lines, in place of islands.
-#ifndef CHART_EFFMARKS_H
-#define CHART_EFFMARKS_H
+#ifndef TURBOCALC_CHART_EFFMARKS_H
+#define TURBOCALC_CHART_EFFMARKS_H
 
-#include "map.h"
-#include "plot.h"
+#include "chart/plot.h"
+#include "map/map.h"
 
 namespace chart {
 

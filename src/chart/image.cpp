@@ -1,5 +1,5 @@
 // A scan of the map to lay under the chart: read whole, told by its first bytes.
-#include "chart.h"
+#include "chart/chart.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Labels placed so that none overlaps another or a line to keep clear.
-#include "labels.h"
+#include "chart/labels.h"
 
 #include <algorithm>
 #include <cmath>

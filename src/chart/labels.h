@@ -1,7 +1,7 @@
 // Labels on a chart's canvas, each put where it overlaps no label before it nor a line to keep
 // clear, or moved away with a leader line, or left out.
-#ifndef CHART_LABELS_H
-#define CHART_LABELS_H
+#ifndef TURBOCALC_CHART_LABELS_H
+#define TURBOCALC_CHART_LABELS_H
 
 #include <string>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 // The compressor map: its lines in the plot, and their names where they can be read.
-#include "mapdraw.h"
-#include "effmarks.h"
+#include "chart/mapdraw.h"
+#include "chart/effmarks.h"
 
 #include <algorithm>
 #include <cmath>

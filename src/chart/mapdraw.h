@@ -1,10 +1,10 @@
 // The compressor map under the operating lines: its lines, then their names, and its rows
 // of the legend.
-#ifndef CHART_MAPDRAW_H
-#define CHART_MAPDRAW_H
+#ifndef TURBOCALC_CHART_MAPDRAW_H
+#define TURBOCALC_CHART_MAPDRAW_H
 
-#include "map.h"
-#include "plot.h"
+#include "chart/plot.h"
+#include "map/map.h"
 
 namespace chart {
 

@@ -1,5 +1,5 @@
 // What every plot draws: the grid, the axes and their ticks, the title, the legend's rows.
-#include "plot.h"
+#include "chart/plot.h"
 
 #include <cmath>
 #include <cstring>

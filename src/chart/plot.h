@@ -1,11 +1,11 @@
 // A plot's box on the canvas and what every plot draws: the grid, the axes with their ticks,
 // the title, the points' marks and the legend's rows.
-#ifndef CHART_PLOT_H
-#define CHART_PLOT_H
+#ifndef TURBOCALC_CHART_PLOT_H
+#define TURBOCALC_CHART_PLOT_H
 
-#include "chart.h"
-#include "labels.h"
-#include "svg.h"
+#include "chart/chart.h"
+#include "chart/labels.h"
+#include "chart/svg.h"
 
 #include <string>
 #include <vector>

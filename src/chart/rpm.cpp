@@ -1,7 +1,7 @@
 // The pulls against engine speed: panels of the figures a tuner reads along a pull, one above
 // the other on one rpm axis.
-#include "chart.h"
-#include "plot.h"
+#include "chart/chart.h"
+#include "chart/plot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // SVG text, numbers, round ticks and the marks of a verdict.
-#include "svg.h"
+#include "chart/svg.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // What the charts share: writing SVG text, numbers and round ticks, the marks of a verdict.
-#ifndef CHART_SVG_H
-#define CHART_SVG_H
+#ifndef TURBOCALC_CHART_SVG_H
+#define TURBOCALC_CHART_SVG_H
 
-#include "chart.h"
-#include "format.h"
+#include "chart/chart.h"
+#include "table/format.h"
 
 #include <cstdio>
 #include <string>

@@ -1,12 +1,12 @@
 // The command line read against the options' definitions, the help made from them, and the one
 // line an error ends as.
-#include "cli.h"
+#include "cli/cli.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "files.h"
+#include "cli/files.h"
 
 #ifndef TURBOCALC_VERSION
 #define TURBOCALC_VERSION "unknown"

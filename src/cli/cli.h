@@ -1,22 +1,16 @@
 // The command line of the three programs: options defined once, read the GNU way, errors as
 // values that main prints.
-#ifndef CLI_CLI_H
-#define CLI_CLI_H
+#ifndef TURBOCALC_CLI_CLI_H
+#define TURBOCALC_CLI_CLI_H
 
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-namespace cli {
+#include "cli/error.h"
 
-// What went wrong, for main to print as one line ("PROGRAM: message") and return as the
-// status. status 0 is no error.
-struct Error {
-    int status = 0;
-    std::string message;
-    explicit operator bool() const { return status != 0; }
-};
+namespace cli {
 
 // A bad command line: status 64.
 Error usage(const std::string &message);

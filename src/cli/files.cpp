@@ -1,5 +1,5 @@
 // Messages about files, the standard descriptors, and a file replaced only on success.
-#include "files.h"
+#include "cli/files.h"
 
 #include <cerrno>
 #include <cstring>

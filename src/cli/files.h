@@ -1,12 +1,12 @@
 // What the programs say of a file they cannot read or write, the standard descriptors checked
 // before any file is opened, and a file replaced only when its run succeeds.
-#ifndef CLI_FILES_H
-#define CLI_FILES_H
+#ifndef TURBOCALC_CLI_FILES_H
+#define TURBOCALC_CLI_FILES_H
 
 #include <cstdio>
 #include <string>
 
-#include "cli.h"
+#include "cli/cli.h"
 
 namespace cli {
 

@@ -1,13 +1,13 @@
 // The console services that are the same on every platform: the number and key reads on the
 // reply buffer, how a keystroke shows, and the calls for replies and output in memory.
-#include "console.h"
+#include "console/console.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "numbers.h"
-#include "output.h"
-#include "replies.h"
+#include "console/numbers.h"
+#include "console/output.h"
+#include "console/replies.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 // standard output cannot be written (stderr says why). A quit returns 0 from main. The
 // terminal is put back as it was found before the process ends: at exit, at either failure,
 // and at every signal that ends or stops it and can be caught (SIGKILL cannot).
-#ifndef CONSOLE_H
-#define CONSOLE_H
+#ifndef TURBOCALC_CONSOLE_CONSOLE_H
+#define TURBOCALC_CONSOLE_CONSOLE_H
 
 #include <cstddef>
 #include <cstdint>

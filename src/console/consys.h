@@ -1,7 +1,7 @@
 // The meeting of the shared console and the face of one platform (posix.cpp or win.cpp): what
 // each face provides. Faces call down only: into the grammar (numbers.h) and the C library.
-#ifndef CONSYS_H
-#define CONSYS_H
+#ifndef TURBOCALC_CONSOLE_CONSYS_H
+#define TURBOCALC_CONSOLE_CONSYS_H
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 // longest start that is one or could still become one, and when that start is no number the reply
 // is none. glibc's and mingw-w64's sscanf take "1e" of "1ex" and "100e" of "100ergs" as numbers and
 // "nan(" as a NaN; strtof backs up to "1", "100" and "nan".
-#include "numbers.h"
+#include "console/numbers.h"
 
 namespace {
 

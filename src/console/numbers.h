@@ -1,8 +1,8 @@
 // The grammar of a reply: how far the start of a reply holds a real as scanf's "%f" reads one,
 // or an unsigned decimal as "%u" does, and how far a keystroke's bytes go. Pure functions of the
 // bytes given.
-#ifndef NUMBERS_H
-#define NUMBERS_H
+#ifndef TURBOCALC_CONSOLE_NUMBERS_H
+#define TURBOCALC_CONSOLE_NUMBERS_H
 
 #include <cstddef>
 

@@ -1,13 +1,13 @@
 // Checked output: printf's buffer written out just before each wait, to one sink, every
 // failure told, and every way out of the run.
-#include "output.h"
+#include "console/output.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "consys.h"
+#include "console/consys.h"
 
 namespace output {
 

@@ -2,8 +2,8 @@
 // the console's own go through stdout's buffer, which is written out at each wait to one sink:
 // standard output itself, standard output through a relay that waits for it when it does not
 // wait for its reader, or memory. Used only inside the console layer.
-#ifndef OUTPUT_H
-#define OUTPUT_H
+#ifndef TURBOCALC_CONSOLE_OUTPUT_H
+#define TURBOCALC_CONSOLE_OUTPUT_H
 
 #include <cstddef>
 

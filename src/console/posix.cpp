@@ -20,8 +20,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "consys.h"
-#include "numbers.h"
+#include "console/consys.h"
+#include "console/numbers.h"
 
 namespace {
 

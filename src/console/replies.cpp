@@ -5,16 +5,16 @@
 // ("ahead": no line editing done, nothing shown). Typed-ahead bytes that a number read reaches
 // are edited here a line at a time, as the terminal would have edited them, and shown when the
 // number read shows its line; a key read takes them as they are.
-#include "replies.h"
+#include "console/replies.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
-#include "consys.h"
-#include "numbers.h"
-#include "output.h"
+#include "console/consys.h"
+#include "console/numbers.h"
+#include "console/output.h"
 
 namespace replies {
 

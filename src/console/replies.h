@@ -2,8 +2,8 @@
 // order they came, from one source (the terminal, a file descriptor or memory). This unit is the
 // only code that moves the buffer's indices; the reads see it through the calls below. Used only
 // inside the console layer.
-#ifndef REPLIES_H
-#define REPLIES_H
+#ifndef TURBOCALC_CONSOLE_REPLIES_H
+#define TURBOCALC_CONSOLE_REPLIES_H
 
 #include <cstddef>
 

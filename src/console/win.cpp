@@ -12,8 +12,8 @@
 #include <io.h>
 #include <windows.h>
 
-#include "consys.h"
-#include "numbers.h"
+#include "console/consys.h"
+#include "console/numbers.h"
 
 namespace {
 

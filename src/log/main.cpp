@@ -9,10 +9,10 @@
 #include <io.h>
 #endif
 
-#include "cli.h"
-#include "files.h"
-#include "options.h"
-#include "run.h"
+#include "cli/cli.h"
+#include "cli/files.h"
+#include "log/options.h"
+#include "log/run.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The command line of turbocalc-log, checked in full before the log is opened.
-#include "options.h"
+#include "log/options.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
-#include "constants.h"
-#include "table.h"
+#include "calc/constants.h"
+#include "table/table.h"
 
 namespace options {
 

@@ -1,13 +1,13 @@
 // turbocalc-log's command line: the log's columns with their units, the engine's constants and
 // the filter.
-#ifndef LOG_OPTIONS_H
-#define LOG_OPTIONS_H
+#ifndef TURBOCALC_LOG_OPTIONS_H
+#define TURBOCALC_LOG_OPTIONS_H
 
 #include <string>
 #include <vector>
 
-#include "cli.h"
-#include "units.h"
+#include "cli/cli.h"
+#include "units/units.h"
 
 namespace options {
 

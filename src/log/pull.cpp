@@ -1,6 +1,6 @@
 // The pull filter over a whole list of rows, the binning of engine speed, and the medians of
 // each bin.
-#include "pull.h"
+#include "log/pull.h"
 
 #include <algorithm>
 

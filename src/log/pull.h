@@ -1,6 +1,6 @@
 // Which rows of a log are in a full-throttle pull, and the bins of engine speed they fall in.
-#ifndef LOG_PULL_H
-#define LOG_PULL_H
+#ifndef TURBOCALC_LOG_PULL_H
+#define TURBOCALC_LOG_PULL_H
 
 #include <cmath>
 #include <cstddef>

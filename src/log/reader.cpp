@@ -1,14 +1,14 @@
 // A log as loggers write it: the header looked for under a preamble, the columns found by
 // their header text, their variable in parentheses or their long name in a row below, their
 // units taken from the log where the options leave them out.
-#include "reader.h"
+#include "log/reader.h"
 
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 
-#include "constants.h"
+#include "calc/constants.h"
 
 namespace logread {
 

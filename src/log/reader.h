@@ -1,25 +1,23 @@
 // One log read as a logger writes it: its header found under a preamble, the rows of units and
 // long names below it passed over, each named column found and its unit settled, and its data
 // rows given a row at a time in the calculator's units.
-#ifndef LOG_READER_H
-#define LOG_READER_H
+#ifndef TURBOCALC_LOG_READER_H
+#define TURBOCALC_LOG_READER_H
 
 #include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "options.h"
-#include "table.h"
-#include "units.h"
+#include "cli/error.h"
+#include "log/options.h"
+#include "table/table.h"
+#include "units/units.h"
 
 namespace logread {
 
-// A failure: its status (1 a bad log, 2 a file) and message.
-struct Bad {
-    int status;
-    std::string why;
-};
+// A failure, thrown up to the run: status 1 a bad log, 2 a file.
+using Bad = cli::Error;
 
 // The quantities the options name columns for.
 enum Quantity { kRpm, kMap, kMaf, kIat, kBoost, kInlet, kBaro, kAmbient, kThrottle, kQuantities };

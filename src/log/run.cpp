@@ -1,23 +1,26 @@
 // The logs read a row at a time, only the rows of their pulls kept, each bin of engine speed
 // made one row of the table, and the efficiency of each worked out by the calculator's own
 // formulas on the floats it would hold.
-#include "run.h"
+#include "log/run.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "constants.h"
-#include "format.h"
-#include "formulas.h"
-#include "frame.h"
-#include "pull.h"
-#include "reader.h"
-#include "turbocalc.h"
-#include "units.h"
+#include "calc/constants.h"
+#include "calc/floatrule.h"
+#include "calc/formulas.h"
+#include "log/pull.h"
+#include "log/reader.h"
+#include "table/format.h"
+#include "units/site.h"
+#include "units/units.h"
 
 namespace logrun {
 
 namespace {
+
+// The float the calculator stores for a reply: its scanf-like read of the text.
+float stored(const std::string &reply) { return strtof(reply.c_str(), nullptr); }
 
 using logread::Bad;
 using logread::Quantity;
@@ -171,16 +174,16 @@ void calculate(const options::Options &o, const Binned &b, Row &r)
     const double air = r.baro.empty() ? calc::kAtmosphere
                        : b.metricbaro ? strtod(r.baro.c_str(), nullptr) * units::kKpaPsi
                                       : strtod(r.baro.c_str(), nullptr) * units::kInhgPsi;
-    frame::Gauges g;
+    site::Gauges g;
     g.sucvac = strtod(r.sucvac.c_str(), nullptr);
     g.presout = strtod(r.presout.c_str(), nullptr);
     g.presman = strtod(r.presman.c_str(), nullptr);
     if (!r.baro.empty())
-        g = frame::tocalc(air, g);
+        g = site::frame(air, g);
     const float sucvac = tofloat(g.sucvac), presout = tofloat(g.presout),
                 presman = tofloat(g.presman);
-    const float tempin = frame::stored(r.tempin), rpm = frame::stored(r.rpm),
-                cid = frame::stored(r.cid), compreff = frame::stored(r.compreff);
+    const float tempin = stored(r.tempin), rpm = stored(r.rpm), cid = stored(r.cid),
+                compreff = stored(r.compreff);
     // The calculator holds floats: a figure beyond them is no operating point.
     for (const float f : {sucvac, presout, presman, tempin, rpm, cid, compreff})
         if (!std::isfinite(widen(f)))
@@ -195,7 +198,7 @@ void calculate(const options::Options &o, const Binned &b, Row &r)
         throw Bad{1, bin(r.centre) + ": the manifold's absolute pressure is " +
                          format::fixed(manifold, 3) + " psia"};
     r.tempout = gettempout(tempin, getcompratio(presin, presout), compreff);
-    const float tempman = o.intercooler ? frame::stored(r.tempman) : r.tempout;
+    const float tempman = o.intercooler ? stored(r.tempman) : r.tempout;
     const float density = getdensity(presman, tempman);
     // The calculator's mass flow is linear in the efficiency: at 100 % it is the one of a full
     // filling, and the logged one is that share of it.
@@ -297,7 +300,7 @@ Result run(const options::Options &o, const std::vector<Input> &logs)
         res.table = write(o, b, rows, temperatures);
     } catch (const Bad &bad) {
         res.status = bad.status;
-        res.error = bad.why;
+        res.error = bad.message;
         res.warnings.clear();
         res.table.clear();
     }

@@ -1,13 +1,13 @@
 // Datalogs turned into a turbocalc-sweep table: the logs read, their pulls binned, each bin's
 // volumetric efficiency worked out in the calculator's frame.
-#ifndef LOG_RUN_H
-#define LOG_RUN_H
+#ifndef TURBOCALC_LOG_RUN_H
+#define TURBOCALC_LOG_RUN_H
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "log/options.h"
 
 namespace logrun {
 

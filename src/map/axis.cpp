@@ -1,12 +1,12 @@
 // The map's flow axis: its unit and reference, and the calculator's corrected flow put on it.
-#include "map.h"
+#include "map/map.h"
 
 #include <cmath>
 #include <string>
 
-#include "constants.h"
-#include "text.h"
-#include "units.h"
+#include "calc/constants.h"
+#include "map/text.h"
+#include "units/units.h"
 
 namespace map {
 
@@ -88,7 +88,7 @@ bool reference(const std::string &text, Ref &out)
     return true;
 }
 
-bool axis(const Map &m, Unit u, const Ref &r, int turbos, Axis &a, Error &e)
+bool axis(const Map &m, Unit u, const Ref &r, int turbos, Axis &a, cli::Error &e)
 {
     a.unit = u != Unit::none ? u : m.unit;
     a.ref = r.psia > 0 ? r : m.ref;

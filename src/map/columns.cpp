@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "format.h"
-#include "forms.h"
-#include "text.h"
+#include "map/forms.h"
+#include "map/text.h"
+#include "table/format.h"
 
 namespace map {
 
@@ -72,7 +72,7 @@ bool heading(const Record &head, char decimal, int (&col)[kCols], bool &tip, boo
 }
 
 // The values from record first on, every row as wide as the first.
-bool values(const Records &rs, size_t first, size_t width, Values &v, Error &e)
+bool values(const Records &rs, size_t first, size_t width, Values &v, cli::Error &e)
 {
     for (size_t i = first; i < rs.all.size(); ++i) {
         const Record &r = rs.all[i];
@@ -93,7 +93,7 @@ bool values(const Records &rs, size_t first, size_t width, Values &v, Error &e)
 
 // Without a header, as hobbyists write them: flow, speed, ratio or flow, ratio, efficiency, told
 // by the values; false with the header line to add.
-bool guess(const Records &rs, const Values &v, int (&col)[kCols], Map &m, Error &e)
+bool guess(const Records &rs, const Values &v, int (&col)[kCols], Map &m, cli::Error &e)
 {
     const std::string add = rs.path + ": the values do not tell speed lines from islands; add "
                                       "the header line ";
@@ -121,7 +121,7 @@ bool guess(const Records &rs, const Values &v, int (&col)[kCols], Map &m, Error 
 
 // A new line for the run of rows from row i, keyed by the cell at column by.
 bool start(const Records &rs, size_t row, const std::string &cell, double key, bool speed, bool tip,
-           bool fraction, Map &m, Error &e)
+           bool fraction, Map &m, cli::Error &e)
 {
     Line l;
     l.where = at(rs.path, rs.all[row].line);
@@ -149,7 +149,7 @@ size_t at_(const int (&col)[kCols], int k) { return static_cast<size_t>(col[k]);
 
 } // namespace
 
-bool columns(const Records &rs, Map &m, Error &e, bool &form)
+bool columns(const Records &rs, Map &m, cli::Error &e, bool &form)
 {
     form = false;
     const Record &head = rs.all[0];

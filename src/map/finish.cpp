@@ -1,14 +1,14 @@
 // The map made ready to place points on: its lines checked and sorted, an island's parts
 // joined, outlines left open or crossing themselves mended, tip speeds made rpm, and the surge
 // or choke line the map lacks made from the speed lines' ends.
-#include "map.h"
+#include "map/map.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "format.h"
-#include "forms.h"
-#include "text.h"
+#include "map/forms.h"
+#include "map/text.h"
+#include "table/format.h"
 
 namespace map {
 
@@ -132,7 +132,7 @@ Line ends(const std::vector<Line> &speeds, Kind k)
 
 using Parts = std::vector<std::vector<const Line *>>; // of each island in parts
 
-bool onlyone(const Line *&one, const Line &l, Error &e)
+bool onlyone(const Line *&one, const Line &l, cli::Error &e)
 {
     if (one)
         return fail(e, 1,
@@ -143,7 +143,7 @@ bool onlyone(const Line *&one, const Line &l, Error &e)
 }
 
 // A speed line into m.speeds, its tip speed made rpm with the wheel's diameter.
-bool addspeed(Map &m, const Line &l, const Line *&tip, const Line *&rpm, Error &e)
+bool addspeed(Map &m, const Line &l, const Line *&tip, const Line *&rpm, cli::Error &e)
 {
     (l.tip ? tip : rpm) = &l;
     if (tip && rpm)
@@ -182,7 +182,7 @@ void addisland(Map &m, const Line &l, Parts &parts)
         it->push_back(&l);
 }
 
-bool joinparts(Map &m, const Parts &parts, const Span &span, Error &e)
+bool joinparts(Map &m, const Parts &parts, const Span &span, cli::Error &e)
 {
     for (const auto &p : parts) {
         Line l = join(p, span);
@@ -201,7 +201,7 @@ bool joinparts(Map &m, const Parts &parts, const Span &span, Error &e)
 }
 
 // The surge or choke line: the map's own dataset, or one made of the speed lines' ends.
-bool ownline(Map &m, const Line *given, Kind kind, const std::string &files, Error &e)
+bool ownline(Map &m, const Line *given, Kind kind, const std::string &files, cli::Error &e)
 {
     const bool choke = kind == Kind::choke;
     Line &l = choke ? m.choke : m.surge;
@@ -246,7 +246,7 @@ Span spans(const Map &m)
 
 } // namespace
 
-bool finish(Map &m, Error &e)
+bool finish(Map &m, cli::Error &e)
 {
     std::string files;
     for (const std::string &f : m.files)

@@ -2,8 +2,8 @@
 // dataset, and the long form's declarations of its flow axis.
 #include <string>
 
-#include "forms.h"
-#include "text.h"
+#include "map/forms.h"
+#include "map/text.h"
 
 namespace map {
 
@@ -24,7 +24,7 @@ std::string stem(const std::string &path)
 
 } // namespace
 
-bool declarations(const std::string &path, const std::string &text, Map &m, Error &e)
+bool declarations(const std::string &path, const std::string &text, Map &m, cli::Error &e)
 {
     // Lines end as the records do: "\n", "\r\n" or a lone "\r".
     long line = 0;
@@ -81,7 +81,7 @@ namespace {
 const char *const kHeads[] = {"kind", "label", "flow", "ratio", "eff"};
 
 // The long form's columns from its header, in any order; eff may be left out.
-bool heads(const Records &rs, int (&col)[5], Error &e)
+bool heads(const Records &rs, int (&col)[5], cli::Error &e)
 {
     const Record &head = rs.all[0];
     for (size_t c = 0; c < head.cells.size(); ++c) {
@@ -106,7 +106,7 @@ bool heads(const Records &rs, int (&col)[5], Error &e)
 
 // A row's point; false with e.
 bool point(const std::string &here, const std::string &kind, const std::string *cells, char decimal,
-           Pt &p, Error &e)
+           Pt &p, cli::Error &e)
 {
     if (!cellnumber(cells[2], decimal, p.flow))
         return fail(e, 1, here + ", column flow: " + quoted(cells[2]) + " is no number");
@@ -124,7 +124,7 @@ bool point(const std::string &here, const std::string &kind, const std::string *
 
 } // namespace
 
-bool longform(const Records &rs, Map &m, Error &e)
+bool longform(const Records &rs, Map &m, cli::Error &e)
 {
     int col[5] = {-1, -1, -1, -1, -1};
     if (!heads(rs, col, e))
@@ -173,7 +173,7 @@ bool longform(const Records &rs, Map &m, Error &e)
     return m.lines.size() == first || enough(m.lines.back(), e);
 }
 
-bool exportall(const Records &rs, Map &m, Error &e)
+bool exportall(const Records &rs, Map &m, cli::Error &e)
 {
     const std::string &path = rs.path;
     const Record &head = rs.all[0];
@@ -242,7 +242,7 @@ bool exportall(const Records &rs, Map &m, Error &e)
     return true;
 }
 
-bool single(const Records &rs, Map &m, Error &e)
+bool single(const Records &rs, Map &m, cli::Error &e)
 {
     const std::string &path = rs.path;
     Line l;

@@ -1,11 +1,11 @@
 // The map's file forms, each read from records already split: what read.cpp hands each one.
-#ifndef MAP_FORMS_H
-#define MAP_FORMS_H
+#ifndef TURBOCALC_MAP_FORMS_H
+#define TURBOCALC_MAP_FORMS_H
 
 #include <string>
 #include <vector>
 
-#include "map.h"
+#include "map/map.h"
 
 namespace map {
 
@@ -26,28 +26,28 @@ struct Records {
 };
 
 // False with e (status 1) for a cell of table::kLongest characters or more.
-bool split(const std::string &path, const std::string &text, Records &out, Error &e);
+bool split(const std::string &path, const std::string &text, Records &out, cli::Error &e);
 
 // "PATH, line N".
 std::string at(const std::string &path, long line);
 
 // A dataset's name read into l (kind, value, part, tip); false with e naming where.
-bool named(const std::string &name, const std::string &where, Line &l, Error &e);
+bool named(const std::string &name, const std::string &where, Line &l, cli::Error &e);
 // Whether l has points enough for its kind; false with e.
-bool enough(const Line &l, Error &e);
+bool enough(const Line &l, cli::Error &e);
 
 // The forms. Each adds its datasets to m; false with e.
-bool longform(const Records &rs, Map &m, Error &e); // kind,label,flow,ratio[,eff]
-bool exportall(const Records &rs, Map &m, Error &e);
-bool single(const Records &rs, Map &m, Error &e);
+bool longform(const Records &rs, Map &m, cli::Error &e); // kind,label,flow,ratio[,eff]
+bool exportall(const Records &rs, Map &m, cli::Error &e);
+bool single(const Records &rs, Map &m, cli::Error &e);
 // Three or four columns of flow, ratio and a speed (rpm or tip) or an efficiency, with a header
 // or without; false with status 1 and want set to "" when rs is no such file.
-bool columns(const Records &rs, Map &m, Error &e, bool &form);
+bool columns(const Records &rs, Map &m, cli::Error &e, bool &form);
 // The SAE-style text map: a name line, two numbers, rows of rpm, flow, ratio and efficiency,
 // and a "Surge Line" section of rpm, flow and ratio; form false when text is not one.
-bool saetext(const std::string &path, const std::string &text, Map &m, Error &e, bool &form);
+bool saetext(const std::string &path, const std::string &text, Map &m, cli::Error &e, bool &form);
 // "# map-unit:" and "# map-ref:" lines.
-bool declarations(const std::string &path, const std::string &text, Map &m, Error &e);
+bool declarations(const std::string &path, const std::string &text, Map &m, cli::Error &e);
 
 } // namespace map
 

@@ -1,19 +1,16 @@
 // A digitised compressor map: read, put on its own flow axis, and each operating point placed on
 // it: surge and choke margin, shaft speed, efficiency and a verdict.
-#ifndef SWEEP_MAP_H
-#define SWEEP_MAP_H
+#ifndef TURBOCALC_MAP_MAP_H
+#define TURBOCALC_MAP_MAP_H
 
 #include <string>
 #include <vector>
 
+#include "cli/error.h"
+
 namespace map {
 
 // What went wrong, and the program's status for it: 1 a bad map, 2 a file, 64 an option.
-struct Error {
-    int status = 0;
-    std::string message;
-};
-
 struct Pt {
     double flow, ratio;
     double eff = -1; // the efficiency in percent at this point, where the map gives one a point
@@ -73,14 +70,14 @@ struct Map {
 // Reads one map file, or every file of a folder, into m (its datasets join those of the files
 // before). The file is read once, so a pipe serves. False with e set: status 2 when it cannot
 // be read, 1 when it is not a map.
-bool read(const std::string &path, Map &m, Error &e);
+bool read(const std::string &path, Map &m, cli::Error &e);
 
 // The same from a file's bytes already read; path names it (a single dataset is named by
 // it).
-bool readtext(const std::string &path, const std::string &text, Map &m, Error &e);
+bool readtext(const std::string &path, const std::string &text, Map &m, cli::Error &e);
 
 // Checks the whole map and makes it ready to place points on. False with e set (status 1).
-bool finish(Map &m, Error &e);
+bool finish(Map &m, cli::Error &e);
 
 // The option values; false when not understood. Names are case-insensitive, blanks ignored.
 bool unit(const std::string &text, Unit &u);
@@ -99,7 +96,7 @@ struct Axis {
 
 // The axis from the options (unit none, or ref.psia 0: not given) over the map's declarations.
 // False with e (status 64) when a unit or reference is known from neither.
-bool axis(const Map &m, Unit unit, const Ref &ref, int turbos, Axis &a, Error &e);
+bool axis(const Map &m, Unit unit, const Ref &ref, int turbos, Axis &a, cli::Error &e);
 
 // The calculator's corrected flow (lb/min at 545 R and 13.949 psia) on the map's axis, for one
 // compressor.
@@ -110,7 +107,7 @@ double flow(double corrflow, const Axis &a);
 // point as m does.
 std::string longform(const Map &m, const Axis &a);
 // That written to path; false with e (status 2) when it cannot be written.
-bool save(const Map &m, const Axis &a, const std::string &path, Error &e);
+bool save(const Map &m, const Axis &a, const std::string &path, cli::Error &e);
 
 // The axis' name on a chart: "Corrected flow, kg/min at 25 C, 100 kPa".
 std::string axisname(const Axis &a);

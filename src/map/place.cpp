@@ -1,13 +1,13 @@
 // A point placed on the map: margins, shaft speed, efficiency and a verdict.
-#include "map.h"
+#include "map/map.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "format.h"
-#include "pointeff.h"
-#include "text.h"
+#include "map/pointeff.h"
+#include "map/text.h"
+#include "table/format.h"
 
 namespace map {
 

@@ -1,5 +1,5 @@
 // What the speed lines alone say of a point: an efficiency a point, and the reach at a ratio.
-#include "pointeff.h"
+#include "map/pointeff.h"
 
 #include <algorithm>
 #include <cmath>

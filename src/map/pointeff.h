@@ -1,9 +1,9 @@
 // What the speed lines alone say of a point: the efficiency of a map that gives one at each
 // point of its speed lines, and whether the point lies beyond every line's reach (choke).
-#ifndef MAP_POINTEFF_H
-#define MAP_POINTEFF_H
+#ifndef TURBOCALC_MAP_POINTEFF_H
+#define TURBOCALC_MAP_POINTEFF_H
 
-#include "map.h"
+#include "map/map.h"
 
 namespace map {
 

@@ -1,6 +1,6 @@
 // A digitised compressor map's files: each read once, its form told from its records, and the
 // dataset names understood.
-#include "map.h"
+#include "map/map.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +9,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "format.h"
-#include "forms.h"
-#include "text.h"
+#include "map/forms.h"
+#include "map/text.h"
+#include "table/format.h"
 
 namespace map {
 
@@ -20,7 +20,7 @@ using namespace text;
 namespace {
 
 // One file's bytes, read once to its end (a pipe or a FIFO serves as a file does).
-bool slurp(const std::string &path, std::string &text, Error &e)
+bool slurp(const std::string &path, std::string &text, cli::Error &e)
 {
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f)
@@ -46,7 +46,7 @@ bool mapfile(const std::string &name)
 }
 
 // The map files of a folder, by name, without the hidden ones and the folders within.
-bool folder(const std::string &path, std::vector<std::string> &files, Error &e)
+bool folder(const std::string &path, std::vector<std::string> &files, cli::Error &e)
 {
     DIR *d = opendir(path.c_str());
     if (!d)
@@ -184,7 +184,7 @@ bool dataset(const std::string &name, Kind &k, double &value)
     return true;
 }
 
-bool named(const std::string &name, const std::string &where, Line &l, Error &e)
+bool named(const std::string &name, const std::string &where, Line &l, cli::Error &e)
 {
     l.name = name;
     l.where = where;
@@ -199,7 +199,7 @@ bool named(const std::string &name, const std::string &where, Line &l, Error &e)
                     "315 m/s, eff 76, 76%, 0.76 or island 76, with a part word or not)");
 }
 
-bool enough(const Line &l, Error &e)
+bool enough(const Line &l, cli::Error &e)
 {
     const size_t least = l.kind == Kind::island && l.part.empty() ? 3 : 2;
     if (l.pts.size() >= least)
@@ -211,7 +211,7 @@ bool enough(const Line &l, Error &e)
                     " needs " + std::to_string(least) + " at least");
 }
 
-bool readtext(const std::string &path, const std::string &text, Map &m, Error &e)
+bool readtext(const std::string &path, const std::string &text, Map &m, cli::Error &e)
 {
     Records rs;
     if (!split(path, text, rs, e))
@@ -240,7 +240,7 @@ bool readtext(const std::string &path, const std::string &text, Map &m, Error &e
     return exportall(rs, m, e);
 }
 
-bool read(const std::string &path, Map &m, Error &e)
+bool read(const std::string &path, Map &m, cli::Error &e)
 {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {

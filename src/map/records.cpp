@@ -1,9 +1,9 @@
 // A map file's bytes into records, as spreadsheets and digitisers write CSV.
 #include <string>
 
-#include "forms.h"
-#include "table.h"
-#include "text.h"
+#include "map/forms.h"
+#include "map/text.h"
+#include "table/table.h"
 
 namespace map {
 
@@ -147,7 +147,7 @@ bool skip(const std::string &text, size_t &i, long &line)
 
 } // namespace
 
-bool split(const std::string &path, const std::string &text, Records &out, Error &e)
+bool split(const std::string &path, const std::string &text, Records &out, cli::Error &e)
 {
     out.path = path;
     size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;

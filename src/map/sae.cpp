@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "format.h"
-#include "forms.h"
-#include "text.h"
+#include "map/forms.h"
+#include "map/text.h"
+#include "table/format.h"
 
 namespace map {
 
@@ -76,7 +76,7 @@ void textlines(const std::string &text, std::vector<std::string> &lines, std::ve
 }
 
 // The efficiencies of the speed lines from first on, fractions made percents.
-bool efficiencies(Map &m, size_t first, bool fraction, Error &e)
+bool efficiencies(Map &m, size_t first, bool fraction, cli::Error &e)
 {
     for (size_t k = first; k < m.lines.size(); ++k) {
         if (!enough(m.lines[k], e))
@@ -96,7 +96,7 @@ bool efficiencies(Map &m, size_t first, bool fraction, Error &e)
 
 } // namespace
 
-bool saetext(const std::string &path, const std::string &text, Map &m, Error &e, bool &form)
+bool saetext(const std::string &path, const std::string &text, Map &m, cli::Error &e, bool &form)
 {
     form = false;
     std::vector<std::string> lines;

@@ -1,12 +1,12 @@
 // The map as read, written in the long form: one file from then on for a map digitised in many.
-#include "map.h"
+#include "map/map.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "format.h"
-#include "text.h"
+#include "map/text.h"
+#include "table/format.h"
 
 namespace map {
 
@@ -51,7 +51,7 @@ std::string longform(const Map &m, const Axis &a)
     return out;
 }
 
-bool save(const Map &m, const Axis &a, const std::string &path, Error &e)
+bool save(const Map &m, const Axis &a, const std::string &path, cli::Error &e)
 {
     const std::string text = longform(m, a);
     FILE *f = std::fopen(path.c_str(), "wb");

@@ -1,11 +1,11 @@
 // What the map's files and names share: matching names, numbers in cells, messages.
-#include "text.h"
+#include "map/text.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "table.h"
+#include "table/table.h"
 
 namespace map {
 namespace text {
@@ -73,7 +73,7 @@ const char *kindname(Kind k)
     return "";
 }
 
-bool fail(Error &e, int status, const std::string &message)
+bool fail(cli::Error &e, int status, const std::string &message)
 {
     e.status = status;
     e.message = message;

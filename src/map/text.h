@@ -1,10 +1,10 @@
 // What the map's files and names share: matching names, numbers in cells, messages.
-#ifndef MAP_TEXT_H
-#define MAP_TEXT_H
+#ifndef TURBOCALC_MAP_TEXT_H
+#define TURBOCALC_MAP_TEXT_H
 
 #include <string>
 
-#include "map.h"
+#include "map/map.h"
 
 namespace map {
 namespace text {
@@ -24,7 +24,7 @@ bool plain(const std::string &s, double &v);
 double percent(double fraction);
 const char *kindname(Kind k);
 // Sets e and returns false.
-bool fail(Error &e, int status, const std::string &message);
+bool fail(cli::Error &e, int status, const std::string &message);
 std::string quoted(const std::string &s);
 
 } // namespace text

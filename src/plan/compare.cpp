@@ -1,10 +1,10 @@
 // Candidates on one operating line: summaries and the rank.
-#include "compare.h"
+#include "plan/compare.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "format.h"
+#include "table/format.h"
 
 namespace plan {
 
@@ -152,7 +152,7 @@ Summary summarise(const std::string &name, const std::vector<Placed> &points, do
 }
 
 bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turbos, double wheel,
-          Candidate &c, map::Error &e)
+          Candidate &c, cli::Error &e)
 {
     c.name = file;
     if (!map::read(file, c.map, e))

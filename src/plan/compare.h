@@ -1,13 +1,13 @@
 // Candidate compressors judged on one operating line: each one's summary over the line's
 // points as its map places them, and the rank.
-#ifndef PLAN_COMPARE_H
-#define PLAN_COMPARE_H
+#ifndef TURBOCALC_PLAN_COMPARE_H
+#define TURBOCALC_PLAN_COMPARE_H
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "map.h"
+#include "map/map.h"
 
 namespace plan {
 
@@ -66,7 +66,7 @@ struct Candidate {
 // before it (none, ref.psia 0, wheel 0: its own declarations or none). False with e as
 // map::read, map::finish and map::axis set it.
 bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turbos, double wheel,
-          Candidate &c, map::Error &e);
+          Candidate &c, cli::Error &e);
 
 // A point of the operating line: the calculator's corrected flow (lb/min at 545 R and 13.949
 // psia), its compression ratio and the engine's rpm.

@@ -1,12 +1,12 @@
 // The power target's and the fuel's columns of a table.
-#include "goals.h"
+#include "plan/goals.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "table.h"
+#include "table/table.h"
 
 namespace plan {
 

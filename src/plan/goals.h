@@ -1,13 +1,13 @@
 // A table's power target and fuel: the columns hp or kw, afr, and bsfc or bsfc_gkwh, taken out
 // of each record before the rest of it goes to the site's rows, and the options --afr and
 // --bsfc where the table has no such column.
-#ifndef PLAN_GOALS_H
-#define PLAN_GOALS_H
+#ifndef TURBOCALC_PLAN_GOALS_H
+#define TURBOCALC_PLAN_GOALS_H
 
 #include <string>
 #include <vector>
 
-#include "target.h"
+#include "plan/target.h"
 
 namespace plan {
 

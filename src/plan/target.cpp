@@ -13,17 +13,17 @@
 // mass flow may step back by a unit in the last place where T steps up; the search keeps a
 // float below the target and one at or above it until they are neighbours, and then looks a
 // few hundred floats either side for the lowest that gives the target exactly.
-#include "target.h"
+#include "plan/target.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "constants.h"
-#include "format.h"
-#include "formulas.h"
-#include "turbocalc.h"
+#include "calc/constants.h"
+#include "calc/floatrule.h"
+#include "calc/formulas.h"
+#include "table/format.h"
 
 namespace plan {
 

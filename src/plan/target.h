@@ -1,7 +1,7 @@
 // From a power target to the operating point: the air the target needs, the manifold pressure
 // that makes the calculator's mass flow that air, and the power a mass flow supports.
-#ifndef PLAN_TARGET_H
-#define PLAN_TARGET_H
+#ifndef TURBOCALC_PLAN_TARGET_H
+#define TURBOCALC_PLAN_TARGET_H
 
 #include <functional>
 #include <string>

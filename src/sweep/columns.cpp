@@ -1,12 +1,12 @@
 // Every output cell is made here, from the figures as computed: a figure of the calculator's
 // report in the report's own format (so the same bytes it prints), a derived one rounded only
 // now.
-#include "columns.h"
+#include "sweep/columns.h"
 
 #include <cmath>
 
-#include "format.h"
-#include "turbocalc.h"
+#include "calc/floatrule.h"
+#include "table/format.h"
 
 namespace sweep {
 

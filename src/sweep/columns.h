@@ -1,12 +1,12 @@
 // The output's columns: which there are, and each one's cell for a row worked out.
-#ifndef SWEEP_COLUMNS_H
-#define SWEEP_COLUMNS_H
+#ifndef TURBOCALC_SWEEP_COLUMNS_H
+#define TURBOCALC_SWEEP_COLUMNS_H
 
 #include <string>
 #include <vector>
 
-#include "row.h"
-#include "site.h"
+#include "sweep/row.h"
+#include "units/site.h"
 
 namespace sweep {
 

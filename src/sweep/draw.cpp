@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "chart.h"
-#include "files.h"
-#include "format.h"
-#include "sweep.h"
+#include "chart/chart.h"
+#include "cli/files.h"
+#include "sweep/sweep.h"
+#include "table/format.h"
 
 namespace sweep {
 
@@ -17,7 +17,7 @@ namespace {
 
 // One chart into its file, or to standard output for "-" (the CSV goes to --output).
 bool drawto(const std::string &path, const cli::Replacement &file,
-            const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d, Failure &f)
+            const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d, cli::Error &f)
 {
     const bool piped = path == "-";
     d = draw(piped ? stdout : file.file());
@@ -54,7 +54,7 @@ std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Com
 } // namespace
 
 bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
-          const cli::Replacement &svgfile, const cli::Replacement &rpmfile, Failure &f)
+          const cli::Replacement &svgfile, const cli::Replacement &rpmfile, cli::Error &f)
 {
     const std::vector<chart::Series> &lines = g.lines;
     const std::vector<chart::Panel> side =

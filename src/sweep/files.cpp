@@ -12,14 +12,14 @@
 #include <windows.h>
 #endif
 
-#include "files.h"
-#include "sweep.h"
+#include "cli/files.h"
+#include "sweep/sweep.h"
 
 namespace sweep {
 
 std::string reason(int err) { return err ? std::string(": ") + strerror(err) : std::string(); }
 
-bool fail(Failure &f, int status, const std::string &message)
+bool fail(cli::Error &f, int status, const std::string &message)
 {
     f = {status, message};
     return false;
@@ -39,7 +39,7 @@ FILE *scratch()
 #endif
 }
 
-bool openinput(const std::string &input, Input &in, Failure &f)
+bool openinput(const std::string &input, Input &in, cli::Error &f)
 {
     const bool named = !input.empty() && input != "-";
     in.unreadable = named ? input + ": cannot be read" : "standard input cannot be read";
@@ -61,7 +61,7 @@ bool openinput(const std::string &input, Input &in, Failure &f)
 }
 
 bool openchartfiles(const Settings &s, cli::Replacement &svgfile, cli::Replacement &rpmfile,
-                    Failure &f)
+                    cli::Error &f)
 {
     const auto open = [&f](cli::Replacement &file, const std::string &path) {
         struct stat st {};
@@ -74,21 +74,17 @@ bool openchartfiles(const Settings &s, cli::Replacement &svgfile, cli::Replaceme
             return fail(f, 2, cli::cannotwrite(path, errno));
         if (file0 != nullptr)
             fclose(file0);
-        const cli::Error e = file.open(path);
-        return !e || fail(f, e.status, e.message);
+        return !(f = file.open(path));
     };
     return (!s.drawing || s.svg == "-" || open(svgfile, s.svg)) &&
            (!s.rpmdrawing || s.svgrpm == "-" || open(rpmfile, s.svgrpm));
 }
 
-bool copyout(FILE *out, const Settings &s, Failure &f)
+bool copyout(FILE *out, const Settings &s, cli::Error &f)
 {
     cli::Replacement file;
-    if (!s.output.empty()) {
-        const cli::Error e = file.open(s.output);
-        if (e)
-            return fail(f, e.status, e.message);
-    }
+    if (!s.output.empty() && (f = file.open(s.output)))
+        return false;
     FILE *const csv = s.output.empty() ? stdout : file.file();
     rewind(out);
     char buf[65536];
@@ -100,11 +96,8 @@ bool copyout(FILE *out, const Settings &s, Failure &f)
         file.discard();
         return fail(f, 2, "cannot read a scratch file");
     }
-    if (!s.output.empty()) {
-        const cli::Error e = file.commit();
-        if (e)
-            return fail(f, e.status, e.message);
-    }
+    if (!s.output.empty() && (f = file.commit()))
+        return false;
     if (fflush(stdout) != 0 || ferror(stdout))
         return fail(f, 2, "standard output cannot be written" + reason(errno));
     return true;

@@ -17,12 +17,12 @@
 #include <io.h>
 #endif
 
-#include "chart.h"
-#include "cli.h"
-#include "files.h"
-#include "map.h"
-#include "settings.h"
-#include "sweep.h"
+#include "chart/chart.h"
+#include "cli/cli.h"
+#include "cli/files.h"
+#include "map/map.h"
+#include "sweep/settings.h"
+#include "sweep/sweep.h"
 
 namespace sweep {
 
@@ -35,25 +35,24 @@ namespace {
 using namespace sweep;
 
 // The map's files read into m and its axis made; the chart is then drawn on it.
-bool readmap(Settings &s, map::Map &m, map::Axis &axis, Failure &f)
+bool readmap(Settings &s, map::Map &m, map::Axis &axis, cli::Error &f)
 {
-    map::Error e;
     for (const std::string &file : s.maps)
-        if (!map::read(file, m, e))
-            return fail(f, e.status, e.message);
+        if (!map::read(file, m, f))
+            return false;
     m.wheel = s.wheel;
-    if (!map::finish(m, e) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, e))
-        return fail(f, e.status, e.message);
+    if (!map::finish(m, f) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, f))
+        return false;
     for (const std::string &note : m.notes) // what was guessed or mended
         fprintf(stderr, "%s: %s\n", kMe, note.c_str());
-    if (!s.savemap.empty() && !map::save(m, axis, s.savemap, e))
-        return fail(f, e.status, e.message);
+    if (!s.savemap.empty() && !map::save(m, axis, s.savemap, f))
+        return false;
     s.chart.map = &m;
     s.chart.flowname = map::axisname(axis);
     return true;
 }
 
-bool run(Settings &s, Failure &f)
+bool run(Settings &s, cli::Error &f)
 {
     if (!s.chart.titled)
         for (const std::string &t : s.inputs)
@@ -100,11 +99,8 @@ bool run(Settings &s, Failure &f)
         return false;
     // The output went through: the charts go into place.
     for (cli::Replacement *file : {&svgfile, &rpmfile})
-        if (file->file() != nullptr) {
-            const cli::Error e = file->commit();
-            if (e)
-                return fail(f, e.status, e.message);
-        }
+        if (file->file() != nullptr && (f = file->commit()))
+            return false;
     return true;
 }
 
@@ -129,7 +125,7 @@ int main(int argc, char **argv)
         return cli::fail(kMe, closed);
     if (!r.answer.empty())
         return cli::answer(kMe, r.answer);
-    Failure f;
+    cli::Error f;
     if (!run(s, f)) {
         fprintf(stderr, "%s: %s\n", kMe, f.message.c_str());
         return f.status;

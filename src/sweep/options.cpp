@@ -1,5 +1,5 @@
 // turbocalc-sweep's options, each defined once: its name, its value, its help and what it sets.
-#include "settings.h"
+#include "sweep/settings.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "table.h"
+#include "table/table.h"
 
 namespace sweep {
 
@@ -256,7 +256,6 @@ cli::Result parse(int argc, char **argv, Settings &s)
     s.inputs = r.operands;
     if (s.inputs.empty())
         s.inputs.emplace_back("-");
-    s.input = s.inputs.front();
     const std::string why = together(s);
     if (!why.empty())
         r.error = cli::usage(why);

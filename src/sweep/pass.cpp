@@ -6,26 +6,26 @@
 #include <string>
 #include <vector>
 
-#include "columns.h"
-#include "compare.h"
-#include "format.h"
-#include "goals.h"
-#include "row.h"
-#include "site.h"
-#include "sweep.h"
-#include "table.h"
-#include "target.h"
-#include "turbocalc.h"
+#include "calc/floatrule.h"
+#include "plan/compare.h"
+#include "plan/goals.h"
+#include "plan/target.h"
+#include "sweep/columns.h"
+#include "sweep/row.h"
+#include "sweep/sweep.h"
+#include "table/format.h"
+#include "table/table.h"
+#include "units/site.h"
 
 namespace sweep {
 
 void onmap(chart::Point &p, const map::Figures &f)
 {
-    p.flow = std::isinf(p.flow) ? p.flow : f.placed ? f.mapflow : NAN;
-    p.surge = f.hassurge ? f.surge_margin : NAN;
-    p.choke = f.haschoke ? f.choke_margin : NAN;
-    p.shaft = f.hasspeed ? f.speed : NAN;
-    p.mapeff = f.haseff ? f.eff : NAN;
+    p.flow = std::isinf(p.flow) ? p.flow : f.placed ? f.mapflow : double(NAN);
+    p.surge = f.hassurge ? f.surge_margin : double(NAN);
+    p.choke = f.haschoke ? f.choke_margin : double(NAN);
+    p.shaft = f.hasspeed ? f.speed : double(NAN);
+    p.mapeff = f.haseff ? f.eff : double(NAN);
     p.verdict = f.verdict;
 }
 
@@ -66,7 +66,7 @@ chart::Point point(const Worked &w, bool onmap)
 // The row's manifold and discharge pressures from its power target, through the calculator's
 // own formulas, with its manifold temperature as the row's work will give it: its value and
 // its text (the digits of the nearest float; at a site, as the site's gauge reads it).
-bool aim(site::Row &row, const plan::Goal &g, bool drop, const std::string &at, Failure &f)
+bool aim(site::Row &row, const plan::Goal &g, bool drop, const std::string &at, cli::Error &f)
 {
     plan::Engine e;
     e.tempin = row.value[site::kTempin];
@@ -106,7 +106,7 @@ bool aim(site::Row &row, const plan::Goal &g, bool drop, const std::string &at, 
 // solved again at the map's efficiency until that moves by less than 0.01 points (20 rounds at
 // most), as the map's own efficiency is found to 0.01 points.
 bool aimed(site::Row &row, const plan::Goal &g, bool drop, const Rowwork &work,
-           const Rowwork &plain, Worked &w, Source &source, const std::string &at, Failure &f)
+           const Rowwork &plain, Worked &w, Source &source, const std::string &at, cli::Error &f)
 {
     const float table = row.value[site::kCompreff];
     for (int round = 0; round < 20; ++round) {
@@ -146,7 +146,7 @@ void power(std::string &out, char separator, const plan::Goal &g, const Worked &
 
 // The header of one table read: its goals taken out, its layout, the cells it gives.
 bool header(table::Reader &reader, const Input &in, plan::Goals &goals, site::Layout &layout,
-            Failure &f)
+            cli::Error &f)
 {
     table::Record record;
     if (!reader.next(record))
@@ -168,7 +168,7 @@ bool header(table::Reader &reader, const Input &in, plan::Goals &goals, site::La
 } // namespace
 
 bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
-          const map::Axis &axis, FILE *out, Gathered &g, Failure &f)
+          const map::Axis &axis, FILE *out, Gathered &g, cli::Error &f)
 {
     table::Reader reader(in.file);
     auto readable = [&] { return !reader.failed() || fail(f, 2, in.unreadable); };
@@ -251,15 +251,14 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
 
 // The candidates judged on the operating line: the rule as a comment, then one row each.
 bool ranked(const Settings &s, const std::vector<plan::LinePoint> &line, FILE *out, Compared &c,
-            Failure &f)
+            cli::Error &f)
 {
     c.candidates.resize(s.candidates.size());
     for (size_t i = 0; i < c.candidates.size(); ++i) {
         const Settings::Candidate &given = s.candidates[i];
         plan::Candidate &cand = c.candidates[i];
-        map::Error e;
-        if (!plan::load(given.file, given.unit, given.ref, given.turbos, given.wheel, cand, e))
-            return fail(f, e.status, e.message);
+        if (!plan::load(given.file, given.unit, given.ref, given.turbos, given.wheel, cand, f))
+            return false;
         for (const std::string &note : cand.map.notes) // what was guessed or mended
             fprintf(stderr, "%s: %s\n", kMe, note.c_str());
         c.all.push_back(plan::judge(cand, line));

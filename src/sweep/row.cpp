@@ -1,10 +1,10 @@
 // A row worked out through the calculator's own formulas, on the floats it would hold.
-#include "row.h"
+#include "sweep/row.h"
 
 #include <cmath>
 
-#include "formulas.h"
-#include "turbocalc.h"
+#include "calc/floatrule.h"
+#include "calc/formulas.h"
 
 namespace sweep {
 
@@ -189,7 +189,7 @@ bool Rowwork::frommap(const Row &row, Worked &w) const
     return got;
 }
 
-bool Rowwork::work(const Row &row, Worked &w, Source &source, Failure &f) const
+bool Rowwork::work(const Row &row, Worked &w, Source &source, cli::Error &f) const
 {
     source = Source::table;
     if (efffrommap_ && frommap(row, w)) {

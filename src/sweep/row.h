@@ -1,13 +1,14 @@
 // One row of a table worked out: the calculator's figures from its own formulas, the manifold
 // temperature an intercooler's effectiveness gives, the volumetric efficiency a mass flow
 // fixes, the point on the map, and the efficiency the map gives it.
-#ifndef SWEEP_ROW_H
-#define SWEEP_ROW_H
+#ifndef TURBOCALC_SWEEP_ROW_H
+#define TURBOCALC_SWEEP_ROW_H
 
 #include <string>
 
-#include "map.h"
-#include "site.h"
+#include "cli/error.h"
+#include "map/map.h"
+#include "units/site.h"
 
 namespace sweep {
 
@@ -42,12 +43,6 @@ enum class Source {
     unsettled, // none of the islands' efficiencies is the map's at the point it gives
 };
 
-// What went wrong, for main to tell: the status and the line's message.
-struct Failure {
-    int status = 0;
-    std::string message;
-};
-
 // Works rows out: the calculator's figures, and the map's when there is one.
 class Rowwork {
   public:
@@ -55,7 +50,7 @@ class Rowwork {
     Rowwork(const map::Map *m, const map::Axis &axis, bool efffrommap);
     // Works the row out with the efficiency given (the table's, or the map's when asked);
     // false with f when the row cannot be (an effectiveness with no outlet temperature).
-    bool work(const site::Row &row, Worked &w, Source &source, Failure &f) const;
+    bool work(const site::Row &row, Worked &w, Source &source, cli::Error &f) const;
 
   private:
     // The row at efficiency eff; false when an effectiveness meets no outlet temperature.

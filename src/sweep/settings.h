@@ -1,14 +1,14 @@
 // turbocalc-sweep's command line: what one run is asked to do.
-#ifndef SWEEP_SETTINGS_H
-#define SWEEP_SETTINGS_H
+#ifndef TURBOCALC_SWEEP_SETTINGS_H
+#define TURBOCALC_SWEEP_SETTINGS_H
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "chart.h"
-#include "cli.h"
-#include "map.h"
+#include "chart/chart.h"
+#include "cli/cli.h"
+#include "map/map.h"
 
 namespace sweep {
 
@@ -17,7 +17,6 @@ struct Settings {
     bool drawing = false; // --svg was given (its file may be named "", which cannot be written)
     std::string svgrpm;   // --svg-rpm: the pull against engine speed; "-" as for svg
     bool rpmdrawing = false;
-    std::string input;         // "" or "-": standard input
     std::string output;        // the CSV's file; "": standard output
     bool powercolumns = false; // --power: the columns comphp and compkw
     // --csv: the output's separator, ',' or ';' (decimal commas); 0: the table's.

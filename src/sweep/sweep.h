@@ -1,18 +1,18 @@
 // The steps of one turbocalc-sweep run, for main.cpp: the run's files, the table read through
 // once, the charts drawn. Each returns false with the failure set, for main to tell.
-#ifndef SWEEP_SWEEP_H
-#define SWEEP_SWEEP_H
+#ifndef TURBOCALC_SWEEP_SWEEP_H
+#define TURBOCALC_SWEEP_SWEEP_H
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "chart.h"
-#include "compare.h"
-#include "files.h"
-#include "map.h"
-#include "row.h"
-#include "settings.h"
+#include "chart/chart.h"
+#include "cli/files.h"
+#include "map/map.h"
+#include "plan/compare.h"
+#include "sweep/row.h"
+#include "sweep/settings.h"
 
 namespace sweep {
 
@@ -20,7 +20,7 @@ namespace sweep {
 std::string reason(int err);
 
 // f set to status and message; false.
-bool fail(Failure &f, int status, const std::string &message);
+bool fail(cli::Error &f, int status, const std::string &message);
 
 // A file for this run alone, gone when the run ends.
 FILE *scratch();
@@ -34,18 +34,18 @@ struct Input {
 };
 
 // A table's file opened ("-" or "": standard input, taken as it is).
-bool openinput(const std::string &input, Input &in, Failure &f);
+bool openinput(const std::string &input, Input &in, cli::Error &f);
 
 // The charts' files, when there are any, checked and opened before any work, so that a folder
 // or a path that cannot be written fails at once. Each is written beside its place
 // (cli::Replacement) and renamed there when the run has gone through; a failed run leaves a file
 // that was there as it was.
 bool openchartfiles(const Settings &s, cli::Replacement &svgfile, cli::Replacement &rpmfile,
-                    Failure &f);
+                    cli::Error &f);
 
 // The result, held until now, to --output's file (replaced only when all of it is written) or
 // to standard output.
-bool copyout(FILE *out, const Settings &s, Failure &f);
+bool copyout(FILE *out, const Settings &s, cli::Error &f);
 
 // A chart point put on a map: its flow from the calculator's corrected flow to the map's axis
 // (an infinite one stays beyond both), and the map's figures there, NaN where it says nothing.
@@ -68,7 +68,7 @@ struct Gathered {
 // Reads one table through, working each row out and writing its line to out as it goes; with
 // several tables each line starts with the table's name, and the header is the first table's.
 bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
-          const map::Axis &axis, FILE *out, Gathered &g, Failure &f);
+          const map::Axis &axis, FILE *out, Gathered &g, cli::Error &f);
 
 // What --compare found: the candidates, each one's summary, and their order by rank.
 struct Compared {
@@ -80,12 +80,12 @@ struct Compared {
 // The candidates read and judged on the operating line: the rule as a comment, then one row
 // each, to out.
 bool ranked(const Settings &s, const std::vector<plan::LinePoint> &line, FILE *out, Compared &c,
-            Failure &f);
+            cli::Error &f);
 
 // The charts drawn (under --compare, a panel a candidate), and what they left out named on
 // standard error.
 bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
-          const cli::Replacement &svgfile, const cli::Replacement &rpmfile, Failure &f);
+          const cli::Replacement &svgfile, const cli::Replacement &rpmfile, cli::Error &f);
 
 } // namespace sweep
 

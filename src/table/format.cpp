@@ -1,5 +1,5 @@
 // The one number formatter, on std::to_chars.
-#include "format.h"
+#include "table/format.h"
 
 #include <algorithm>
 #include <charconv>

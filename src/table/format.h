@@ -1,7 +1,7 @@
 // Numbers as the programs write them: std::to_chars, so the same bytes under any locale and on
 // Windows, correctly rounded. Every number the companions write goes through one of these.
-#ifndef TABLE_FORMAT_H
-#define TABLE_FORMAT_H
+#ifndef TURBOCALC_TABLE_FORMAT_H
+#define TURBOCALC_TABLE_FORMAT_H
 
 #include <string>
 

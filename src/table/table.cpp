@@ -1,5 +1,5 @@
 // CSV as spreadsheets write it, read a record at a time.
-#include "table.h"
+#include "table/table.h"
 
 #include <cstdio>
 #include <cstdlib>

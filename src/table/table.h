@@ -1,8 +1,8 @@
 // A table as spreadsheets and loggers write it: CSV with quoted cells, CR LF or LF line ends, a
 // UTF-8 byte-order mark, UTF-16 with its byte-order mark (read as UTF-8), "#" comment lines, the
 // ";" with decimal commas of comma-decimal locales, and tab-separated text.
-#ifndef SWEEP_TABLE_H
-#define SWEEP_TABLE_H
+#ifndef TURBOCALC_TABLE_TABLE_H
+#define TURBOCALC_TABLE_TABLE_H
 
 #include <cstdio>
 #include <string>

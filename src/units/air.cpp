@@ -1,12 +1,12 @@
 // The calculator's frame as numbers: the standard atmosphere, a site's gauges against its
 // 14.7 psia, a value as the float the calculator holds, and the
 // manifold temperature an intercooler's effectiveness gives.
-#include "site.h"
+#include "units/site.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "turbocalc.h"
+#include "calc/floatrule.h"
 
 namespace site {
 

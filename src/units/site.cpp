@@ -1,6 +1,6 @@
 // A table's header read as the calculator's quantities in their units, and each row settled and
 // turned into the calculator's frame (the site's air pressure, the drop, a mass flow).
-#include "site.h"
+#include "units/site.h"
 
 #include <cfloat>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "format.h"
-#include "turbocalc.h"
+#include "calc/floatrule.h"
+#include "table/format.h"
 
 namespace site {
 

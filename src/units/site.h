@@ -1,14 +1,14 @@
 // A table's rows turned into the calculator's frame: the site's air pressure, metric columns,
 // the intercooler's pressure drop and effectiveness.
-#ifndef SWEEP_SITE_H
-#define SWEEP_SITE_H
+#ifndef TURBOCALC_UNITS_SITE_H
+#define TURBOCALC_UNITS_SITE_H
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "constants.h"
-#include "table.h"
+#include "calc/constants.h"
+#include "table/table.h"
 
 namespace site {
 

@@ -1,7 +1,7 @@
 // The units of a log's columns, converted with the factors the README gives.
-#include "units.h"
+#include "units/units.h"
 
-#include "table.h"
+#include "table/table.h"
 
 namespace units {
 

@@ -1,11 +1,11 @@
 // The units a logger writes its columns in, as logs and users write them, and each one's value
 // in the calculator's units.
-#ifndef LOG_UNITS_H
-#define LOG_UNITS_H
+#ifndef TURBOCALC_UNITS_UNITS_H
+#define TURBOCALC_UNITS_UNITS_H
 
 #include <string>
 
-#include "constants.h"
+#include "calc/constants.h"
 
 namespace units {
 

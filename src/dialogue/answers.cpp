@@ -1,8 +1,9 @@
 // The report of one pass.
 #include <cstdio>
 
-#include "formulas.h"
-#include "turbocalc.h"
+#include "calc/floatrule.h"
+#include "calc/formulas.h"
+#include "dialogue/turbocalc.h"
 
 void answers(float tempin, float presin, float presout, float presman, float rpm, float cid,
              float voleff, float compreff, float compratio, float tempout, float tempman)

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "cli.h"
-#include "console.h"
-#include "turbocalc.h"
+#include "cli/cli.h"
+#include "console/console.h"
+#include "dialogue/turbocalc.h"
 
 // The command line, before any dialogue. The calculator has no options of its own: --help and
 // --version answer on stdout and end the run (0, or 2 when that cannot be written); anything

@@ -1,28 +1,10 @@
-// The calculator's logic: the input dialogue of one pass and the report, the whole run as a
-// function, and the float rule (widen, tofloat).
-#ifndef TURBOCALC_H
-#define TURBOCALC_H
+// The float rule of the calculator's arithmetic: every stored quantity is a float, every step
+// between two stores is done in double (widen, tofloat).
+#ifndef TURBOCALC_CALC_FLOATRULE_H
+#define TURBOCALC_CALC_FLOATRULE_H
 
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
-
-// Asks the inputs of one pass (all of them on the first pass, the line chosen from the edit list
-// on a later one), derives the compressor state and settles the manifold temperature.
-void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, float &prpm,
-            float &pcid, float &pvoleff, float &pcompreff, float &pcompratio, float &ptempout,
-            float &ptempman, float &psucvac, int16_t &pcount, char &pch1);
-
-// Computes the densities, flows and corrected flow of the current quantities and prints the
-// report. Keeps nothing.
-void answers(float tempin, float presin, float presout, float presman, float rpm, float cid,
-             float voleff, float compreff, float compratio, float tempout, float tempman);
-
-// The whole run (the program's main, built under this name as the turbocalc_calcmain library),
-// for a program that runs the calculator's dialogue in its own process with the replies and the
-// output in memory (console.h): call it with argc 1, and it runs the dialogue as `turbocalc`
-// does. Its return is the run's status.
-int turbocalc_main(int argc, char **argv);
 
 // Widens a stored quantity for the arithmetic of a formula: every step between two stores is
 // done in double. The calculator's code is built with a float guard (-Wdouble-promotion,

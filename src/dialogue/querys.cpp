@@ -2,9 +2,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console.h"
-#include "formulas.h"
-#include "turbocalc.h"
+#include "calc/floatrule.h"
+#include "calc/formulas.h"
+#include "console/console.h"
+#include "dialogue/turbocalc.h"
 
 void querys(float &ptempin, float &ppresin, float &ppresout, float &ppresman, float &prpm,
             float &pcid, float &pvoleff, float &pcompreff, float &pcompratio, float &ptempout,
