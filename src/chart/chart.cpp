@@ -27,7 +27,11 @@ struct Grid {
     size_t columns, rows;
     int height; // of a panel's cell
     double x(size_t n) const { return CW * static_cast<double>(n % columns); }
-    double y(size_t n) const { return height * static_cast<double>(n / columns); }
+    double y(size_t n) const
+    {
+        const size_t row = n / columns; // whole rows above it
+        return height * static_cast<double>(row);
+    }
 };
 
 Grid layout(size_t panels)
