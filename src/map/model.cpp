@@ -82,7 +82,8 @@ void resample(const std::vector<Pt> &p, size_t n, const Scaled &sc, Pt *out)
             out[j] = p[0];
             continue;
         }
-        const double t = j + 1 == n ? total : total * static_cast<double>(j) / (n - 1);
+        const double t =
+            j + 1 == n ? total : total * static_cast<double>(j) / static_cast<double>(n - 1);
         while (k + 2 < p.size() && at[k + 1] < t)
             ++k;
         const double len = at[k + 1] - at[k];

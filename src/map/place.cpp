@@ -98,6 +98,47 @@ Figures place(const Map &m, const Axis &a, double corrflow, double compratio)
     return place(m, flow(corrflow, a), compratio);
 }
 
+namespace {
+
+// The first verdict that holds; with no choke line at the ratio, a point beyond every speed
+// line's reach is choke, its margin set against the farthest line there.
+Verdict verdict(const Map &m, double w, double pr, bool placedon, Figures &f)
+{
+    const Grid &g = m.grid;
+    double ws = 0, wc = 0, lo, hi;
+    const bool surgeknown = along(m.surge, pr, true, ws);
+    const bool chokeknown = along(m.choke, pr, true, wc);
+    if (surgeknown && w < ws)
+        return Verdict::surge;
+    if (chokeknown && w > wc)
+        return Verdict::choke;
+    if (placedon)
+        return Verdict::ok;
+    if (g.lines >= 2 && across(g, g.lines - 1, w, lo, hi) && pr > hi)
+        return Verdict::overspeed;
+    if (!chokeknown && pastreach(m, w, pr, wc)) { // beyond every speed line's reach
+        if (wc != 0) {
+            f.haschoke = true;
+            f.choke_margin = (wc - w) / wc * 100;
+        }
+        return Verdict::choke;
+    }
+    if (g.lines >= 2) {
+        // Below the lowest speed line: no speed, but on the map between surge and choke.
+        const bool below = across(g, 0, w, lo, hi) && pr < lo;
+        return below && surgeknown && chokeknown ? Verdict::ok : Verdict::offmap;
+    }
+    bool reached, above;
+    oneline(m, w, pr, f, reached, above);
+    if (reached && above && m.speeds.size() == 1)
+        return Verdict::overspeed;
+    if (!surgeknown || (!m.speeds.empty() && !reached))
+        return Verdict::offmap;
+    return Verdict::ok;
+}
+
+} // namespace
+
 Figures place(const Map &m, double w, double pr)
 {
     Figures f;
@@ -137,37 +178,7 @@ Figures place(const Map &m, double w, double pr)
         if (!m.pointeffs && islandeff(m, w, pr, e))
             f.haseff = true, f.eff = e;
     }
-    const bool placedon = in || f.hasbeta;
-
-    double lo, hi;
-    if (surgeknown && w < ws)
-        f.verdict = Verdict::surge;
-    else if (chokeknown && w > wc)
-        f.verdict = Verdict::choke;
-    else if (placedon)
-        f.verdict = Verdict::ok;
-    else if (g.lines >= 2 && across(g, g.lines - 1, w, lo, hi) && pr > hi)
-        f.verdict = Verdict::overspeed;
-    else if (!chokeknown && pastreach(m, w, pr, wc)) { // beyond every speed line's reach
-        f.verdict = Verdict::choke;
-        if (wc != 0) {
-            f.haschoke = true;
-            f.choke_margin = (wc - w) / wc * 100;
-        }
-    } else if (g.lines >= 2) {
-        // Below the lowest speed line: no speed, but on the map between surge and choke.
-        const bool below = across(g, 0, w, lo, hi) && pr < lo;
-        f.verdict = below && surgeknown && chokeknown ? Verdict::ok : Verdict::offmap;
-    } else {
-        bool reached, above;
-        oneline(m, w, pr, f, reached, above);
-        if (reached && above && m.speeds.size() == 1)
-            f.verdict = Verdict::overspeed;
-        else if (!surgeknown || (!m.speeds.empty() && !reached))
-            f.verdict = Verdict::offmap;
-        else
-            f.verdict = Verdict::ok;
-    }
+    f.verdict = verdict(m, w, pr, in || f.hasbeta, f);
     return f;
 }
 
