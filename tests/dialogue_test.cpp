@@ -576,7 +576,8 @@ TEST(Terminal, CtrlDAfterAPartialLine)
 
 // Replies from a file, shown on a terminal: a control character shows as the terminal's own
 // echo shows it, and never reaches the terminal raw; line ends of each kind end the line shown.
-// With the output to a file, every byte of a reply is written as it is.
+// With the output to a file, every byte of a reply is written as it is, its line end as a line
+// feed alone.
 TEST(Terminal, ScriptedEchoShowsControlCharacters)
 {
     char path[] = "/tmp/turbocalc-inXXXXXX";
@@ -591,7 +592,7 @@ TEST(Terminal, ScriptedEchoShowsControlCharacters)
     unlink(path);
     const std::string &got = pty.transcript();
     for (const std::string &shown :
-         {std::string("80^[[?25l^G\r\r\n"), std::string(":1.0\r\n"),
+         {std::string("80^[[?25l^G\r\n"), std::string(":1.0\r\n"),
           std::string(":12 5000\r\n") + kPrompt[4] + kPrompt[5], std::string(":70^?\r\n")})
         EXPECT_NE(got.find(shown), std::string::npos) << shown << "\n" << got;
     EXPECT_EQ(got.find("\x1b[?"), std::string::npos);
@@ -601,7 +602,7 @@ TEST(Terminal, ScriptedEchoShowsControlCharacters)
     const std::string tofile = runscript(replies, ran);
     EXPECT_EQ(ran.exitcode(), 0);
     for (const std::string &shown :
-         {std::string(":80\x1b[?25l\x07\r\n"), std::string(":1.0\n"), std::string(":70\x7f\n")})
+         {std::string(":80\x1b[?25l\x07\n"), std::string(":1.0\n"), std::string(":70\x7f\n")})
         EXPECT_NE(tofile.find(shown), std::string::npos) << shown << "\n" << tofile;
 }
 
