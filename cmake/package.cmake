@@ -199,6 +199,13 @@ else()
                 ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz
           DESTINATION ${_doc})
   install(FILES ${TURBOCALC_EXAMPLES} DESTINATION ${_doc}/examples)
+  # The calculator is a static PIE (CMakeLists.txt): an executable with no dynamic section's
+  # needs, which lintian takes for a shared library that names none.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+       "# A static PIE: it starts without the dynamic loader, and needs no library.\n"
+       "turbocalc: shared-library-lacks-prerequisites [usr/bin/turbocalc]\n")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME turbocalc)
   set(CPACK_GENERATOR DEB)
 endif()
 

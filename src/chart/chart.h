@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,18 +18,20 @@ namespace chart {
 using map::Verdict;
 using map::verdictname;
 
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
 // One operating point: NaN where a figure is not known (or was no number).
 struct Point {
-    double flow = NAN;  // on the chart's flow axis: the map's with a map, else the corrected flow
-    double ratio = NAN; // pressure ratio
-    double rpm = NAN;   // engine speed
-    double presout = NAN, presman = NAN; // discharge and manifold pressure, psig
-    double massflow = NAN;               // lb/min
-    double voleff = NAN, compreff = NAN; // percent
+    double flow = kNan;  // on the chart's flow axis: the map's with a map, else the corrected flow
+    double ratio = kNan; // pressure ratio
+    double rpm = kNan;   // engine speed
+    double presout = kNan, presman = kNan; // discharge and manifold pressure, psig
+    double massflow = kNan;                // lb/min
+    double voleff = kNan, compreff = kNan; // percent
     // On a map:
-    double surge = NAN, choke = NAN; // margins, percent
-    double shaft = NAN;              // the compressor's speed, rpm
-    double mapeff = NAN;             // the map's efficiency there, percent
+    double surge = kNan, choke = kNan; // margins, percent
+    double shaft = kNan;               // the compressor's speed, rpm
+    double mapeff = kNan;              // the map's efficiency there, percent
     Verdict verdict = Verdict::none;
 };
 
