@@ -87,8 +87,8 @@ function(debian_changelog from to)
       endif()
       string(APPEND out "${trailer}${CPACK_PACKAGE_NAME} (${version}) unstable; urgency=medium\n\n")
       set(trailer "\n -- ${CPACK_PACKAGE_CONTACT}  ${date}\n\n")
-    elseif(line STREQUAL "## Unreleased" AND trailer STREQUAL "")
-      # Changes since the last release, at the top: in the package once they are released.
+    elseif(line STREQUAL "## Unreleased" AND newest STREQUAL "")
+      # The changes since the last release, at the top: in no package's changelog yet.
     elseif(line MATCHES "^## ")
       message(FATAL_ERROR "${from}: an entry's heading is \"## VERSION (YYYY-MM-DD)\", not \"${line}\"")
     elseif(NOT trailer STREQUAL "" AND line MATCHES "^- (.*)$")
