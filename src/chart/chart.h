@@ -52,6 +52,11 @@ struct Image {
 // is neither.
 bool load(const std::string &path, Image &image, std::string &why);
 
+// What a chart calls the file given as path: the path, or where it is a descriptor (the
+// shell's "/dev/fd/63" for "<(...)", "-", "/dev/stdin") the file behind it, else "WHAT from
+// standard input" or "WHAT from a pipe".
+std::string filename(const std::string &path, const std::string &what);
+
 // How the chart on the map is drawn.
 struct Options {
     double flowmax = 0;              // where the flow axis ends; 0: a round limit that holds all
@@ -89,10 +94,11 @@ struct Panel {
     Options options;
 };
 
-// Panels side by side on shared axes: limits that hold every panel's points, map and scan, or
-// the first panel's flowmax and ratiomax; its transparent holds for all. A point in Drawn is
-// by the index of its line counted through the panels in order (the first panel's lines
-// first).
+// Panels in rows of at most two, each as large as the chart of one map and on its own axes:
+// limits that hold its points, map and scan, or its flowmax and ratiomax; under each, when
+// there are several, a note that its axes are its own map's. The first panel's transparent
+// holds for all. A point in Drawn is by the index of its line counted through the panels in
+// order (the first panel's lines first).
 Drawn write(FILE *out, const std::vector<Panel> &panels);
 
 // The same pulls against engine speed, in panels sharing one rpm axis: discharge and manifold
