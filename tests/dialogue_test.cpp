@@ -149,17 +149,7 @@ TEST(Terminal, EndOfInputEndsTheRun)
 {
     expectrun(Dialogue().clear().line(kPrompt[0], "80").eof(kPrompt[1]));
     expectrun(toedit().eof("Line number to edit? "));
-    expectrun(Dialogue()
-                  .clear()
-                  .line(kPrompt[0], "80")
-                  .line(kPrompt[1], "1.0")
-                  .line(kPrompt[2], "15")
-                  .line(kPrompt[3], "12")
-                  .line(kPrompt[4], "5000")
-                  .line(kPrompt[5], "350")
-                  .line(kPrompt[6], "85")
-                  .line(kPrompt[7], "70")
-                  .eofkey("9. Is car intercooled?"));
+    expectrun(Dialogue().clear().lines(kExample).eofkey("9. Is car intercooled?"));
 }
 
 // An arrow key is one keystroke: none of its bytes reaches the next question.
@@ -724,15 +714,7 @@ TEST(Terminal, PasteInPieces)
 // A Ctrl-D typed ahead at an empty line ends the input as one typed at the wait does.
 TEST(Terminal, CtrlDTypedAhead)
 {
-    const Dialogue seven = Dialogue()
-                               .clear()
-                               .line(kPrompt[0], "80")
-                               .line(kPrompt[1], "1.0")
-                               .line(kPrompt[2], "15")
-                               .line(kPrompt[3], "12")
-                               .line(kPrompt[4], "5000")
-                               .line(kPrompt[5], "350")
-                               .line(kPrompt[6], "85");
+    const Dialogue seven = Dialogue().clear().lines({kExample.begin(), kExample.end() - 1});
     Dialogue atkey = seven;
     atkey.typed(kPrompt[7], "70\r\x04", "70\n").text("9. Is car intercooled?\n").status = 1;
     struct Row {
