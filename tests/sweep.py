@@ -684,6 +684,9 @@ class Target(Case):
         low = TARGETS.replace(",220\n", ",20\n")
         self.fails(run(low, *FUEL), 1, "row 3 (line 4): the target's 2.000 lb/min needs no "
                    "boost: the engine draws ")
+        # Intercooled too: no manifold pressure below the compressor's ratio of 1.
+        self.fails(run(TARGETS.replace(",,220\n", ",110,20\n"), *FUEL), 1, "row 3 (line 4): "
+                   "the target's 2.000 lb/min needs no boost: the engine draws ")
         for extra in ("presman", "presout_bar"):
             table = TARGETS.replace("hp\n", "hp," + extra + "\n").replace("0\n", "0,1\n")
             self.fails(run(table, *FUEL), 1, "line 1: column " + extra + " with a power target")
