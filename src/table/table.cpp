@@ -140,11 +140,19 @@ bool valid(const std::string &text)
 
 } // namespace
 
+// The next byte as the input holds it.
+int Reader::raw()
+{
+    if (atahead_ < ahead_.size())
+        return static_cast<unsigned char>(ahead_[atahead_++]);
+    return getc(in_);
+}
+
 // The next byte of the input, a UTF-16 input's characters given as their UTF-8 bytes.
 int Reader::byte()
 {
     if (wide_ == 0)
-        return getc(in_);
+        return raw();
     if (atout_ < nout_)
         return out_[atout_++];
     const int c = utf16();
@@ -177,10 +185,10 @@ int Reader::utf16()
 {
     // A code unit; -1 at the end, -2 for an odd byte before it.
     auto unit = [this]() -> long {
-        const int a = getc(in_);
+        const int a = raw();
         if (a == EOF)
             return -1;
-        const int b = getc(in_);
+        const int b = raw();
         if (b == EOF)
             return -2;
         return wide_ == 1 ? (static_cast<long>(b) << 8 | a) : (static_cast<long>(a) << 8 | b);
@@ -208,10 +216,10 @@ int Reader::get()
     if (started_)
         return byte();
     started_ = true;
-    const int c = getc(in_);
+    const int c = raw();
     // A UTF-16 byte-order mark: the text is read as UTF-8.
     if (c == 0xff || c == 0xfe) {
-        const int d = getc(in_);
+        const int d = raw();
         if ((c == 0xff && d == 0xfe) || (c == 0xfe && d == 0xff)) {
             wide_ = c == 0xff ? 1 : 2;
             return get();
@@ -223,8 +231,8 @@ int Reader::get()
     // A UTF-8 byte-order mark, as "CSV UTF-8" writes it, is no part of the first cell.
     if (c != 0xef)
         return c;
-    const int b = getc(in_);
-    const int o = b == 0xbb ? getc(in_) : EOF;
+    const int b = raw();
+    const int o = b == 0xbb ? raw() : EOF;
     if (b == 0xbb && o == 0xbf)
         return get();
     // Not a mark after all: the bytes stay, as the cell's own.
@@ -261,24 +269,46 @@ void Reader::endline(int c)
 void Reader::header(Record &r)
 {
     std::string text;
+    auto keep = [&](int c) {
+        if (text.size() < kHeaderMost)
+            text.push_back(static_cast<char>(c));
+    };
     bool quoted = false;
+    // At a cell's start (the line's, or a separator's, blanks after it): only there does a
+    // quote open a quoted cell, so that the 3" of a preamble's free text opens none.
+    bool start = true;
     long semicolons = 0, tabs = 0, commas = 0;
     int c = 0;
     for (;;) {
         c = get();
         if (c == EOF || (!quoted && (c == '\n' || c == '\r')))
             break;
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (quoted && c == '\n') {
-            ++line_;
-        } else if (!quoted) {
+        if (quoted) {
+            if (c == '"') {
+                const int d = get();
+                if (d == '"') { // a quote inside the cell
+                    keep(c);
+                    keep(d);
+                    continue;
+                }
+                if (d != EOF)
+                    unget(d);
+                quoted = false;
+            } else if (c == '\n') {
+                ++line_;
+            }
+            keep(c);
+            continue;
+        }
+        if (c == '"' && start) {
+            quoted = true;
+        } else {
             semicolons += c == ';' ? 1 : 0;
             tabs += c == '\t' ? 1 : 0;
             commas += c == ',' ? 1 : 0;
         }
-        if (text.size() < kHeaderMost)
-            text.push_back(static_cast<char>(c));
+        start = c == ',' || c == ';' || c == '\t' || (start && c == ' ');
+        keep(c);
     }
     endline(c);
     const char found = semicolons > 0 ? ';' : tabs > 0 && commas == 0 ? '\t' : ',';
