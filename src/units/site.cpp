@@ -1,6 +1,7 @@
 // A table's header read as the calculator's quantities in their units, and each row settled and
 // turned into the calculator's frame (the site's air pressure, the drop, a mass flow).
 #include "units/site.h"
+#include "units/units.h"
 
 #include <cfloat>
 #include <cmath>
@@ -87,22 +88,22 @@ double convert(Unit u, double v)
     case kSame:
         return v;
     case kCelsius:
-        return v * 9 / 5 + 32; // deg F: both scales' zero points are exact
+        return units::fahrenheit(units::Temperature::c, v);
     case kKpaVac:
-        return v * kInHgPerKpa;
+        return v * units::kKpaInhg;
     case kKpa:
     case kKpaAbs:
-        return v * kPsiPerKpa;
+        return v * units::kKpaPsi;
     case kBar:
-        return v * kPsiPerBar;
+        return v * units::kBarPsi;
     case kLitres:
-        return v * kCidPerLitre;
+        return v * units::kLitreCid;
     case kInHgAbs:
-        return v * kPsiPerInHg;
+        return v * units::kInhgPsi;
     case kFeet:
         return standardpressure(v);
     case kMetres:
-        return standardpressure(v * kFeetPerMetre);
+        return standardpressure(v * units::kFeetMetre);
     }
     return v;
 }
@@ -303,7 +304,7 @@ bool Rows::values(const std::string &tempman, Values &v, std::string &why) const
         v.same[q] = col.unit == kSame;
         const double x = q == kTempman ? tempmanv_ : nowv_[cell];
         auto at = [&] { return where(line_) + ", column " + layout_->names_[cell] + ": "; };
-        const double feet = col.unit == kMetres ? x * kFeetPerMetre : x;
+        const double feet = col.unit == kMetres ? x * units::kFeetMetre : x;
         if ((col.unit == kFeet || col.unit == kMetres) && !(feet >= kLowest && feet <= kHighest)) {
             why = at() + text + " is outside the standard atmosphere (" +
                   (col.unit == kFeet ? "-16500 to 36000 ft" : "-5029.2 to 10972.8 m") + ")";

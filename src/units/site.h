@@ -13,12 +13,6 @@
 namespace site {
 
 constexpr double kAmbient = calc::kAtmosphere; // psia: the calculator's air pressure
-constexpr double kPsiPerInHg = calc::kVacuumPsi / calc::kVacuumInHg; // its vacuum gauge's
-constexpr double kPsiPerKpa = 0.145038;
-constexpr double kPsiPerBar = 14.5038;
-constexpr double kInHgPerKpa = 0.29530;
-constexpr double kCidPerLitre = 61.0237;
-constexpr double kFeetPerMetre = 1 / 0.3048;
 constexpr double kLowest = -16500, kHighest = 36000; // feet: where the standard atmosphere holds
 
 // The station pressure of the standard atmosphere at h feet, in psia.
