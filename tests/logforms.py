@@ -9,6 +9,8 @@ last block and a marker in a binary log, and the cells loggers write for a missi
     logforms.py --seeds FOLDER       the forms written to FOLDER (the log source fuzz target's seeds)
     logforms.py --log-seeds FOLDER   the same, each after the byte that picks its command line in
                                      the log fuzz target
+    logforms.py --replay LOG SOURCE  the log fuzz target's and the source target's replay
+                                     drivers on them
 """
 import csv
 import os
@@ -278,6 +280,14 @@ def main():
             pick = bytes([6 if name == "channels.log" else 5]) if sys.argv[1] == "--log-seeds" else b""
             with open(os.path.join(sys.argv[2], name), "wb") as f:
                 f.write(pick + make())
+        return 0
+    if sys.argv[1:2] == ["--replay"]:
+        # The fuzz targets' plain drivers (tests/fuzzreplay.cpp) on the forms as seeds.
+        for flag, replay in (("--log-seeds", sys.argv[2]), ("--seeds", sys.argv[3])):
+            with tempfile.TemporaryDirectory() as folder:
+                subprocess.run([sys.executable, __file__, flag, folder], check=True)
+                if subprocess.run([replay, folder]).returncode != 0:
+                    return 1
         return 0
     LOG = sys.argv[1]
     return 0 if unittest.main(argv=sys.argv[:1], exit=False).result.wasSuccessful() else 1
