@@ -48,7 +48,7 @@ std::string squeezed(const std::string &s)
 // Whether a cell is a whole number as the export writes a raw value: [+-] digits.
 bool whole(const std::string &cell)
 {
-    size_t i = cell.size() > 0 && (cell[0] == '+' || cell[0] == '-') ? 1 : 0;
+    size_t i = !cell.empty() && (cell[0] == '+' || cell[0] == '-') ? 1 : 0;
     if (i == cell.size())
         return false;
     for (; i < cell.size(); ++i)

@@ -271,14 +271,13 @@ void Log::settle(const Block &rows, const std::vector<size_t> (&fits)[kQuantitie
         index_[q] = k;
         if (!c.hasunit)
             continue;
-        // Raw numbers of a scale the log's form does not state: read only with a unit given.
-        const std::string note = source_->note(k);
-        if (!note.empty() && !c.unitgiven)
-            throw Bad{1,
-                      log + "column \"" + shown(head.cells[k]) + "\" (" + option(c) + "): " + note};
         units::Unit own;
         const bool states = stated(c, k, head, rows, own);
         const std::string what = "column \"" + shown(head.cells[k]) + "\" (" + option(c) + ")";
+        // Raw numbers of a scale the log's form does not state: read only with a unit given.
+        std::string note = source_->note(k);
+        if (!note.empty() && !c.unitgiven)
+            throw Bad{1, note.insert(0, log + what + ": ")};
         if (c.unitgiven && states && own != c.unit)
             warnings.push_back(log + what + ": the log gives its unit as " + units::name(own) +
                                "; " + units::name(c.unit) + " is given, and used");

@@ -103,6 +103,13 @@ void parse(Get get, Unget unget, Lineend lineend, char sep, Record &r)
     }
 }
 
+// A header's character kept, up to the most a header line holds.
+void keep(std::string &text, int c)
+{
+    if (text.size() < kHeaderMost)
+        text.push_back(static_cast<char>(c));
+}
+
 // Whether text is valid UTF-8: each character in its shortest form, no surrogates, nothing
 // above U+10FFFF.
 bool valid(const std::string &text)
@@ -265,15 +272,33 @@ void Reader::endline(int c)
         ++line_;
 }
 
+// A header's quoted cell after its opening quote, kept in text as written, up to and with its
+// closing quote; false when the input ends first.
+bool Reader::headerquote(std::string &text)
+{
+    for (;;) {
+        const int c = get();
+        if (c == EOF)
+            return false;
+        keep(text, c);
+        if (c == '\n') {
+            ++line_;
+        } else if (c == '"') {
+            const int d = get();
+            if (d != '"') { // the closing quote, not a quote inside the cell
+                if (d != EOF)
+                    unget(d);
+                return true;
+            }
+            keep(text, d);
+        }
+    }
+}
+
 // A header, or a header candidate: read as written first, to find its separator.
 void Reader::header(Record &r)
 {
     std::string text;
-    auto keep = [&](int c) {
-        if (text.size() < kHeaderMost)
-            text.push_back(static_cast<char>(c));
-    };
-    bool quoted = false;
     // At a cell's start (the line's, or a separator's, blanks after it): only there does a
     // quote open a quoted cell, so that the 3" of a preamble's free text opens none.
     bool start = true;
@@ -281,34 +306,21 @@ void Reader::header(Record &r)
     int c = 0;
     for (;;) {
         c = get();
-        if (c == EOF || (!quoted && (c == '\n' || c == '\r')))
+        if (c == EOF || c == '\n' || c == '\r')
             break;
-        if (quoted) {
-            if (c == '"') {
-                const int d = get();
-                if (d == '"') { // a quote inside the cell
-                    keep(c);
-                    keep(d);
-                    continue;
-                }
-                if (d != EOF)
-                    unget(d);
-                quoted = false;
-            } else if (c == '\n') {
-                ++line_;
+        keep(text, c);
+        if (c == '"' && start) {
+            if (!headerquote(text)) {
+                c = EOF;
+                break;
             }
-            keep(c);
+            start = false;
             continue;
         }
-        if (c == '"' && start) {
-            quoted = true;
-        } else {
-            semicolons += c == ';' ? 1 : 0;
-            tabs += c == '\t' ? 1 : 0;
-            commas += c == ',' ? 1 : 0;
-        }
+        semicolons += c == ';' ? 1 : 0;
+        tabs += c == '\t' ? 1 : 0;
+        commas += c == ',' ? 1 : 0;
         start = c == ',' || c == ';' || c == '\t' || (start && c == ' ');
-        keep(c);
     }
     endline(c);
     const char found = semicolons > 0 ? ';' : tabs > 0 && commas == 0 ? '\t' : ',';

@@ -54,6 +54,7 @@ class Reader {
 
   private:
     void header(Record &r);
+    bool headerquote(std::string &text);
     int get();
     int raw();
     int byte();
