@@ -1415,8 +1415,9 @@ class Charts(Case):
         root = ET.parse(rpm).getroot()
         panels = [g.get("data-name") for g in root.iter("{http://www.w3.org/2000/svg}g")
                   if g.get("class") == "panel"]
-        self.assertEqual(panels, ["Pressure, psig", "Mass flow, lb/min", "Efficiency, %"])
-        values = [c for c in root.iter("{http://www.w3.org/2000/svg}circle")
+        self.assertEqual(panels, ["Pressure, psig", "Mass flow, lb/min", "Efficiency, %",
+                                  "Manifold temperature, \u00b0F"])
+        values = [c for c in root.iter("{http://www.w3.org/2000/svg}g")
                   if c.get("class") == "value" and c.get("data-panel") == "1"]
         # The unrounded figures: the mass flow as the calculator holds it.
         self.assertEqual([float(c.get("data-rpm")) for c in values], [float(r["rpm"]) for r in out])
