@@ -198,7 +198,7 @@ std::string followed(const std::string &path)
         std::string link(buf.data(), static_cast<size_t>(n));
         const size_t slash = t.rfind('/');
         if (link[0] != '/' && slash != std::string::npos)
-            link = t.substr(0, slash + 1) + link;
+            link.insert(0, t, 0, slash + 1);
         t = link;
     }
 #endif
