@@ -354,7 +354,7 @@ class Errors(Case):
             r = subprocess.run([SWEEP], input=GOOD, stdout=full, stderr=subprocess.PIPE,
                                text=True, check=False)
         self.assertEqual(r.returncode, 2)
-        self.assertIn("standard output cannot be written", r.stderr)
+        self.assertIn("standard output: cannot write: No space left on device", r.stderr)
         self.assertEqual(len(r.stderr.splitlines()), 1)
 
 
@@ -1356,7 +1356,7 @@ class Charts(Case):
                 r = subprocess.run([SWEEP] + args, input=PULL, stdout=full,
                                    stderr=subprocess.PIPE, text=True, check=False)
                 self.assertEqual(r.returncode, 2, r.stderr)
-                self.assertIn("standard output cannot be written", r.stderr)
+                self.assertIn("standard output: cannot write: No space left on device", r.stderr)
         self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.svg"])
         with open(old) as f:
             self.assertEqual(f.read(), "the chart before")
