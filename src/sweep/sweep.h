@@ -43,6 +43,7 @@ bool openinput(const std::string &input, Input &in, cli::Error &f);
 struct Outputs {
     cli::Output csv; // --output, or standard output
     cli::Output svg, rpm;
+    cli::Output html; // --html
 };
 bool openoutputs(const Settings &s, Outputs &o, cli::Error &f);
 
@@ -59,6 +60,7 @@ void onmap(chart::Point &p, const map::Figures &f);
 // The row a chart's point came from, for the messages about the point.
 struct Origin {
     long number, line;
+    std::vector<std::string> cells; // as the table gives them, for --html only
 };
 
 // What the run's tables give beyond their own rows: the header written, the charts' lines and
@@ -67,7 +69,9 @@ struct Gathered {
     std::string header;               // the first table's output header
     std::vector<chart::Series> lines; // a table each
     std::vector<std::vector<Origin>> origins;
-    std::vector<plan::LinePoint> line; // every table's points, for the candidates
+    std::vector<std::vector<std::string>> heads; // each table's header as it gives it
+    bool target = false;                         // a table gives a power target
+    std::vector<plan::LinePoint> line;           // every table's points, for the candidates
 };
 
 // Reads one table through, working each row out and writing its line to out as it goes; with
@@ -91,6 +95,14 @@ bool ranked(const Settings &s, const std::vector<plan::LinePoint> &line, FILE *o
 // standard error.
 bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
           const cli::Output &svgfile, const cli::Output &rpmfile, cli::Error &f);
+
+// Under --compare, one panel a candidate in the order of the rank: the operating lines placed
+// on its map, on its own flow axis, its rank in the title.
+std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Compared &c);
+
+// The page of --html: the summary, the charts and the table, into its output.
+bool page(const Settings &s, const Gathered &g, const Compared &c, const cli::Output &html,
+          cli::Error &f);
 
 } // namespace sweep
 
