@@ -606,7 +606,8 @@ class Target(Case):
         for r, hp in zip(out, (150, 300, 220)):
             with self.subTest(rpm=r["rpm"]):
                 w = hp * 0.5 * 12 / 60
-                self.assertAlmostEqual(float(r["presman"]), needed(r, w), delta=2e-4)
+                # The boost to set, as the report rounds psig.
+                self.assertEqual(r["presman"], "%.1f" % needed(r, w))
                 self.assertEqual(r["presout"], r["presman"])
                 self.assertEqual(r["massflow"], "%.1f" % w)
                 self.assertEqual(r["hp"], "%.1f" % (float(r["massflow"]) * 60 / 6))
@@ -614,8 +615,9 @@ class Target(Case):
         self.assertEqual([r["intercooled"] for r in out], ["y", "y", "n"])
 
     def test_the_rows_again_without_the_target(self):
-        """The solved pressures, as the output gives them, typed into the table in place of the
-        target give the same figures."""
+        """The solved pressures, as the output gives them (to 0.1 psi, as the report rounds
+        psig), typed into the table in place of the target give the target's mass flow within
+        what 0.05 psi of boost moves it: one unit of its last digit."""
         effective = TARGETS.replace("tempman", "iceff,icdrop").replace(",110,", ",70,1.5,")
         effective = effective.replace(",120,", ",,,").replace(",0.8,,92,72,,", ",0.8,,92,72,,,")
         site = TARGETS.replace("hp", "kw,altitude").replace(",150", ",111.9,1500")
@@ -628,6 +630,8 @@ class Target(Case):
                 lines = table.splitlines()
                 head = lines[0].split(",")
                 given = ["presout"] if "icdrop" in head else ["presout", "presman"]
+                self.assertEqual(list(out[0])[2:5 if "icdrop" in head else 4],
+                                 ["presout", "presman", "icdrop"][:3 if "icdrop" in head else 2])
                 again = [",".join([c for c in head if c not in ("hp", "kw")] + given)]
                 for r, line in zip(out, lines[1:]):
                     cells = line.split(",")
@@ -637,8 +641,11 @@ class Target(Case):
                     again.append(",".join([c for c, h in zip(cells, head) if h not in ("hp", "kw")]
                                           + [r[g] for g in given]))
                 back = rows(self.ok(run("\n".join(again) + "\n")))
-                self.assertEqual([[b[k] for k in FIGURES] for b in back],
-                                 [[a[k] for k in FIGURES] for a in out])
+                for b, a in zip(back, out):
+                    self.assertLessEqual(abs(float(b["massflow"]) - float(a["massflow"])), 0.1001,
+                                         a["rpm"])
+                    for k in ("tempin", "sucvac", "rpm", "cid", "voleff", "compreff"):
+                        self.assertEqual(b[k], a[k])
                 if "icdrop" in head:
                     self.assertEqual(out[0]["icdrop"], "1.5")
 

@@ -38,6 +38,11 @@ enum Kind {
     kIsland,
     kVerdict,
     kEffsource,
+    // With a power target: the solved pressures in the table's metric unit, and the drop as
+    // the table gave it.
+    kPresoutMetric,
+    kPresmanMetric,
+    kDropGiven,
     kKinds
 };
 
@@ -47,7 +52,7 @@ const char *const kNames[kKinds] = {
     "tempman", "densityin",    "densityout",   "densityman", "flowin",    "flowout",
     "flowman", "massflow",     "corrflow",     "baro",       "comphp",    "compkw",
     "mapflow", "surge_margin", "choke_margin", "speed",      "mapeff",    "island",
-    "verdict", "effsource",
+    "verdict", "effsource",    "",            "",           "",
 };
 
 // The compressor's power in hp: cp of air 0.24 BTU/lb deg F, 42.407 BTU/min to the hp; NaN
@@ -61,10 +66,20 @@ double horsepower(const Worked &w)
 
 Columns::Columns(const site::Layout &layout, bool powercolumns, bool mapcolumns, bool efffrommap,
                  char separator, bool tipspeeds)
-    : layout_(layout), separator_(separator), tipspeeds_(tipspeeds)
+    : layout_(layout), separator_(separator), tipspeeds_(tipspeeds), gauge_(layout.gauge())
 {
-    for (int k = 0; k <= kCorrflow; ++k)
+    for (int k = 0; k <= kCorrflow; ++k) {
         kinds_.push_back(k);
+        // A target's pressures, each in psig and beside it in the table's metric unit; the
+        // drop after the manifold pressure, as given.
+        const bool metric = gauge_ != site::Gauge::psi && layout.solved();
+        if (k == site::kPresout && metric)
+            kinds_.push_back(kPresoutMetric);
+        if (k == site::kPresman && metric)
+            kinds_.push_back(kPresmanMetric);
+        if (k == site::kPresman && layout.solved() && layout.has(site::kDrop))
+            kinds_.push_back(kDropGiven);
+    }
     if (layout.has(site::kSite))
         kinds_.push_back(kBaro);
     if (powercolumns) {
@@ -85,8 +100,14 @@ std::string Columns::header() const
     for (const int k : kinds_) {
         if (!s.empty())
             s += separator_;
-        // An input under the table's own name for it, in its unit.
-        s += k <= site::kCompreff        ? layout_.name(static_cast<site::Quantity>(k))
+        const bool bar = gauge_ == site::Gauge::bar;
+        // An input under the table's own name for it, in its unit; a target's pressures under
+        // the calculator's names.
+        s += layout_.solved() && (k == site::kPresout || k == site::kPresman) ? kNames[k]
+             : k == kPresoutMetric ? (bar ? "presout_bar" : "presout_kpa")
+             : k == kPresmanMetric ? (bar ? "presman_bar" : "presman_kpa")
+             : k == kDropGiven     ? layout_.name(site::kPresman)
+             : k <= site::kCompreff ? layout_.name(static_cast<site::Quantity>(k))
              : k == kSpeed && tipspeeds_ ? "speed_ms"
                                          : kNames[k];
     }
@@ -139,6 +160,38 @@ void derived(std::string &out, int k, const site::Row &row, const Worked &w, Sou
         break;
     case kEffsource:
         out += source == Source::map ? "map" : "table";
+        break;
+    default:
+        break;
+    }
+}
+
+// A solved pressure (presout or presman) as the site's gauge reads it, psig.
+double solvedgauge(const site::Row &row, const Worked &w, int k)
+{
+    return widen(w.in[static_cast<size_t>(k)]) + (site::kAmbient - row.baro);
+}
+
+// A target's pressure: psig to 0.1 as the report writes it, and in kPa and bar to the first
+// decimal no coarser than that (0.1 kPa, 0.001 bar).
+void target(std::string &out, int k, const site::Row &row, const Worked &w, site::Gauge gauge)
+{
+    switch (k) {
+    case site::kPresout:
+    case site::kPresman:
+        format::figure(out, solvedgauge(row, w, k), 1);
+        break;
+    case kPresoutMetric:
+    case kPresmanMetric: {
+        const double psig = solvedgauge(row, w, k == kPresoutMetric ? site::kPresout : site::kPresman);
+        if (gauge == site::Gauge::bar)
+            format::figure(out, psig / site::kPsiPerBar, 3);
+        else
+            format::figure(out, psig / site::kPsiPerKpa, 1);
+        break;
+    }
+    case kDropGiven:
+        out += row.text[site::kPresman];
         break;
     default:
         break;
@@ -225,7 +278,10 @@ void Columns::write(std::string &out, const site::Row &row, const Worked &w, Sou
             out += separator_;
         first = false;
         const size_t from = out.size();
-        cell(out, k, row, w, source);
+        if (layout_.solved() && (k == site::kPresout || k == site::kPresman || k >= kPresoutMetric))
+            target(out, k, row, w, gauge_);
+        else
+            cell(out, k, row, w, source);
         if (separator_ == ';') // a decimal comma in every number of the cell
             for (size_t i = from; i < out.size(); ++i)
                 if (out[i] == '.')
