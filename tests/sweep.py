@@ -751,16 +751,27 @@ class Compare(Case):
             args += ["--candidate", os.path.join(self.MAPS, n)]
         return args
 
+    def judged(self, r):
+        """The comparison went through; standard error is quiet unless no candidate holds every
+        point, and then it is the verdict, the output's first line."""
+        self.assertEqual(r.returncode, 0, r.stderr)
+        verdict = r.stdout.splitlines()[0]
+        self.assertTrue(verdict.startswith("# "), verdict)
+        held = not verdict.startswith("# no candidate holds every point: ")
+        self.assertEqual(r.stderr, "" if held else "turbocalc-sweep: " + verdict[2:] + "\n")
+        return r.stdout
+
     def test_the_candidates_ranked(self):
-        out = self.ok(run(TARGETS, *FUEL, "--compare", *self.candidates("a.csv", "b.csv", "s.csv")))
+        out = self.judged(run(TARGETS, *FUEL, "--compare",
+                              *self.candidates("a.csv", "b.csv", "s.csv")))
         lines = out.splitlines()
-        self.assertTrue(lines[0].startswith("# rank: a candidate with a point in surge, choke, "
+        self.assertTrue(lines[1].startswith("# rank: a candidate with a point in surge, choke, "
                                             "overspeed or off the map ranks below every"))
-        got = rows("\n".join(lines[1:]))
+        got = rows("\n".join(lines[2:]))
         self.assertEqual(list(got[0]), ["candidate", "points", "ok", "surge", "choke",
                                         "overspeed", "off_map", "surge_margin", "surge_rpm",
                                         "choke_margin", "choke_rpm", "speed_pct", "eff_min",
-                                        "eff_mean", "rank"])
+                                        "eff_mean", "rank", "fails"])
         # Each candidate's margins are the lowest of the rows the same map places.
         plain = rows(self.ok(run(TARGETS, *FUEL)))
         for g in got:
@@ -790,7 +801,7 @@ class Compare(Case):
                                                  "docs/map-large.csv", "docs/target.csv"],
                                cwd=root, capture_output=True, text=True, check=False)
             self.assertEqual((r.returncode, r.stderr), (0, ""))
-            got = rows("\n".join(r.stdout.splitlines()[1:]))
+            got = rows("\n".join(r.stdout.splitlines()[2:]))
             ns = {"s": "http://www.w3.org/2000/svg"}
             tree = ET.parse(svg).getroot()
             titles = [t.text for t in tree.findall("s:text[@class='title']", ns)]
@@ -810,7 +821,7 @@ class Compare(Case):
                        "--map-ref", "545R,13.949psia"), 64, "the map's flow unit is not given")
         ok = run(TARGETS, *FUEL, "--compare", "--map-unit", "lb/min", "--map-ref",
                  "545R,13.949psia", "--candidate", bare, *self.candidates("a.csv"))
-        got = rows("\n".join(self.ok(ok).splitlines()[1:]))
+        got = rows("\n".join(self.judged(ok).splitlines()[2:]))
         self.assertEqual([g["rank"] for g in got], ["1", "1"])
         os.remove(bare)
         os.rmdir(os.path.dirname(bare))
@@ -823,7 +834,7 @@ class Compare(Case):
                                              "--candidate", "tests/maps/wpd", "docs/target.csv"],
                            cwd=root, capture_output=True, text=True, check=False)
         self.assertEqual(r.returncode, 0, r.stderr)
-        got = rows("\n".join(r.stdout.splitlines()[1:]))
+        got = rows("\n".join(r.stdout.splitlines()[2:]))
         self.assertEqual([g["candidate"] for g in got], ["docs/map.csv", "tests/maps/wpd"])
         self.assertEqual([dict(g, candidate="") for g in got][0],
                          [dict(g, candidate="") for g in got][1])
