@@ -232,11 +232,20 @@ bool load(const std::string &given, map::Unit unit, const map::Ref &ref, int tur
           Candidate &c, cli::Error &e)
 {
     c.name = given;
-    for (const std::string &file : files(given))
+    for (const std::string &file : files(given)) {
+        if (file.empty()) {
+            e = {64, "--candidate " + given + ": an empty file name between its commas"};
+            return false;
+        }
         if (!map::read(file, c.map, e))
             return false;
+    }
     c.map.wheel = wheel;
-    return map::finish(c.map, e) && map::axis(c.map, unit, ref, turbos, c.axis, e);
+    // The options in force fill in what the candidate's files do not declare: one given for an
+    // earlier candidate does not undo a later one's own declaration.
+    const map::Unit u = c.map.unit != map::Unit::none ? map::Unit::none : unit;
+    const map::Ref r = c.map.ref.psia > 0 ? map::Ref() : ref;
+    return map::finish(c.map, e) && map::axis(c.map, u, r, turbos, c.axis, e);
 }
 
 void judge(const Candidate &c, const LinePoint &p, Summary &s)

@@ -87,9 +87,12 @@ struct Candidate {
     map::Axis axis;
 };
 
-// Reads a candidate's file (or folder) with the unit, reference, compressors and wheel given
-// before it (none, ref.psia 0, wheel 0: its own declarations or none). False with e as
-// map::read, map::finish and map::axis set it.
+// Reads a candidate: given names a file or a folder, or else is several files separated by
+// commas (a map of several single-dataset files), read as one map. The unit and reference
+// given before it on the command line stand where its files declare none (none, ref.psia 0:
+// not given); the compressors and the wheel are the ones given before it (wheel 0: none).
+// False with e as map::read, map::finish and map::axis set it, or status 64 for an empty name
+// between commas.
 bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turbos, double wheel,
           Candidate &c, cli::Error &e);
 
