@@ -448,11 +448,9 @@ plan::Summary line(const char *name, const std::vector<std::pair<plan::Verdict, 
 TEST(Compare, VerdictAndWhatFailsWhere)
 {
     using V = plan::Verdict;
-    const plan::Summary surging = line("surging.csv", {{V::surge, 3000},
-                                                       {V::ok, 3500},
-                                                       {V::surge, 2500},
-                                                       {V::surge, 2750},
-                                                       {V::ok, 4000}});
+    const plan::Summary surging =
+        line("surging.csv",
+             {{V::surge, 3000}, {V::ok, 3500}, {V::surge, 2500}, {V::surge, 2750}, {V::ok, 4000}});
     const plan::Summary two = line("two.csv", {{V::ok, 3000},
                                                {V::overspeed, 6000},
                                                {V::offmap, 6500},
@@ -513,12 +511,11 @@ TEST(Compare, RunningSummaryIsTheWholeLines)
 TEST(Compare, CandidateOfSeveralFiles)
 {
     const std::string wpd = std::string(PLAN_MAPS) + "/wpd";
-    const std::string list = wpd + "/surge limit.csv," + wpd + "/choke.csv," + wpd +
-                             "/90000.csv," + wpd + "/120000.csv," + wpd + "/150000.csv," + wpd +
-                             "/180000.csv," + wpd + "/eff 76.csv," + wpd + "/72% left.csv," +
-                             wpd + "/72% right.csv," + wpd + "/0.66 first half.csv," + wpd +
-                             "/0.66 second half.csv," + wpd + "/0.6 bottom.csv," + wpd +
-                             "/0.6 top.csv";
+    const std::string list =
+        wpd + "/surge limit.csv," + wpd + "/choke.csv," + wpd + "/90000.csv," + wpd +
+        "/120000.csv," + wpd + "/150000.csv," + wpd + "/180000.csv," + wpd + "/eff 76.csv," + wpd +
+        "/72% left.csv," + wpd + "/72% right.csv," + wpd + "/0.66 first half.csv," + wpd +
+        "/0.66 second half.csv," + wpd + "/0.6 bottom.csv," + wpd + "/0.6 top.csv";
     map::Ref ref;
     ASSERT_TRUE(map::reference("298K,100kPa", ref));
     plan::Candidate folder, files;

@@ -934,7 +934,8 @@ class Compare(Case):
         later candidate's own declarations stand."""
         root = os.path.join(os.path.dirname(self.MAPS), "..")
         wpd = os.path.join("tests", "maps", "wpd")
-        files = ",".join(os.path.join(wpd, f) for f in sorted(os.listdir(wpd)))
+        files = ",".join(os.path.join(wpd, f)
+                         for f in sorted(os.listdir(os.path.join(root, wpd))))
         r = subprocess.run([SWEEP] + FUEL + ["--compare", "--map-unit", "kg/s", "--map-ref",
                                              "298K,100kPa", "--candidate", wpd, "--candidate",
                                              files, "--candidate", "docs/map.csv",

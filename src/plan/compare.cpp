@@ -180,7 +180,7 @@ std::vector<std::string> files(const std::string &given)
         return {given};
     std::vector<std::string> all;
     size_t from = 0;
-    for (size_t comma = given.find(','); ; comma = given.find(',', from)) {
+    for (size_t comma = given.find(',');; comma = given.find(',', from)) {
         all.push_back(given.substr(from, comma == std::string::npos ? comma : comma - from));
         if (comma == std::string::npos)
             break;
@@ -209,8 +209,8 @@ std::string verdict(const std::vector<Summary> &all, const std::vector<size_t> &
         size_t hold = 0;
         for (const Summary &s : all)
             hold += s.holds() ? 1 : 0;
-        return "the best, " + best.name + ", holds every point (" + std::to_string(hold) +
-               " of " + std::to_string(all.size()) + (all.size() == 1 ? " candidate" : " candidates") +
+        return "the best, " + best.name + ", holds every point (" + std::to_string(hold) + " of " +
+               std::to_string(all.size()) + (all.size() == 1 ? " candidate" : " candidates") +
                (hold == 1 ? " does)" : " do)");
     }
     std::string has;

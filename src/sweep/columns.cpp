@@ -47,12 +47,41 @@ enum Kind {
 };
 
 const char *const kNames[kKinds] = {
-    "tempin",  "sucvac",       "presout",      "presman",    "rpm",       "cid",
-    "voleff",  "compreff",     "intercooled",  "presin",     "compratio", "tempout",
-    "tempman", "densityin",    "densityout",   "densityman", "flowin",    "flowout",
-    "flowman", "massflow",     "corrflow",     "baro",       "comphp",    "compkw",
-    "mapflow", "surge_margin", "choke_margin", "speed",      "mapeff",    "island",
-    "verdict", "effsource",    "",            "",           "",
+    "tempin",
+    "sucvac",
+    "presout",
+    "presman",
+    "rpm",
+    "cid",
+    "voleff",
+    "compreff",
+    "intercooled",
+    "presin",
+    "compratio",
+    "tempout",
+    "tempman",
+    "densityin",
+    "densityout",
+    "densityman",
+    "flowin",
+    "flowout",
+    "flowman",
+    "massflow",
+    "corrflow",
+    "baro",
+    "comphp",
+    "compkw",
+    "mapflow",
+    "surge_margin",
+    "choke_margin",
+    "speed",
+    "mapeff",
+    "island",
+    "verdict",
+    "effsource",
+    "",
+    "",
+    "",
 };
 
 // The compressor's power in hp: cp of air 0.24 BTU/lb deg F, 42.407 BTU/min to the hp; NaN
@@ -104,10 +133,10 @@ std::string Columns::header() const
         // An input under the table's own name for it, in its unit; a target's pressures under
         // the calculator's names.
         s += layout_.solved() && (k == site::kPresout || k == site::kPresman) ? kNames[k]
-             : k == kPresoutMetric ? (bar ? "presout_bar" : "presout_kpa")
-             : k == kPresmanMetric ? (bar ? "presman_bar" : "presman_kpa")
-             : k == kDropGiven     ? layout_.name(site::kPresman)
-             : k <= site::kCompreff ? layout_.name(static_cast<site::Quantity>(k))
+             : k == kPresoutMetric       ? (bar ? "presout_bar" : "presout_kpa")
+             : k == kPresmanMetric       ? (bar ? "presman_bar" : "presman_kpa")
+             : k == kDropGiven           ? layout_.name(site::kPresman)
+             : k <= site::kCompreff      ? layout_.name(static_cast<site::Quantity>(k))
              : k == kSpeed && tipspeeds_ ? "speed_ms"
                                          : kNames[k];
     }
@@ -183,7 +212,8 @@ void target(std::string &out, int k, const site::Row &row, const Worked &w, site
         break;
     case kPresoutMetric:
     case kPresmanMetric: {
-        const double psig = solvedgauge(row, w, k == kPresoutMetric ? site::kPresout : site::kPresman);
+        const double psig =
+            solvedgauge(row, w, k == kPresoutMetric ? site::kPresout : site::kPresman);
         if (gauge == site::Gauge::bar)
             format::figure(out, psig / site::kPsiPerBar, 3);
         else
