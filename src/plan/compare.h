@@ -93,7 +93,7 @@ struct Candidate {
 // not given); the compressors and the wheel are the ones given before it (wheel 0: none).
 // False with e as map::read, map::finish and map::axis set it, or status 64 for an empty name
 // between commas.
-bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turbos, double wheel,
+bool load(const std::string &given, map::Unit unit, const map::Ref &ref, int turbos, double wheel,
           Candidate &c, cli::Error &e);
 
 // A point of the operating line: the calculator's corrected flow (lb/min at 545 R and 13.949

@@ -124,19 +124,39 @@ Columns::Columns(const site::Layout &layout, bool powercolumns, bool mapcolumns,
     }
 }
 
+namespace {
+
+// A power target's own columns' names: its pressures in psig under the calculator's names, in
+// the table's metric unit beside them, and the drop as given; null for any other column.
+const char *targetname(int k, const site::Layout &layout, site::Gauge gauge)
+{
+    const bool bar = gauge == site::Gauge::bar;
+    switch (k) {
+    case site::kPresout:
+    case site::kPresman:
+        return layout.solved() ? kNames[k] : nullptr;
+    case kPresoutMetric:
+        return bar ? "presout_bar" : "presout_kpa";
+    case kPresmanMetric:
+        return bar ? "presman_bar" : "presman_kpa";
+    case kDropGiven:
+        return layout.name(site::kPresman);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 std::string Columns::header() const
 {
     std::string s;
     for (const int k : kinds_) {
         if (!s.empty())
             s += separator_;
-        const bool bar = gauge_ == site::Gauge::bar;
-        // An input under the table's own name for it, in its unit; a target's pressures under
-        // the calculator's names.
-        s += layout_.solved() && (k == site::kPresout || k == site::kPresman) ? kNames[k]
-             : k == kPresoutMetric       ? (bar ? "presout_bar" : "presout_kpa")
-             : k == kPresmanMetric       ? (bar ? "presman_bar" : "presman_kpa")
-             : k == kDropGiven           ? layout_.name(site::kPresman)
+        // An input under the table's own name for it, in its unit.
+        const char *target = targetname(k, layout_, gauge_);
+        s += target != nullptr           ? target
              : k <= site::kCompreff      ? layout_.name(static_cast<site::Quantity>(k))
              : k == kSpeed && tipspeeds_ ? "speed_ms"
                                          : kNames[k];
@@ -216,9 +236,9 @@ void target(std::string &out, int k, const site::Row &row, const Worked &w, site
         const double psig =
             solvedgauge(row, w, k == kPresoutMetric ? site::kPresout : site::kPresman);
         if (gauge == site::Gauge::bar)
-            format::figure(out, psig / site::kPsiPerBar, 3);
+            format::figure(out, psig / units::kBarPsi, 3);
         else
-            format::figure(out, psig / site::kPsiPerKpa, 1);
+            format::figure(out, psig / units::kKpaPsi, 1);
         break;
     }
     case kDropGiven:

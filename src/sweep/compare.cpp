@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "calc/floatrule.h"
 #include "plan/compare.h"
 #include "sweep/sweep.h"
+#include "units/site.h"
 
 namespace sweep {
 
@@ -23,6 +25,13 @@ bool candidates(const Settings &s, Compared &c, cli::Error &f)
         c.all[i].name = cand.name;
     }
     return true;
+}
+
+void judge(Compared &c, const Worked &w)
+{
+    const plan::LinePoint p{widen(w.r.corrflow), widen(w.r.compratio), widen(w.in[site::kRpm])};
+    for (size_t i = 0; i < c.candidates.size(); ++i)
+        plan::judge(c.candidates[i], p, c.all[i]);
 }
 
 bool ranked(FILE *out, Compared &c, cli::Error &f)

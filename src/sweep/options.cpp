@@ -32,6 +32,13 @@ std::string above(const std::string &s, double &v, const char *why)
     return positive(s, 0, v) ? "" : why;
 }
 
+// --candidate's value: a candidate with the map options in force.
+std::string candidate(const std::string &v, Settings &s)
+{
+    s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos, s.wheel});
+    return v.empty() ? "--candidate takes a map: a file, a folder or FILE,FILE,..." : "";
+}
+
 // Each option and what it sets in s. A setter gives "" when the value is good, else why not.
 std::vector<cli::Option> options(Settings &s)
 {
@@ -130,11 +137,7 @@ std::vector<cli::Option> options(Settings &s)
         {"--candidate", "MAP",
          "a candidate compressor's map for --compare: a file, a folder or FILE,FILE,... "
          "(repeatable; the map options given before it set its axis where its files do not)",
-         [&s](const std::string &v) {
-             s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos, s.wheel});
-             return v.empty() ? "--candidate takes a map: a file, a folder or FILE,FILE,..." : "";
-         },
-         true},
+         [&s](const std::string &v) { return candidate(v, s); }, true},
         {"--compare", nullptr, "one row a candidate, ranked, in place of the rows",
          [&s](const std::string &) {
              s.compare = true;

@@ -227,10 +227,7 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
             g.origins.back().push_back({row.number, row.line});
         }
         if (g.compared != nullptr) {
-            const plan::LinePoint p{widen(w.r.corrflow), widen(w.r.compratio),
-                                    widen(w.in[site::kRpm])};
-            for (size_t i = 0; i < g.compared->candidates.size(); ++i)
-                plan::judge(g.compared->candidates[i], p, g.compared->all[i]);
+            judge(*g.compared, w);
             continue;
         }
         line += name;

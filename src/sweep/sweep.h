@@ -82,6 +82,9 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
 // The candidates' maps read (before any table), their summaries begun.
 bool candidates(const Settings &s, Compared &c, cli::Error &f);
 
+// A row's point placed on every candidate, into its running summary.
+void judge(Compared &c, const Worked &w);
+
 // The candidates ranked on the operating line: the verdict and the rule as comments, then one
 // row each, to out; the verdict on standard error too when no candidate holds every point.
 bool ranked(FILE *out, Compared &c, cli::Error &f);
