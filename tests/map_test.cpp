@@ -468,14 +468,17 @@ TEST_F(Files, DeclarationsThatDisagree)
 
 // ---- The forms hobbyists share ------------------------------------------------------------
 
-// A map read from its files and finished, or the test fails.
-map::Map load(const std::vector<std::string> &paths, double wheel = 0)
+// A map read from its files and finished, or the test fails; the wheel and the columns named
+// are known while the files are read, as the command line gives them.
+map::Map load(const std::vector<std::string> &paths, double wheel = 0,
+              const std::vector<std::string> &columns = {})
 {
     map::Map m;
     cli::Error e;
+    m.wheel = wheel;
+    m.columns = columns;
     for (const std::string &p : paths)
         EXPECT_TRUE(map::read(p, m, e)) << e.message;
-    m.wheel = wheel;
     EXPECT_TRUE(map::finish(m, e)) << e.message;
     return m;
 }
@@ -547,6 +550,37 @@ TEST(Fixtures, EachFormGivesTheFiguresOfItsLongForm)
         EXPECT_TRUE(ms.tipspeeds);
         EXPECT_EQ(ms.speeds.front().value, 240);
     }
+    {
+        SCOPED_TRACE("RPM, WC, PRC, ETAC tab-separated under % comments, a file of comments");
+        const map::Map m = load({kFixtures + "etac"});
+        EXPECT_TRUE(m.pointeffs);
+        EXPECT_TRUE(noted(m, "etac/readme.txt: no datasets in it; passed over"));
+        same(m, load({kFixtures + "sae-long.csv"}));
+    }
+    {
+        SCOPED_TRACE("headerless four columns: rpm, flow, ratio, efficiency as a fraction");
+        const map::Map m = load({kFixtures + "four"});
+        EXPECT_TRUE(noted(m, "speeds.csv: read as speed, flow, ratio, efficiency"));
+        same(m, load({kFixtures + "sae-long.csv"}));
+    }
+    {
+        SCOPED_TRACE("headerless tip speeds with the wheel known");
+        const map::Map m = load({kFixtures + "tip3"}, 50);
+        EXPECT_TRUE(noted(m, "speeds.csv: read as flow, tip speed in m/s, ratio"));
+        same(m, load({kFixtures + "tip-long.csv"}));
+        // Without it the values cannot tell, and the error says how to tell them.
+        map::Map bare;
+        cli::Error e;
+        EXPECT_FALSE(map::read(kFixtures + "tip3", bare, e));
+        EXPECT_NE(e.message.find("speeds.csv: the values do not tell"), std::string::npos)
+            << e.message;
+    }
+    {
+        SCOPED_TRACE("columns in another order, named by --map-columns");
+        const map::Map m = load({kFixtures + "order"}, 50, {"ratio", "flow", "tip"});
+        EXPECT_FALSE(noted(m, "read as"));
+        same(m, load({kFixtures + "tip-long.csv"}));
+    }
 }
 
 TEST(Fixtures, SavedAndReadBackPlaceAlike)
@@ -557,12 +591,21 @@ TEST(Fixtures, SavedAndReadBackPlaceAlike)
     struct Case {
         std::string path;
         double wheel;
-    } cases[] = {{kFixtures + "wpd", 0},     {kFixtures + "columns", 0},
-                 {kFixtures + "sae.txt", 0}, {kFixtures + "tip.csv", 50},
-                 {kFixtures + "tip.csv", 0}, {TURBOCALC_SOURCE "/docs/map.csv", 0}};
+        std::vector<std::string> columns;
+    } cases[] = {{kFixtures + "wpd", 0, {}},
+                 {kFixtures + "columns", 0, {}},
+                 {kFixtures + "sae.txt", 0, {}},
+                 {kFixtures + "tip.csv", 50, {}},
+                 {kFixtures + "tip.csv", 0, {}},
+                 {kFixtures + "etac", 0, {}},
+                 {kFixtures + "four", 0, {}},
+                 {kFixtures + "tip3", 50, {}},
+                 {kFixtures + "order", 50, {"ratio", "flow", "tip"}},
+                 {kFixtures + "order", 0, {"ratio", "flow", "tip"}},
+                 {TURBOCALC_SOURCE "/docs/map.csv", 0, {}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
-        const map::Map m = load({c.path}, c.wheel);
+        const map::Map m = load({c.path}, c.wheel, c.columns);
         const std::string text = map::longform(m, a);
         map::Map back;
         cli::Error e;
@@ -700,8 +743,19 @@ TEST_F(Files, ColumnsToldByHeaderOrValues)
         // Tip speeds without a header: neither a speed in rpm nor an efficiency.
         {"10,200,1.5\n20,200,1.6\n", false, "add the header line flow,tip,ratio"},
         {"10,1.5,2\n20,1.5,2\n", false, "add the header line flow,rpm,ratio for speed lines"},
-        {"90000,10,1.5,0.7\n90000,20,1.6,0.75\n", false,
+        // Four headerless columns: a speed along each line, an efficiency at each point as a
+        // fraction; in percent it could be a ratio, and the header is asked for.
+        {"90000,10,1.5,0.7\n90000,20,1.6,0.75\n", true,
+         "read as speed, flow, ratio, efficiency (speed lines with an efficiency at each point)"},
+        {"90000,10,1.5,70\n90000,20,1.6,75\n", false, "add the header line speed,flow,ratio,eff"},
+        {"90000,10,0.7,1.5\n90000,20,0.75,1.6\n", false,
          "add the header line speed,flow,ratio,eff"},
+        {"900,10,1.5,0.7\n900,20,1.6,0.75\n", false, "add the header line speed,flow,ratio,eff"},
+        // A performance program's names, in any case, and tabs between the values.
+        {"% its own comment\nRPM\tWC\tPRC\tETAC\n90000\t10\t1.5\t0.7\n90000\t20\t1.6\t0.75\n",
+         true, ""},
+        {"nc,w,pr,eta\n90000,10,1.5,70\n90000,20,1.6,75\n", true, ""},
+        {"N,W,PR\n90000,10,1.5\n90000,20,1.6\n", true, ""},
         {"flow,ratio,eff\n10,1.5,170\n20,1.5,170\n15,2,170\n", false,
          "an efficiency of 170 % is outside 1 to 100 %"},
         {"flow,rpm,ratio\n10,90000,1.5\n20,x,1.6\n", false, "line 3: \"x\" is no number"},

@@ -83,12 +83,12 @@ std::vector<cli::Option> options(Settings &s)
              return "";
          },
          true},
-        {"--map-unit", "UNIT", "the map's flow: lb/min, kg/min, kg/s, cfm, m3/min or m3/s",
+        {"--map-unit", "UNIT", "the map's flow: " + map::unitlist(),
          [&s](const std::string &v) {
              s.mapoptions.emplace_back("--map-unit");
              return map::unit(v, s.mapunit)
                         ? ""
-                        : "--map-unit takes lb/min, kg/min, kg/s, cfm, m3/min or m3/s";
+                        : "--map-unit takes " + map::unitlist();
          }},
         {"--map-ref", "T,P", "the map's flow reference, units on both: 25C,100kPa",
          [&s](const std::string &v) {
@@ -120,6 +120,14 @@ std::vector<cli::Option> options(Settings &s)
              return positive(v, 0, s.wheel)
                         ? ""
                         : "--wheel takes the wheel's diameter in mm, a number above 0";
+         }},
+        {"--map-columns", "LIST",
+         "the columns of a map file without a header, in order: flow, ratio and speed (or "
+         "rpm), tip or eff, or both, as flow,tip,ratio",
+         [&s](const std::string &v) {
+             s.mapoptions.emplace_back("--map-columns");
+             std::string why;
+             return map::columnnames(v, s.mapcolumns, why) ? "" : "--map-columns: " + why;
          }},
         {"--save-map", "FILE", "write the map as read to FILE, in the long form",
          [&s](const std::string &v) {
@@ -223,7 +231,8 @@ std::string together(const Settings &s)
 {
     if (s.maps.empty())
         for (const std::string &o : s.mapoptions)
-            if (s.candidates.empty() || o == "--eff-from-map" || o == "--save-map")
+            if (s.candidates.empty() || o == "--eff-from-map" || o == "--save-map" ||
+                o == "--map-columns")
                 return o + " needs --map";
     if (s.compare && s.candidates.empty())
         return "--compare needs --candidate";
