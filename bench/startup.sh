@@ -2,7 +2,7 @@
 # Counts the instructions (valgrind's callgrind: repeatable, whatever else the machine does) of
 # a scripted one-pass session and a 1000-pass session of build/turbocalc, beside the floor: a C
 # program that only copies the same bytes from stdin to stdout. Prints the figures and whether
-# they meet the targets: one pass within 2x the floor, each further pass under 60,000. Then
+# they meet the targets: one pass within 1.5x the floor, each further pass under 60,000. Then
 # counts the writes of a one-pass session typed at a pseudo-terminal (strace): one a wait (eight
 # numbers and two keys), and at most one more at exit.
 #
@@ -46,10 +46,10 @@ printf '%-34s %12s\n' "floor, one-pass input" "$floor1" \
   "turbocalc, 1000 passes" "$many" \
   "turbocalc, each further pass" "$perpass"
 ratio=$(awk -v a="$one" -v b="$floor1" 'BEGIN { printf "%.2f", a / b }')
-echo "one pass is ${ratio}x the floor (target: at most 2x)"
+echo "one pass is ${ratio}x the floor (target: at most 1.5x)"
 echo "each further pass: $perpass instructions (target: under 60000)"
 ok=1
-awk -v r="$ratio" 'BEGIN { exit !(r <= 2) }' || ok=0
+awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }' || ok=0
 ((perpass < 60000)) || ok=0
 
 # The writes at a terminal: each reply typed once its prompt is shown, as a person would.

@@ -55,3 +55,19 @@ for rows in 100000 1000000; do
   timed "$rows" "sweep --eff-from-map" "$bin" --map docs/map.csv --eff-from-map
   timed "$rows" "sweep --svg" "$bin" --svg "$work/t.svg"
 done 2> >(grep -v 'is kept$' >&2)
+
+# The same comparison in instructions (valgrind's callgrind: repeatable, whatever else the
+# machine runs), on 50,000 rows. The goal: the plain sweep within 1.2x the to_chars floor.
+if command -v valgrind >/dev/null; then
+  table 50000 "$work/t.csv"
+  instructions() {
+    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" <"$work/t.csv" \
+      2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+  }
+  floor=$(instructions "$work/floor" --to-chars)
+  sweep=$(instructions "$bin")
+  printf '%-9s %-22s %14s\n' 50000 "floor (to_chars)" "$floor instructions" 50000 sweep \
+    "$sweep instructions"
+  ratio=$(awk -v a="$sweep" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')
+  echo "the plain sweep is ${ratio}x the to_chars floor in instructions (goal: at most 1.2x)"
+fi

@@ -59,7 +59,7 @@ function(_days_from_civil y m d out)
 endfunction()
 
 # The Debian changelog from CHANGELOG.md: each "## VERSION (YYYY-MM-DD)" entry a stanza, each
-# "- " item a "  * " item.
+# "- " item a "  * " item; an "## Unreleased" entry at the top is left out.
 function(debian_changelog from to)
   file(READ ${from} text)
   string(REPLACE "\r\n" "\n" text "${text}")
@@ -87,6 +87,8 @@ function(debian_changelog from to)
       endif()
       string(APPEND out "${trailer}${CPACK_PACKAGE_NAME} (${version}) unstable; urgency=medium\n\n")
       set(trailer "\n -- ${CPACK_PACKAGE_CONTACT}  ${date}\n\n")
+    elseif(line STREQUAL "## Unreleased" AND newest STREQUAL "")
+      # The changes since the last release, at the top: in no package's changelog yet.
     elseif(line MATCHES "^## ")
       message(FATAL_ERROR "${from}: an entry's heading is \"## VERSION (YYYY-MM-DD)\", not \"${line}\"")
     elseif(NOT trailer STREQUAL "" AND line MATCHES "^- (.*)$")
@@ -197,6 +199,13 @@ else()
                 ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz
           DESTINATION ${_doc})
   install(FILES ${TURBOCALC_EXAMPLES} DESTINATION ${_doc}/examples)
+  # The calculator is a static PIE (CMakeLists.txt): an executable with no dynamic section's
+  # needs, which lintian takes for a shared library that names none.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+       "# A static PIE: it starts without the dynamic loader, and needs no library.\n"
+       "turbocalc: shared-library-lacks-prerequisites [usr/bin/turbocalc]\n")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME turbocalc)
   set(CPACK_GENERATOR DEB)
 endif()
 

@@ -13,6 +13,7 @@
 
 #include "calc/formulas.h"
 #include "map/map.h"
+#include "units/factors.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ TEST(Target, MetricPowerAndConsumption)
     // 200 kW at 300 g/kWh burn 60 kg of fuel an hour; at 12:1, 720 kg of air, 26.455 lb/min.
     const double fuel = 200.0 * 300 / 453.59237; // lb/h
     const double air = fuel * 12 / 60;
-    const double hp = 200 / plan::kKwPerHp, bsfc = 300 / plan::kGkwhPerLbhph;
+    const double hp = 200 / units::kKwHp, bsfc = 300 / units::kGkwhLbhph;
     EXPECT_NEAR(plan::massflow(hp, {12, bsfc}), air, air * 1e-12);
     EXPECT_NEAR(air, 26.45547, 1e-5);
-    EXPECT_NEAR(plan::power(air, {12, bsfc}) * plan::kKwPerHp, 200, 1e-9);
+    EXPECT_NEAR(plan::power(air, {12, bsfc}) * units::kKwHp, 200, 1e-9);
 }
 
 // ---- The manifold pressure ------------------------------------------------------------------

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "table/format.h"
 #include "table/table.h"
+#include "units/factors.h"
 #include "units/site.h"
 
 namespace {
@@ -132,3 +134,41 @@ TEST(Site, ACellBeyondAFloatIsABadCell)
 }
 
 } // namespace
+
+// The factors the README and the man pages state are the program's own: each statement of a
+// factor, wherever it stands, gives the value of the one table's constant.
+TEST(Factors, TheDocsStateTheTablesFactors)
+{
+    std::string docs;
+    for (const char *name : {"/README.md", "/man/turbocalc-sweep.1.in", "/man/turbocalc-log.1.in",
+                             "/man/turbocalc.1.in"}) {
+        FILE *f = fopen((std::string(TURBOCALC_SOURCE) + name).c_str(), "rb");
+        ASSERT_NE(f, nullptr) << name;
+        char buf[4096];
+        size_t n = 0;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            docs.append(buf, n);
+        fclose(f);
+    }
+    // Troff's unbreakable spaces and line ends read as the spaces they show.
+    docs = std::regex_replace(docs, std::regex(R"(\\ |\n)"), " ");
+    struct Factor {
+        const char *statement; // its number in the first group
+        double value;
+    };
+    const Factor factors[] = {
+        {R"(1 bar = ([0-9.]+) ?psi)", units::kBarPsi},
+        {R"(1 kPa = ([0-9.]+) ?psi)", units::kKpaPsi},
+        {R"(1 kPa (?:of vacuum )?= ([0-9.]+) ?in ?Hg)", units::kKpaInhg},
+        {R"(1 (?:litre|L) = ([0-9.]+) cubic inches)", units::kLitreCid},
+    };
+    for (const Factor &f : factors) {
+        SCOPED_TRACE(f.statement);
+        const std::regex re(f.statement);
+        int seen = 0;
+        for (auto m = std::sregex_iterator(docs.begin(), docs.end(), re);
+             m != std::sregex_iterator(); ++m, ++seen)
+            EXPECT_EQ(std::stod((*m)[1].str()), f.value) << (*m)[0].str();
+        EXPECT_GT(seen, 0) << "no document states it";
+    }
+}

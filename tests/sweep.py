@@ -1412,6 +1412,27 @@ class Charts(Case):
         return [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")
                 if t.get("class") == cls]
 
+    def test_a_map_from_a_pipe_is_named_so(self):
+        """A map given as the shell's <(...) is a map from a pipe in the title, not /dev/fd/N;
+        one on a descriptor open on a file is named by the file."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        with open(os.path.join(root, "docs", "map.csv"), "rb") as f:
+            text = f.read()
+        svg = self.path("c.svg")
+        read, write = os.pipe()
+        os.write(write, text)
+        os.close(write)
+        with open(os.path.join(root, "docs", "map.csv"), "rb") as f:
+            for fd, note in ((read, "on a map from a pipe"),
+                             (f.fileno(), "on the map " + os.path.realpath(f.name))):
+                with self.subTest(note=note):
+                    r = subprocess.run([SWEEP, "--map", "/dev/fd/%d" % fd, "--svg", svg],
+                                       input=PULL, capture_output=True, text=True,
+                                       pass_fds=(fd,), check=False)
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    self.assertEqual(self.texts(svg, "title-note"), [note])
+        os.close(read)
+
     def test_a_failed_run_leaves_the_charts_as_they_were(self):
         new, old, rpm = self.path("new.svg"), self.path("old.svg"), self.path("rpm.svg")
         with open(old, "w") as f:

@@ -35,6 +35,29 @@ float getmassflow(float cid, float densityman, float rpm, float voleff)
     return tofloat(widen(cid) / 2 / 1728 * widen(densityman) * widen(rpm) * widen(voleff) / 100);
 }
 
+float getvoleff(float cid, float densityman, float rpm, float massflow)
+{
+    const double per = widen(cid) / 2 / 1728 * widen(densityman) * widen(rpm) / 100;
+    float v = tofloat(widen(massflow) / per);
+    if (!std::isfinite(v) || !(per != 0) || !std::isfinite(per))
+        return v;
+    float best = v;
+    double gap = HUGE_VAL;
+    for (int k = 0; k < 64; ++k) {
+        const float m = getmassflow(cid, densityman, rpm, v);
+        const double d = std::fabs(widen(m) - widen(massflow));
+        if (d < gap)
+            gap = d, best = v;
+        if (m == massflow || !std::isfinite(m))
+            break;
+        // Towards the target: up when the mass flow is short of it, the other way for a
+        // negative rate.
+        const bool up = (m < massflow) == (per > 0);
+        v = std::nextafter(v, up ? HUGE_VALF : -HUGE_VALF);
+    }
+    return best;
+}
+
 double getacfm(float massflow, float density) { return widen(massflow) / widen(density); }
 
 float getcorrflow(float massflow, float tempin, float presin)

@@ -24,6 +24,11 @@ float getdensity(float pres, float temp);
 // right.
 float getmassflow(float cid, float densityman, float rpm, float voleff);
 
+// The inverse of getmassflow: the volumetric efficiency (percent) at which the calculator's mass
+// flow is the float massflow, or the nearest it comes. The mass flow is linear in it, so the
+// quotient is tried with its neighbouring floats.
+float getvoleff(float cid, float densityman, float rpm, float massflow);
+
 // The actual volume flow (ACFM) of a station: massflow / density, never stored as a float.
 double getacfm(float massflow, float density);
 

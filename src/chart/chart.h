@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,18 +18,20 @@ namespace chart {
 using map::Verdict;
 using map::verdictname;
 
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
 // One operating point: NaN where a figure is not known (or was no number).
 struct Point {
-    double flow = NAN;  // on the chart's flow axis: the map's with a map, else the corrected flow
-    double ratio = NAN; // pressure ratio
-    double rpm = NAN;   // engine speed
-    double presout = NAN, presman = NAN; // discharge and manifold pressure, psig
-    double massflow = NAN;               // lb/min
-    double voleff = NAN, compreff = NAN; // percent
+    double flow = kNan;  // on the chart's flow axis: the map's with a map, else the corrected flow
+    double ratio = kNan; // pressure ratio
+    double rpm = kNan;   // engine speed
+    double presout = kNan, presman = kNan; // discharge and manifold pressure, psig
+    double massflow = kNan;                // lb/min
+    double voleff = kNan, compreff = kNan; // percent
     // On a map:
-    double surge = NAN, choke = NAN; // margins, percent
-    double shaft = NAN;              // the compressor's speed, rpm
-    double mapeff = NAN;             // the map's efficiency there, percent
+    double surge = kNan, choke = kNan; // margins, percent
+    double shaft = kNan;               // the compressor's speed, rpm
+    double mapeff = kNan;              // the map's efficiency there, percent
     Verdict verdict = Verdict::none;
 };
 
@@ -48,6 +51,11 @@ struct Image {
 // Reads a PNG or JPEG file (told by its first bytes). False with why when it cannot be read or
 // is neither.
 bool load(const std::string &path, Image &image, std::string &why);
+
+// What a chart calls the file given as path: the path, or where it is a descriptor (the
+// shell's "/dev/fd/63" for "<(...)", "-", "/dev/stdin") the file behind it, else "WHAT from
+// standard input" or "WHAT from a pipe".
+std::string filename(const std::string &path, const std::string &what);
 
 // How the chart on the map is drawn.
 struct Options {
@@ -86,10 +94,11 @@ struct Panel {
     Options options;
 };
 
-// Panels side by side on shared axes: limits that hold every panel's points, map and scan, or
-// the first panel's flowmax and ratiomax; its transparent holds for all. A point in Drawn is
-// by the index of its line counted through the panels in order (the first panel's lines
-// first).
+// Panels in rows of at most two, each as large as the chart of one map and on its own axes:
+// limits that hold its points, map and scan, or its flowmax and ratiomax; under each, when
+// there are several, a note that its axes are its own map's. The first panel's transparent
+// holds for all. A point in Drawn is by the index of its line counted through the panels in
+// order (the first panel's lines first).
 Drawn write(FILE *out, const std::vector<Panel> &panels);
 
 // The same pulls against engine speed, in panels sharing one rpm axis: discharge and manifold

@@ -64,14 +64,13 @@ bool reference(const std::string &text, Ref &out)
         r.rankine = v;
         r.text = n + " R";
     } else if (endswith(t, "k", n) && plain(n, v)) {
-        r.rankine = v * 1.8;
+        r.rankine = units::fahrenheit(units::Temperature::k, v) + calc::kExactRankine;
         r.text = n + " K";
     } else if (endswith(t, "f", n) && plain(n, v)) {
-        r.rankine = v + calc::kExactRankine;
+        r.rankine = units::fahrenheit(units::Temperature::f, v) + calc::kExactRankine;
         r.text = n + " F";
     } else if (endswith(t, "c", n) && plain(n, v)) {
-        r.rankine =
-            (v + 273.15) * 1.8; // the same zero as kExactRankine: 273.15 * 1.8 = 459.67 + 32
+        r.rankine = units::fahrenheit(units::Temperature::c, v) + calc::kExactRankine;
         r.text = n + " C";
     } else {
         return false;
@@ -86,7 +85,7 @@ bool reference(const std::string &text, Ref &out)
         r.psia = v * units::kBarPsi;
         r.text += ", " + n + " bar";
     } else if (endswith(p, "inhg", n) && plain(n, v)) {
-        r.psia = v * calc::kVacuumPsi / calc::kVacuumInHg;
+        r.psia = v * units::kInhgPsi;
         r.text += ", " + n + " inHg";
     } else {
         return false;

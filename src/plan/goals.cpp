@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "table/table.h"
+#include "units/factors.h"
 
 namespace plan {
 
@@ -112,7 +113,7 @@ bool Goals::next(std::vector<std::string> &cells, const std::string &where, char
             return false;
         }
         v = std::strtod(now_[k].c_str(), nullptr);
-        value[k] = !metric_[k] ? v : k == kHp ? v / kKwPerHp : v / kGkwhPerLbhph;
+        value[k] = !metric_[k] ? v : k == kHp ? v / units::kKwHp : v / units::kGkwhLbhph;
     }
     // Taken out from the last back, so that the earlier ones stay where they are.
     std::vector<int> order;

@@ -8,8 +8,6 @@
 
 namespace plan {
 
-constexpr double kKwPerHp = 0.745699872;               // a mechanical horsepower, 550 ft lbf/s
-constexpr double kGkwhPerLbhph = 453.59237 / kKwPerHp; // g/kWh in a lb/hp/h
 constexpr double kDischargeLimit = 100; // psig: a target needing more is out of reach
 
 // The fuel's figures: the air-fuel ratio (by mass) and the brake-specific fuel consumption in

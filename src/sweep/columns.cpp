@@ -7,6 +7,7 @@
 
 #include "calc/floatrule.h"
 #include "table/format.h"
+#include "units/factors.h"
 
 namespace sweep {
 
@@ -107,7 +108,7 @@ void derived(std::string &out, int k, const site::Row &row, const Worked &w, Sou
     case kCompkw: {
         const double hp = horsepower(w);
         if (std::isfinite(hp))
-            format::figure(out, k == kComphp ? hp : hp * 0.74570, 1);
+            format::figure(out, k == kComphp ? hp : hp * units::kKwHp, 1);
         break;
     }
     case kMapflow:

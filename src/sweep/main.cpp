@@ -57,8 +57,9 @@ bool run(Settings &s, cli::Error &f)
 {
     if (!s.chart.titled)
         for (const std::string &t : s.inputs)
-            s.chart.title += (s.chart.title.empty() ? "" : ", ") +
-                             (t == "-" ? std::string("standard input") : t);
+            s.chart.title +=
+                (s.chart.title.empty() ? "" : ", ") +
+                (t == "-" ? std::string("standard input") : chart::filename(t, "table"));
     // The charts' files first: one that cannot be written fails before the map is read.
     cli::Replacement svgfile, rpmfile; // gone unless the run goes through
     if (!openchartfiles(s, svgfile, rpmfile, f))

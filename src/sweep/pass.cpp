@@ -15,6 +15,7 @@
 #include "sweep/sweep.h"
 #include "table/format.h"
 #include "table/table.h"
+#include "units/factors.h"
 #include "units/site.h"
 
 namespace sweep {
@@ -132,7 +133,7 @@ bool aimed(site::Row &row, const plan::Goal &g, bool drop, const Rowwork &work,
 void power(std::string &out, char separator, const plan::Goal &g, const Worked &w)
 {
     const double hp = plan::power(widen(w.r.massflow), g.f);
-    for (const double v : {hp, hp * plan::kKwPerHp}) {
+    for (const double v : {hp, hp * units::kKwHp}) {
         out += separator;
         if (!g.fuel)
             continue;

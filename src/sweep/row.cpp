@@ -31,32 +31,6 @@ Report report(const std::array<float, 8> &in, bool cooled, float tempman)
 
 namespace {
 
-// The volumetric efficiency at which the calculator's mass flow is the float target, or the
-// nearest it comes: the mass flow is linear in it, so the quotient is tried with its
-// neighbouring floats.
-float voleff(const std::array<float, 8> &in, float densityman, float target)
-{
-    const double per = widen(in[kCid]) / 2 / 1728 * widen(densityman) * widen(in[kRpm]) / 100;
-    float v = tofloat(widen(target) / per);
-    if (!std::isfinite(v) || !(per != 0) || !std::isfinite(per))
-        return v;
-    float best = v;
-    double gap = HUGE_VAL;
-    for (int k = 0; k < 64; ++k) {
-        const float m = getmassflow(in[kCid], densityman, in[kRpm], v);
-        const double d = std::fabs(widen(m) - widen(target));
-        if (d < gap)
-            gap = d, best = v;
-        if (m == target || !std::isfinite(m))
-            break;
-        // Towards the target: up when the mass flow is short of it, the other way for a
-        // negative rate.
-        const bool up = (m < target) == (per > 0);
-        v = std::nextafter(v, up ? HUGE_VALF : -HUGE_VALF);
-    }
-    return best;
-}
-
 double round2(double e) { return std::round(e * 100) / 100; }
 
 } // namespace
@@ -98,7 +72,7 @@ bool Rowwork::at(const Row &row, float eff, Worked &w) const
     }
     w.r = report(w.in, w.cooled, w.tempman);
     if (row.hasmass) {
-        w.in[kVoleff] = voleff(w.in, w.r.densityman, row.massflow);
+        w.in[kVoleff] = getvoleff(w.in[kCid], w.r.densityman, w.in[kRpm], row.massflow);
         w.r = report(w.in, w.cooled, w.tempman);
     }
     w.placed =

@@ -1,8 +1,12 @@
 // CSV as spreadsheets write it, read a record at a time.
 #include "table/table.h"
 
+#include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 namespace table {
 
@@ -389,7 +393,59 @@ std::string name(const std::string &cell)
     return s;
 }
 
-bool number(const std::string &cell, char decimal, double &value)
+namespace {
+
+// The value of a cell that is a plain decimal number, read once: its nearest double, and where
+// single is given, the float nearest the decimal itself (what strtof reads from it). The double
+// rounds to that float unless it lies exactly halfway between two floats (the decimal may lie on
+// either side then) or beyond the range: only then are the digits read again as a float.
+double parse(const std::string &cell, char decimal, float *single)
+{
+    // Validated: digits, signs, the mark and an e; most cells fit the small buffer.
+    char small[64];
+    std::string large;
+    char *buf = small;
+    if (cell.size() >= sizeof small) {
+        large.resize(cell.size() + 1);
+        buf = &large[0];
+    }
+    size_t n = 0;
+    for (const char c : cell)
+        buf[n++] = c == decimal ? '.' : c;
+    buf[n] = '\0';
+    const char *from = buf[0] == '+' ? buf + 1 : buf;
+    double d = 0;
+    const auto r = std::from_chars(from, buf + n, d);
+    if (r.ec != std::errc() || r.ptr != buf + n) {
+        // Beyond the double's range: strtod's infinity or zero (the C locale reads a point).
+        d = strtod(buf, nullptr);
+        if (single != nullptr)
+            *single = strtof(buf, nullptr);
+        return d;
+    }
+    if (single == nullptr)
+        return d;
+    const double top = static_cast<double>(FLT_MAX);
+    const float f = std::fabs(d) <= top ? static_cast<float>(d) : 0;
+    const double fd = static_cast<double>(f);
+    if (std::fabs(d) <= top && fd != d) {
+        const float other = std::nextafter(f, d > fd ? HUGE_VALF : -HUGE_VALF);
+        const double mid = (fd + static_cast<double>(other)) / 2; // exact: a float has 24 bits
+        if (d != mid) {
+            *single = f;
+            return d;
+        }
+    } else if (fd == d) {
+        *single = f;
+        return d;
+    }
+    *single = strtof(buf, nullptr);
+    return d;
+}
+
+} // namespace
+
+bool number(const std::string &cell, char decimal, double &value, float *single)
 {
     const size_t n = cell.size();
     size_t i = 0;
@@ -417,9 +473,7 @@ bool number(const std::string &cell, char decimal, double &value)
     }
     if (i != n)
         return false;
-    // The program never leaves the C locale, so strtod reads a point whatever the user's is.
-    const std::string text = reply(cell, decimal);
-    value = strtod(text.c_str(), nullptr);
+    value = parse(cell, decimal, single);
     return true;
 }
 

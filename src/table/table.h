@@ -84,8 +84,10 @@ std::string trim(const std::string &cell);
 std::string name(const std::string &cell);
 
 // Whether a cell is a plain decimal number ([+-] digits [. digits] [e [+-] digits]) with the
-// given decimal mark, and its value. No hex, no inf or nan, no blanks inside.
-bool number(const std::string &cell, char decimal, double &value);
+// given decimal mark, and its value. No hex, no inf or nan, no blanks inside. With single, also
+// the float nearest the decimal, as strtof reads the digits (not the double's nearest float:
+// the two differ when the double lies halfway between two floats).
+bool number(const std::string &cell, char decimal, double &value, float *single = nullptr);
 
 // The cell as the calculator reads a number: the decimal mark made a point.
 std::string reply(const std::string &cell, char decimal);

@@ -1,6 +1,7 @@
 // The calculator's frame as numbers: the standard atmosphere, a site's gauges against its
 // 14.7 psia, a value as the float the calculator holds, and the
 // manifold temperature an intercooler's effectiveness gives.
+#include "units/factors.h"
 #include "units/site.h"
 
 #include <cfloat>
@@ -27,12 +28,12 @@ float held(double v)
     return f;
 }
 
-double inlet(double baro, double sucvac) { return baro - sucvac * kPsiPerInHg; }
+double inlet(double baro, double sucvac) { return baro - sucvac * units::kInhgPsi; }
 
 Gauges frame(double baro, const Gauges &local)
 {
     Gauges g;
-    g.sucvac = (kAmbient - inlet(baro, local.sucvac)) / kPsiPerInHg;
+    g.sucvac = (kAmbient - inlet(baro, local.sucvac)) / units::kInhgPsi;
     g.presout = baro + local.presout - kAmbient;
     g.presman = baro + local.presman - kAmbient;
     return g;

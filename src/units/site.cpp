@@ -1,6 +1,7 @@
 // A table's header read as the calculator's quantities in their units, and each row settled and
 // turned into the calculator's frame (the site's air pressure, the drop, a mass flow).
 #include "units/site.h"
+#include "units/units.h"
 
 #include <cfloat>
 #include <cmath>
@@ -87,22 +88,22 @@ double convert(Unit u, double v)
     case kSame:
         return v;
     case kCelsius:
-        return v * 9 / 5 + 32; // deg F: both scales' zero points are exact
+        return units::fahrenheit(units::Temperature::c, v);
     case kKpaVac:
-        return v * kInHgPerKpa;
+        return v * units::kKpaInhg;
     case kKpa:
     case kKpaAbs:
-        return v * kPsiPerKpa;
+        return v * units::kKpaPsi;
     case kBar:
-        return v * kPsiPerBar;
+        return v * units::kBarPsi;
     case kLitres:
-        return v * kCidPerLitre;
+        return v * units::kLitreCid;
     case kInHgAbs:
-        return v * kPsiPerInHg;
+        return v * units::kInhgPsi;
     case kFeet:
         return standardpressure(v);
     case kMetres:
-        return standardpressure(v * kFeetPerMetre);
+        return standardpressure(v * units::kFeetMetre);
     }
     return v;
 }
@@ -256,6 +257,7 @@ bool Rows::settle(const table::Record &r, std::string &tempman, std::string &why
     }
     now_.resize(n);
     nowv_.resize(n);
+    nowf_.resize(n);
     for (size_t c = 0; c < n; ++c) {
         // The message's start is made only for a message.
         auto at = [&] { return where(r.line) + ", column " + layout_->names_[c] + ": "; };
@@ -269,16 +271,19 @@ bool Rows::settle(const table::Record &r, std::string &tempman, std::string &why
         }
         const std::string x = c < r.cells.size() ? trim(r.cells[c]) : "";
         double v = 0;
-        if (!x.empty() && !table::number(x, decimal_, v)) {
+        float f = 0;
+        if (!x.empty() && !table::number(x, decimal_, v, &f)) {
             why = at() + "\"" + shown(x) + "\" is no number";
             return false;
         }
         if (kColumns[layout_->column_[c]].quantity == kTempman) {
             tempman = x;
             tempmanv_ = v;
+            tempmanf_ = f;
         } else if (!x.empty()) {
             now_[c] = x;
             nowv_[c] = v;
+            nowf_[c] = f;
         } else if (rows_ == 1) {
             why = at() + "empty in the first row";
             return false;
@@ -302,8 +307,9 @@ bool Rows::values(const std::string &tempman, Values &v, std::string &why) const
         v.own[q] = table::reply(text, decimal_);
         v.same[q] = col.unit == kSame;
         const double x = q == kTempman ? tempmanv_ : nowv_[cell];
+        v.single[q] = q == kTempman ? tempmanf_ : nowf_[cell];
         auto at = [&] { return where(line_) + ", column " + layout_->names_[cell] + ": "; };
-        const double feet = col.unit == kMetres ? x * kFeetPerMetre : x;
+        const double feet = col.unit == kMetres ? x * units::kFeetMetre : x;
         if ((col.unit == kFeet || col.unit == kMetres) && !(feet >= kLowest && feet <= kHighest)) {
             why = at() + text + " is outside the standard atmosphere (" +
                   (col.unit == kFeet ? "-16500 to 36000 ft" : "-5029.2 to 10972.8 m") + ")";
@@ -368,15 +374,14 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
         if (q == kVoleff && !layout_->has(kVoleff))
             row.value[k] = 100; // a first guess: the mass flow gives it
         else if (v.same[q] && !moved)
-            row.value[k] = strtof(v.own[q].c_str(), nullptr);
+            row.value[k] = v.single[q];
         else
             row.value[k] = held(v.value[q]);
     }
     row.cooled = !tempman.empty();
     row.tempman = 0;
     if (row.cooled)
-        row.tempman =
-            v.same[kTempman] ? strtof(v.own[kTempman].c_str(), nullptr) : held(v.value[kTempman]);
+        row.tempman = v.same[kTempman] ? v.single[kTempman] : held(v.value[kTempman]);
     row.hasmass = mass;
     row.massflow = mass ? held(v.value[kMassflow]) : 0;
     row.baro = baro;

@@ -12,13 +12,7 @@
 
 namespace site {
 
-constexpr double kAmbient = calc::kAtmosphere; // psia: the calculator's air pressure
-constexpr double kPsiPerInHg = calc::kVacuumPsi / calc::kVacuumInHg; // its vacuum gauge's
-constexpr double kPsiPerKpa = 0.145038;
-constexpr double kPsiPerBar = 14.5038;
-constexpr double kInHgPerKpa = 0.29530;
-constexpr double kCidPerLitre = 61.0237;
-constexpr double kFeetPerMetre = 1 / 0.3048;
+constexpr double kAmbient = calc::kAtmosphere;       // psia: the calculator's air pressure
 constexpr double kLowest = -16500, kHighest = 36000; // feet: where the standard atmosphere holds
 
 // The station pressure of the standard atmosphere at h feet, in psia.
@@ -116,6 +110,7 @@ class Rows {
   private:
     struct Values {
         double value[kQuantities] = {};
+        float single[kQuantities] = {}; // the float read from the cell's own digits
         std::string own[kQuantities];
         bool same[kQuantities] = {};
     };
@@ -128,7 +123,9 @@ class Rows {
     long line_ = 0;                // of the record being read
     std::vector<std::string> now_; // each cell's settled text ("" when never given)
     std::vector<double> nowv_;     // and its value
+    std::vector<float> nowf_;      // and the float the calculator reads from its digits
     double tempmanv_ = 0;          // the row's own manifold temperature's value
+    float tempmanf_ = 0;           // and its float
 };
 
 } // namespace site

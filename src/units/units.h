@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calc/constants.h"
+#include "units/factors.h"
 
 namespace units {
 
@@ -26,12 +27,6 @@ struct Unit {
     bool operator==(const Unit &u) const;
     bool operator!=(const Unit &u) const { return !(*this == u); }
 };
-
-constexpr double kKpaPsi = 0.145038;                              // psi in a kPa
-constexpr double kBarPsi = 14.5038;                               // psi in a bar
-constexpr double kInhgPsi = calc::kVacuumPsi / calc::kVacuumInHg; // psi in an inch of mercury
-constexpr double kGramsLb = 453.59237;                            // grams in a pound
-constexpr double kLitreCid = 61.0237;                             // cubic inches in a litre
 
 // A unit's name as a user or a log writes it ("kPa", "1/min", "°C", "Grad C", "degF"), in any
 // case; false when it is none of that kind's.
