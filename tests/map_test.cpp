@@ -752,8 +752,8 @@ TEST_F(Files, ColumnsToldByHeaderOrValues)
          "add the header line speed,flow,ratio,eff"},
         {"900,10,1.5,0.7\n900,20,1.6,0.75\n", false, "add the header line speed,flow,ratio,eff"},
         // A performance program's names, in any case, and tabs between the values.
-        {"% its own comment\nRPM\tWC\tPRC\tETAC\n90000\t10\t1.5\t0.7\n90000\t20\t1.6\t0.75\n",
-         true, ""},
+        {"% its own comment\nRPM\tWC\tPRC\tETAC\n90000\t10\t1.5\t0.7\n90000\t20\t1.6\t0.75\n", true,
+         ""},
         {"nc,w,pr,eta\n90000,10,1.5,70\n90000,20,1.6,75\n", true, ""},
         {"N,W,PR\n90000,10,1.5\n90000,20,1.6\n", true, ""},
         {"flow,ratio,eff\n10,1.5,170\n20,1.5,170\n15,2,170\n", false,
@@ -895,8 +895,8 @@ TEST_F(Files, UTF16WithItsMarkAsNotepadSavesIt)
         // A character beyond ASCII in a name reaches the message as UTF-8.
         map::Map bad;
         cli::Error e;
-        EXPECT_FALSE(map::read(file("n.csv", utf16("surge,,Vitesse \xC3\xA9,\nX,Y,X,Y\n", little)),
-                               bad, e));
+        EXPECT_FALSE(
+            map::read(file("n.csv", utf16("surge,,Vitesse \xC3\xA9,\nX,Y,X,Y\n", little)), bad, e));
         EXPECT_NE(e.message.find("dataset \"Vitesse \xC3\xA9\" is not understood"),
                   std::string::npos)
             << e.message;
@@ -904,7 +904,11 @@ TEST_F(Files, UTF16WithItsMarkAsNotepadSavesIt)
     // A lone half of a surrogate pair, or an odd last byte, is U+FFFD, never a crash.
     map::Map m;
     cli::Error e;
-    EXPECT_FALSE(map::readtext("odd.csv", std::string("\xFF\xFE\x00\xD8" "a", 5), m, e));
+    EXPECT_FALSE(map::readtext("odd.csv",
+                               std::string("\xFF\xFE\x00\xD8"
+                                           "a",
+                                           5),
+                               m, e));
     EXPECT_EQ(e.message.find("NUL"), std::string::npos) << e.message;
 }
 

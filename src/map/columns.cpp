@@ -53,10 +53,10 @@ int kind(const std::string &h, bool &tip)
     static const struct {
         const char *name;
         int col;
-    } kNames[] = {{"flow", kFlow},  {"w", kFlow},         {"wc", kFlow},   {"ratio", kRatio},
-                  {"pr", kRatio},   {"prc", kRatio},      {"speed", kSpeed}, {"rpm", kSpeed},
-                  {"n", kSpeed},    {"nc", kSpeed},       {"tip", kSpeed}, {"eff", kEff},
-                  {"efficiency", kEff}, {"eta", kEff},    {"etac", kEff}};
+    } kNames[] = {{"flow", kFlow},      {"w", kFlow},    {"wc", kFlow},     {"ratio", kRatio},
+                  {"pr", kRatio},       {"prc", kRatio}, {"speed", kSpeed}, {"rpm", kSpeed},
+                  {"n", kSpeed},        {"nc", kSpeed},  {"tip", kSpeed},   {"eff", kEff},
+                  {"efficiency", kEff}, {"eta", kEff},   {"etac", kEff}};
     for (const auto &k : kNames)
         if (h == k.name) {
             tip = tip || h == "tip";
@@ -118,8 +118,7 @@ bool values(const Records &rs, size_t first, size_t width, Values &v, cli::Error
 // Without a header, as hobbyists write them: flow, speed, ratio (tip speeds below 1000 when the
 // wheel is known), flow, ratio, efficiency, or speed, flow, ratio, efficiency as a fraction,
 // told by the values; false with the header line to add.
-bool guess(const Records &rs, const Values &v, int (&col)[kCols], bool &tip, Map &m,
-           cli::Error &e)
+bool guess(const Records &rs, const Values &v, int (&col)[kCols], bool &tip, Map &m, cli::Error &e)
 {
     const std::string add = rs.path + ": the values do not tell speed lines from islands; add "
                                       "the header line ";
@@ -151,7 +150,7 @@ bool guess(const Records &rs, const Values &v, int (&col)[kCols], bool &tip, Map
         col[kSpeed] = eff ? -1 : 1;
         col[kRatio] = eff ? 1 : 2;
         col[kEff] = eff ? 2 : -1;
-        what = tip ? "flow, tip speed in m/s, ratio (speed lines, the wheel given)"
+        what = tip     ? "flow, tip speed in m/s, ratio (speed lines, the wheel given)"
                : speed ? "flow, rpm, ratio (speed lines)"
                        : "flow, ratio, efficiency (islands)";
     }
@@ -212,8 +211,9 @@ bool columns(const Records &rs, Map &m, cli::Error &e, bool &form)
         for (int &c : col)
             c = -1;
         if (!named(m.columns, col, tip))
-            return fail(e, 1, rs.path + ": the columns named do not fit its " +
-                                  std::to_string(width) + " columns");
+            return fail(e, 1,
+                        rs.path + ": the columns named do not fit its " + std::to_string(width) +
+                            " columns");
     }
     if (!header && !given && !guess(rs, v, col, tip, m, e))
         return false;
@@ -261,8 +261,7 @@ bool columnnames(const std::string &text, std::vector<std::string> &names, std::
     int col[kCols] = {-1, -1, -1, -1};
     bool tip = false;
     for (const std::string &n : names)
-        if (n != "flow" && n != "ratio" && n != "speed" && n != "rpm" && n != "tip" &&
-            n != "eff") {
+        if (n != "flow" && n != "ratio" && n != "speed" && n != "rpm" && n != "tip" && n != "eff") {
             why = "\"" + n + "\" is none of flow, speed (or rpm), tip, ratio and eff";
             return false;
         }

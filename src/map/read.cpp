@@ -335,10 +335,10 @@ void unstated(Map &m)
                                        (n > 2 ? " more files state" : " more file state")
                                  : std::string(" states")) +
                           " no flow axis; read on the one " + where + " declares" +
-                          (m.unit != Unit::none ? std::string(" (") + unitname(m.unit) +
-                                                      (m.ref.psia > 0 ? " at " + m.ref.text : "") +
-                                                      ")"
-                                                : " (" + m.ref.text + ")"));
+                          (m.unit != Unit::none
+                               ? std::string(" (") + unitname(m.unit) +
+                                     (m.ref.psia > 0 ? " at " + m.ref.text : "") + ")"
+                               : " (" + m.ref.text + ")"));
         m.unstated.clear();
     }
 }

@@ -32,6 +32,14 @@ std::string above(const std::string &s, double &v, const char *why)
     return positive(s, 0, v) ? "" : why;
 }
 
+// --map-columns' value: a headerless map file's columns.
+std::string mapcolumns(const std::string &v, Settings &s)
+{
+    s.mapoptions.emplace_back("--map-columns");
+    std::string why;
+    return map::columnnames(v, s.mapcolumns, why) ? "" : "--map-columns: " + why;
+}
+
 // Each option and what it sets in s. A setter gives "" when the value is good, else why not.
 std::vector<cli::Option> options(Settings &s)
 {
@@ -86,9 +94,7 @@ std::vector<cli::Option> options(Settings &s)
         {"--map-unit", "UNIT", "the map's flow: " + map::unitlist(),
          [&s](const std::string &v) {
              s.mapoptions.emplace_back("--map-unit");
-             return map::unit(v, s.mapunit)
-                        ? ""
-                        : "--map-unit takes " + map::unitlist();
+             return map::unit(v, s.mapunit) ? "" : "--map-unit takes " + map::unitlist();
          }},
         {"--map-ref", "T,P", "the map's flow reference, units on both: 25C,100kPa",
          [&s](const std::string &v) {
@@ -124,11 +130,7 @@ std::vector<cli::Option> options(Settings &s)
         {"--map-columns", "LIST",
          "the columns of a map file without a header, in order: flow, ratio and speed (or "
          "rpm), tip or eff, or both, as flow,tip,ratio",
-         [&s](const std::string &v) {
-             s.mapoptions.emplace_back("--map-columns");
-             std::string why;
-             return map::columnnames(v, s.mapcolumns, why) ? "" : "--map-columns: " + why;
-         }},
+         [&s](const std::string &v) { return mapcolumns(v, s); }},
         {"--save-map", "FILE", "write the map as read to FILE, in the long form",
          [&s](const std::string &v) {
              s.savemap = v;
