@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -714,7 +715,7 @@ TEST_F(Files, IslandsInPartsOpenOrCrossing)
     EXPECT_EQ(map::cells(map::place(m, 15, 2.0)).island, ">=80");
     EXPECT_EQ(map::cells(map::place(m, 11, 2.0)).island, "70-80");
 
-    // The square's points sorted by flow cross; put in order around its centre they do not.
+    // The square's points sorted by flow cross; put in order along its boundary they do not.
     map::Map c;
     ASSERT_TRUE(map::readtext("c.csv",
                               head + "island,70,10,1.5\nisland,70,10,2.5\nisland,70,20,1.5\n"
@@ -725,6 +726,23 @@ TEST_F(Files, IslandsInPartsOpenOrCrossing)
     EXPECT_EQ(map::cells(map::place(c, 15, 2.4)).island, ">=70"); // the bow tie leaves this out
     EXPECT_EQ(map::cells(map::place(c, 15, 2.0)).island, ">=70");
     EXPECT_FALSE(noted(c, "open"));
+
+    // A U, densely digitised, whose inner side was listed from the wrong arm: walked along its
+    // boundary it is a U again; around its centre (in the hollow) it would be a star over it.
+    std::string ucells;
+    for (const char *p :
+         {"10,2.5", "10,2.25", "10,2",   "10,1.75", "10,1.5", "15,1.5", "20,1.5", "25,1.5",
+          "30,1.5", "30,1.75", "30,2",   "30,2.25", "30,2.5", "15,2.4", "15,2.2", "15,2",
+          "17.5,2", "20,2",    "22.5,2", "25,2",    "25,2.2", "25,2.4"})
+        ucells += std::string("island,70,") + p + "\n";
+    map::Map u;
+    ASSERT_TRUE(map::readtext("u.csv", head + ucells, u, e));
+    ASSERT_TRUE(map::finish(u, e)) << e.message;
+    EXPECT_TRUE(noted(u, "the 70 % island's outline crosses itself"));
+    for (const map::Pt &p : {map::Pt{20, 2.2}, map::Pt{20, 2.35}, map::Pt{17, 2.3}})
+        EXPECT_EQ(map::cells(map::place(u, p.flow, p.ratio)).island, "<70") << p.flow;
+    for (const map::Pt &p : {map::Pt{12, 2.2}, map::Pt{28, 2.2}, map::Pt{20, 1.8}})
+        EXPECT_EQ(map::cells(map::place(u, p.flow, p.ratio)).island, ">=70") << p.flow;
 }
 
 TEST_F(Files, ColumnsToldByHeaderOrValues)
@@ -1016,6 +1034,136 @@ TEST(Reach, SurgeMadeFromTheLowestFlowEndsAsDigitised)
     EXPECT_EQ(m.speeds[0].digitised.front().flow, 40); // as digitised, for the chart
     EXPECT_EQ(m.speeds[0].pts.front().flow, 10);       // by flow, for placing
     EXPECT_EQ(map::cells(map::place(m, 15, 2.0)).surge_margin, "0.0");
+}
+
+// A map read from its long form's text and finished.
+map::Map made(const std::string &text)
+{
+    map::Map m;
+    cli::Error e;
+    EXPECT_TRUE(map::readtext("m.csv", text, m, e)) << e.message;
+    EXPECT_TRUE(map::finish(m, e)) << e.message;
+    return m;
+}
+
+TEST(Model, TheGridAgainstHandArithmeticOnStraightLines)
+{
+    // Two straight sloping speed lines, 100k from (10, 1.5) to (30, 1.3) and 120k from (14, 2.0)
+    // to (40, 1.8). A point at a fraction t along both and s across is
+    // A(t) + s (B(t) - A(t)) with A(t) = (10 + 20 t, 1.5 - 0.2 t), B(t) - A(t) = (4 + 6 t, 0.5):
+    // its speed 100000 + 20000 s and its beta t.
+    const map::Map m = made("kind,label,flow,ratio\nspeed,100k,10,1.5\nspeed,100k,30,1.3\n"
+                            "speed,120k,14,2.0\nspeed,120k,40,1.8\n");
+    ASSERT_EQ(m.grid.lines, 2u);
+    const struct {
+        double s, t;
+    } cases[] = {{0.25, 0.4}, {0.5, 0.5}, {0.9, 0.05}, {0.1, 0.97}, {0, 0.3}, {1, 1}};
+    for (const auto &c : cases) {
+        const double w = 10 + 20 * c.t + c.s * (4 + 6 * c.t);
+        const double pr = 1.5 - 0.2 * c.t + c.s * 0.5;
+        const map::Figures f = map::place(m, w, pr);
+        SCOPED_TRACE(std::to_string(c.s) + ", " + std::to_string(c.t));
+        ASSERT_TRUE(f.hasspeed);
+        EXPECT_NEAR(f.speed, 100000 + 20000 * c.s, 1e-6);
+        ASSERT_TRUE(f.hasbeta);
+        EXPECT_NEAR(f.beta, c.t, 1e-9);
+        EXPECT_EQ(map::verdictname(f.verdict), std::string("ok"));
+    }
+    // The made lines through the ends: surge from (10, 1.5) to (14, 2); left of it, surge.
+    EXPECT_EQ(map::cells(map::place(m, 11, 1.75)).verdict, "surge");
+    EXPECT_EQ(map::cells(map::place(m, 12, 1.75)).surge_margin, "0.0");
+    EXPECT_EQ(map::cells(map::place(m, 35, 1.55)).choke_margin, "0.0");
+    // Above the top line, overspeed; below the lowest, no speed, off the made lines' ratios.
+    EXPECT_EQ(map::cells(map::place(m, 20, 2.2)).verdict, "overspeed");
+    EXPECT_EQ(map::cells(map::place(m, 20, 1.2)).speed, "");
+}
+
+TEST(Model, ALineListedOutOfOrderPlacesAsInOrder)
+{
+    // A speed line whose middle points were added after its ends, and one turning back at
+    // choke (its last points at falling flow), listed shuffled with a point twice.
+    const std::string head = "kind,label,flow,ratio\nsurge,,9,1.4\nsurge,,16,2.3\n";
+    const std::string inorder = head + "speed,100k,10,1.5\nspeed,100k,20,1.6\nspeed,100k,30,1.55\n"
+                                       "speed,100k,38,1.3\nspeed,100k,40,1.1\n"
+                                       "speed,150k,15,2.2\nspeed,150k,30,2.3\nspeed,150k,42,2.1\n"
+                                       "speed,150k,45,1.8\nspeed,150k,44,1.5\nspeed,150k,43,1.3\n";
+    const std::string shuffled = head + "speed,100k,10,1.5\nspeed,100k,40,1.1\nspeed,100k,30,1.55\n"
+                                        "speed,100k,20,1.6\nspeed,100k,38,1.3\nspeed,100k,20,1.6\n"
+                                        "speed,150k,43,1.3\nspeed,150k,15,2.2\nspeed,150k,45,1.8\n"
+                                        "speed,150k,30,2.3\nspeed,150k,44,1.5\nspeed,150k,42,2.1\n";
+    const map::Map a = made(inorder), b = made(shuffled);
+    ASSERT_EQ(b.speeds.size(), 2u);
+    ASSERT_EQ(b.speeds[0].pts.size(), 5u); // the point listed twice dropped
+    ASSERT_EQ(b.speeds[1].pts.size(), 6u);
+    for (size_t i = 0; i < 2; ++i)
+        for (size_t k = 0; k < a.speeds[i].pts.size(); ++k) {
+            EXPECT_EQ(b.speeds[i].pts[k].flow, a.speeds[i].pts[k].flow) << i << " " << k;
+            EXPECT_EQ(b.speeds[i].pts[k].ratio, a.speeds[i].pts[k].ratio) << i << " " << k;
+        }
+    // The made choke line through the true choke ends: (40, 1.1) and (43, 1.3), not (45, 1.8).
+    ASSERT_EQ(b.choke.pts.size(), 2u);
+    EXPECT_EQ(b.choke.pts[1].flow, 43);
+    EXPECT_EQ(b.choke.pts[1].ratio, 1.3);
+    for (const map::Pt &p : {map::Pt{25, 1.9}, map::Pt{35, 1.8}, map::Pt{41, 1.6}, map::Pt{20, 1.7},
+                             map::Pt{42, 1.6}}) {
+        const map::Written x = map::cells(map::place(a, p.flow, p.ratio));
+        const map::Written y = map::cells(map::place(b, p.flow, p.ratio));
+        SCOPED_TRACE(std::to_string(p.flow) + ", " + std::to_string(p.ratio));
+        EXPECT_EQ(x.verdict, "ok");
+        EXPECT_NE(x.speed, "");
+        EXPECT_EQ(std::make_tuple(x.surge_margin, x.choke_margin, x.speed, x.verdict),
+                  std::make_tuple(y.surge_margin, y.choke_margin, y.speed, y.verdict));
+    }
+}
+
+TEST(Model, ASpeedBetweenSurgeAndTheNextLinesStart)
+{
+    // Speed lines starting further right as they rise, surge made through their starts: a
+    // point just right of surge, left of where the upper line starts, has a speed.
+    const map::Map m = made("kind,label,flow,ratio\nspeed,100k,10,1.5\nspeed,100k,40,1.5\n"
+                            "speed,200k,30,2.5\nspeed,200k,50,2.5\n");
+    const map::Written f = map::cells(map::place(m, 21, 2.0));
+    EXPECT_EQ(f.verdict, "ok");
+    EXPECT_EQ(f.surge_margin, "4.8");
+    // s = 0.5 across; the beta line through it from 10 + 30 t to 30 + 20 t: 20 + 25 t = 21.
+    EXPECT_EQ(f.speed, "150000");
+    EXPECT_NEAR(map::place(m, 21, 2.0).beta, 0.04, 1e-9);
+}
+
+TEST(Model, PointEfficienciesUpToTheLastSpeedLine)
+{
+    // An efficiency at each point, the lines ending at different flows: a point just below the
+    // top line near its choke end, where no other line reaches its flow, has an efficiency.
+    const map::Map m = made("kind,label,flow,ratio,eff\n"
+                            "speed,100k,10,1.5,70\nspeed,100k,30,1.4,60\n"
+                            "speed,200k,20,2.5,74\nspeed,200k,50,2.2,64\n");
+    ASSERT_TRUE(m.pointeffs);
+    // At s = 0.9 across and t = 0.95 along: flow 10 + 20 t + s (10 + 10 t), ratio
+    // 1.5 - 0.1 t + s (1 - 0.2 t); the efficiency 70 - 10 t + s (4 + 0 t).
+    const double s = 0.9, t = 0.95;
+    const double w = 10 + 20 * t + s * (10 + 10 * t), pr = 1.5 - 0.1 * t + s * (1 - 0.2 * t);
+    ASSERT_GT(w, 30); // beyond the lower line's reach
+    const map::Figures f = map::place(m, w, pr);
+    ASSERT_TRUE(f.haseff);
+    EXPECT_NEAR(f.eff, 70 - 10 * t + s * 4, 1e-9);
+    EXPECT_NEAR(f.speed, 190000, 1e-6);
+    EXPECT_EQ(map::verdictname(f.verdict), std::string("ok"));
+}
+
+TEST(Model, OnIslandsTheGridKeepsTheBand)
+{
+    // Inside the innermost island its own efficiency; between two, within the two.
+    const map::Map m = made(kLongMap);
+    for (double w = 16; w < 50; w += 0.7)
+        for (double pr = 1.5; pr <= 2.5; pr += 0.05) {
+            const map::Figures f = map::place(m, w, pr);
+            if (f.haslo && !f.hashi)
+                EXPECT_EQ(f.eff, f.lo) << w << " " << pr;
+            else if (f.haslo)
+                EXPECT_TRUE(f.eff >= f.lo && f.eff <= f.hi) << w << " " << pr;
+            else
+                EXPECT_FALSE(f.haseff) << w << " " << pr;
+        }
 }
 
 TEST(Names, ThatAreNoMap)

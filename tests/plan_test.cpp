@@ -178,6 +178,8 @@ TEST(Target, OutOfReachOrNeedingNoBoost)
          "("},
         {"20 hp at 6000 rpm", engine(Engine::Cooling::none), 20,
          "the target's 2.000 lb/min needs no boost: the engine draws "},
+        {"20 hp at 6000 rpm, intercooled", cooled, 20,
+         "the target's 2.000 lb/min needs no boost: the engine draws "},
         {"no power", cooled, 0, "the target's mass flow (0.000 lb/min) is not above 0"},
         {"no engine speed", still, 300,
          "the engine draws no air (cid, rpm and voleff must be above 0)"},

@@ -684,6 +684,9 @@ class Target(Case):
         low = TARGETS.replace(",220\n", ",20\n")
         self.fails(run(low, *FUEL), 1, "row 3 (line 4): the target's 2.000 lb/min needs no "
                    "boost: the engine draws ")
+        # Intercooled too: no manifold pressure below the compressor's ratio of 1.
+        self.fails(run(TARGETS.replace(",,220\n", ",110,20\n"), *FUEL), 1, "row 3 (line 4): "
+                   "the target's 2.000 lb/min needs no boost: the engine draws ")
         for extra in ("presman", "presout_bar"):
             table = TARGETS.replace("hp\n", "hp," + extra + "\n").replace("0\n", "0,1\n")
             self.fails(run(table, *FUEL), 1, "line 1: column " + extra + " with a power target")
@@ -886,16 +889,27 @@ def along(pts, ratio):
 
 
 def speed(w, pr):
-    """The shaft speed on MAP, between its flat speed lines, or "" where two do not frame it."""
-    lines = [(r, rpm) for name, rpm in (("100k", 100000), ("150 krpm", 150000),
-                                        ("speed 200000", 200000))
-             for (f0, r), (f1, _) in [MAP[name]] if f0 <= w <= f1]
-    below = [l for l in lines if l[0] < pr]
-    above = [l for l in lines if l[0] > pr]
-    if not below or not above:
+    """The shaft speed on MAP by hand: its speed lines are straight and flat, so the grid's
+    cell between two of them is the trapezium between them, its beta lines straight from one
+    line's point at a fraction t of its length to the same fraction on the next. Between lines
+    at r0 and r1 the point is at s = (pr - r0) / (r1 - r0) across, and at the t whose beta line
+    passes through it; it has a speed where t is 0..1, or beyond a line's end on the map's side
+    of the surge or choke line (the cells drawn on), and "" elsewhere."""
+    lines = sorted((MAP[name][0][1], rpm, MAP[name][0][0], MAP[name][1][0])
+                   for name, rpm in (("100k", 100000), ("150 krpm", 150000),
+                                     ("speed 200000", 200000)))
+    for (r0, n0, a0, b0), (r1, n1, a1, b1) in zip(lines, lines[1:]):
+        if not r0 <= pr <= r1:
+            continue
+        s = (pr - r0) / (r1 - r0)
+        start, end = (1 - s) * a0 + s * a1, (1 - s) * b0 + s * b1
+        t = (w - start) / (end - start)
+        ws, wc = along(MAP["surge"], pr), along(MAP["choke"], pr)
+        if 0 <= t <= 1 or (t < 0 and ws is not None and w >= ws) or \
+                (t > 1 and wc is not None and w <= wc):
+            return "%.0f" % (n0 + (n1 - n0) * s)
         return ""
-    (r0, n0), (r1, n1) = max(below), min(above)
-    return "%.0f" % (n0 + (n1 - n0) * (pr - r0) / (r1 - r0))
+    return ""
 
 
 def efficiency(w, pr):
@@ -1253,8 +1267,9 @@ class Map(Case):
 
     def test_efficiency_from_the_map_at_the_fixed_point(self):
         """The README's map and pull without intercooler: at 4000 rpm the efficiency at which
-        the map gives the same at the point is 63.47 (worked out on the unrounded point), from
-        any starting efficiency."""
+        the map gives the same at the point is 63.45 (on the map's grid, from the unrounded
+        point; the islands' distances alone at the point give 63.47), from any starting
+        efficiency."""
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
         with open(os.path.join(root, "docs", "pull.csv")) as f:
             lines = [l.rstrip("\n") for l in f if not l.startswith("#")]
@@ -1268,7 +1283,7 @@ class Map(Case):
             at = {o["rpm"]: o for o in rows(r.stdout)}
             with self.subTest(eff=eff):
                 self.assertEqual((at["4000"]["compreff"], at["4000"]["effsource"]),
-                                 ("63.47", "map"))
+                                 ("63.45", "map"))
 
     def test_efficiency_from_a_steep_map(self):
         """A steep map next to the point: where an efficiency on the islands is the map's own
