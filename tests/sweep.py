@@ -354,7 +354,7 @@ class Errors(Case):
             r = subprocess.run([SWEEP], input=GOOD, stdout=full, stderr=subprocess.PIPE,
                                text=True, check=False)
         self.assertEqual(r.returncode, 2)
-        self.assertIn("standard output cannot be written", r.stderr)
+        self.assertIn("standard output: cannot write: No space left on device", r.stderr)
         self.assertEqual(len(r.stderr.splitlines()), 1)
 
 
@@ -1457,7 +1457,7 @@ class Charts(Case):
                 r = subprocess.run([SWEEP] + args, input=PULL, stdout=full,
                                    stderr=subprocess.PIPE, text=True, check=False)
                 self.assertEqual(r.returncode, 2, r.stderr)
-                self.assertIn("standard output cannot be written", r.stderr)
+                self.assertIn("standard output: cannot write: No space left on device", r.stderr)
         self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.svg"])
         with open(old) as f:
             self.assertEqual(f.read(), "the chart before")
@@ -1516,8 +1516,9 @@ class Charts(Case):
         root = ET.parse(rpm).getroot()
         panels = [g.get("data-name") for g in root.iter("{http://www.w3.org/2000/svg}g")
                   if g.get("class") == "panel"]
-        self.assertEqual(panels, ["Pressure, psig", "Mass flow, lb/min", "Efficiency, %"])
-        values = [c for c in root.iter("{http://www.w3.org/2000/svg}circle")
+        self.assertEqual(panels, ["Pressure, psig", "Mass flow, lb/min", "Efficiency, %",
+                                  "Manifold temperature, \u00b0F"])
+        values = [c for c in root.iter("{http://www.w3.org/2000/svg}g")
                   if c.get("class") == "value" and c.get("data-panel") == "1"]
         # The unrounded figures: the mass flow as the calculator holds it.
         self.assertEqual([float(c.get("data-rpm")) for c in values], [float(r["rpm"]) for r in out])
