@@ -37,10 +37,11 @@ using namespace sweep;
 // The map's files read into m and its axis made; the chart is then drawn on it.
 bool readmap(Settings &s, map::Map &m, map::Axis &axis, cli::Error &f)
 {
+    m.wheel = s.wheel; // before the files: a headerless file's tip speeds need it
+    m.columns = s.mapcolumns;
     for (const std::string &file : s.maps)
         if (!map::read(file, m, f))
             return false;
-    m.wheel = s.wheel;
     if (!map::finish(m, f) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, f))
         return false;
     for (const std::string &note : m.notes) // what was guessed or mended
