@@ -232,6 +232,7 @@ bool load(const std::string &given, map::Unit unit, const map::Ref &ref, int tur
           Candidate &c, cli::Error &e)
 {
     c.name = given;
+    c.map.wheel = wheel; // before the files: a headerless file's tip speeds need it
     for (const std::string &file : files(given)) {
         if (file.empty()) {
             e = {64, "--candidate " + given + ": an empty file name between its commas"};
@@ -240,7 +241,6 @@ bool load(const std::string &given, map::Unit unit, const map::Ref &ref, int tur
         if (!map::read(file, c.map, e))
             return false;
     }
-    c.map.wheel = wheel;
     // The options in force fill in what the candidate's files do not declare: one given for an
     // earlier candidate does not undo a later one's own declaration.
     const map::Unit u = c.map.unit != map::Unit::none ? map::Unit::none : unit;
