@@ -13,6 +13,10 @@
 #include "map/text.h"
 #include "table/format.h"
 
+#ifndef _WIN32
+static_assert(sizeof(off_t) >= 8, "64-bit file offsets: the build defines _FILE_OFFSET_BITS=64");
+#endif
+
 namespace map {
 
 using namespace text;
@@ -52,7 +56,14 @@ bool folder(const std::string &path, std::vector<std::string> &files, cli::Error
     if (!d)
         return fail(e, 2, path + ": cannot read: " + std::strerror(errno));
     const std::string base = path.back() == '/' || path.back() == '\\' ? path : path + "/";
-    while (const dirent *de = readdir(d)) {
+    // The end of the listing and a failed read both give nullptr: errno, cleared before each
+    // read, tells them apart (a folder removed while it is listed, an entry whose numbers do not
+    // fit the build's types), so that a listing cut short is no folder with fewer files.
+    for (;;) {
+        errno = 0;
+        const dirent *de = readdir(d);
+        if (!de)
+            break;
         if (de->d_name[0] == '.' || !mapfile(de->d_name))
             continue;
         const std::string f = base + de->d_name;
@@ -60,7 +71,10 @@ bool folder(const std::string &path, std::vector<std::string> &files, cli::Error
         if (stat(f.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
             files.push_back(f);
     }
+    const int err = errno;
     closedir(d);
+    if (err != 0)
+        return fail(e, 2, path + ": cannot read: " + std::strerror(err));
     std::sort(files.begin(), files.end());
     if (files.empty())
         return fail(e, 1, path + ": a folder with no map files in it");
