@@ -60,6 +60,7 @@ struct Origin {
 // the operating line for --compare.
 struct Gathered {
     std::string header;               // the first table's output header
+    char separator = 0;               // the output's, set by the first table (or --csv)
     std::vector<chart::Series> lines; // a table each
     std::vector<std::vector<Origin>> origins;
     std::vector<plan::LinePoint> line; // every table's points, for the candidates
