@@ -212,6 +212,10 @@ class Errors(Case):
             (good.replace("rpm", "revs"), 'line 1: unknown column "revs"'),
             (good.replace("rpm,", "").replace("5000,", ""), "line 1: no column rpm"),
             (good.replace("tempin", "tempout"), 'line 1: unknown column "tempout"'),
+            # A header cell with no name: at the end (a spreadsheet's stray separator) or inside.
+            (good.replace("compreff\n", "compreff,\n"),
+             "line 1: column 9 has no name (the header ends in a separator)"),
+            (good.replace("rpm,", "rpm, ,"), "line 1: column 6 has no name"),
             (good.replace("tempin,", "").replace("80,", "", 1),
              "line 1: no column tempin or tempin_c"),
             (good.replace("350", ""), "row 1 (line 2), column cid: empty in the first row"),
@@ -255,6 +259,7 @@ class Errors(Case):
         for table, message in cases:
             with self.subTest(message=message):
                 self.fails(run(table), 1, message)
+        self.assertTrue(run(good.replace("rpm,", "rpm,,")).stderr.endswith("6 has no name\n"))
 
     def test_two_columns_for_one_quantity(self):
         base = "tempin,sucvac,presout,presman,rpm,cid,voleff,compreff"
