@@ -359,7 +359,7 @@ class Errors(Case):
             r = subprocess.run([SWEEP], input=GOOD, stdout=full, stderr=subprocess.PIPE,
                                text=True, check=False)
         self.assertEqual(r.returncode, 2)
-        self.assertIn("standard output cannot be written", r.stderr)
+        self.assertIn("standard output: cannot write: No space left on device", r.stderr)
         self.assertEqual(len(r.stderr.splitlines()), 1)
 
 
@@ -924,16 +924,27 @@ def along(pts, ratio):
 
 
 def speed(w, pr):
-    """The shaft speed on MAP, between its flat speed lines, or "" where two do not frame it."""
-    lines = [(r, rpm) for name, rpm in (("100k", 100000), ("150 krpm", 150000),
-                                        ("speed 200000", 200000))
-             for (f0, r), (f1, _) in [MAP[name]] if f0 <= w <= f1]
-    below = [l for l in lines if l[0] < pr]
-    above = [l for l in lines if l[0] > pr]
-    if not below or not above:
+    """The shaft speed on MAP by hand: its speed lines are straight and flat, so the grid's
+    cell between two of them is the trapezium between them, its beta lines straight from one
+    line's point at a fraction t of its length to the same fraction on the next. Between lines
+    at r0 and r1 the point is at s = (pr - r0) / (r1 - r0) across, and at the t whose beta line
+    passes through it; it has a speed where t is 0..1, or beyond a line's end on the map's side
+    of the surge or choke line (the cells drawn on), and "" elsewhere."""
+    lines = sorted((MAP[name][0][1], rpm, MAP[name][0][0], MAP[name][1][0])
+                   for name, rpm in (("100k", 100000), ("150 krpm", 150000),
+                                     ("speed 200000", 200000)))
+    for (r0, n0, a0, b0), (r1, n1, a1, b1) in zip(lines, lines[1:]):
+        if not r0 <= pr <= r1:
+            continue
+        s = (pr - r0) / (r1 - r0)
+        start, end = (1 - s) * a0 + s * a1, (1 - s) * b0 + s * b1
+        t = (w - start) / (end - start)
+        ws, wc = along(MAP["surge"], pr), along(MAP["choke"], pr)
+        if 0 <= t <= 1 or (t < 0 and ws is not None and w >= ws) or \
+                (t > 1 and wc is not None and w <= wc):
+            return "%.0f" % (n0 + (n1 - n0) * s)
         return ""
-    (r0, n0), (r1, n1) = max(below), min(above)
-    return "%.0f" % (n0 + (n1 - n0) * (pr - r0) / (r1 - r0))
+    return ""
 
 
 def efficiency(w, pr):
@@ -1101,6 +1112,107 @@ class Map(Case):
         for r in used:  # compreff to 0.01, mapeff to 0.1
             self.assertAlmostEqual(float(r["compreff"]), float(r["mapeff"]), delta=0.0501)
 
+    def test_the_forms_of_performance_programs_and_headerless_files(self):
+        """Each new form's fixture gives its long-form twin's rows; what was told by the values
+        or passed over is named on standard error, a line each."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        maps = os.path.join(root, "tests", "maps")
+        with open(os.path.join(root, "docs", "pull.csv")) as f:
+            pull = f.read()
+        kgs = ["--map-unit", "kg/s", "--map-ref", "298K,100kPa"]
+        def twin(name):
+            r = run(pull, "--map", os.path.join(maps, name), *kgs)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            return r.stdout
+
+        sae, tip = twin("sae-long.csv"), twin("tip-long.csv")
+        cases = [
+            (["etac"], sae, ["etac/readme.txt: no datasets in it; passed over"]),
+            (["four"], sae, ["speeds.csv: read as speed, flow, ratio, efficiency"]),
+            (["tip3", "--wheel", "50"], tip, ["speeds.csv: read as flow, tip speed in m/s"]),
+            (["order", "--wheel", "50", "--map-columns", "ratio,flow,tip"], tip, []),
+        ]
+        for args, want, notes in cases:
+            with self.subTest(args=args):
+                r = run(pull, "--map", os.path.join(maps, args[0]), *args[1:], *kgs)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stdout, want)
+                err = r.stderr.splitlines()
+                for line in err:
+                    self.assertTrue(line.startswith("turbocalc-sweep: "), line)
+                for n in notes:
+                    self.assertIn(n, r.stderr)
+                if not notes:
+                    self.assertNotIn("read as", r.stderr)
+        # Without the wheel, or the columns, the values cannot tell; the message says how.
+        self.fails(run(pull, "--map", os.path.join(maps, "tip3"), *kgs), 1,
+                   "add the header line flow,tip,ratio (tip speeds in m/s, or give --wheel)")
+        self.fails(run(pull, "--map", os.path.join(maps, "order"), "--wheel", "50", *kgs), 1,
+                   "speeds.csv: the values do not tell speed lines from islands")
+        # A map saved from a headerless file reads back without the options that told it.
+        saved = os.path.join(self.tmp.name, "saved.csv")
+        r = run(pull, "--map", os.path.join(maps, "order"), "--wheel", "50", "--map-columns",
+                "ratio,flow,tip", *kgs, "--save-map", saved)
+        self.assertEqual((r.returncode, r.stdout), (0, tip), r.stderr)
+        self.assertEqual(run(pull, "--map", saved).stdout, tip)
+        # A map file as Notepad's "Unicode" saves it: with its byte-order mark, read alike.
+        with open(os.path.join(maps, "sae-long.csv"), "rb") as f:
+            wide = os.path.join(self.tmp.name, "wide.csv")
+            with open(wide, "wb") as w:
+                w.write(b"\xff\xfe" + f.read().decode("utf-8").encode("utf-16-le"))
+        self.assertEqual(run(pull, "--map", wide, *kgs).stdout, sae)
+        bare = self.file("bare16.csv", "")
+        with open(bare, "wb") as w:
+            w.write("surge,,\nX,Y\n10,1.5\n".encode("utf-16-le"))
+        self.fails(run(pull, "--map", bare, *kgs), 1,
+                   bare + ": holds NUL bytes: the map looks like UTF-16 without a byte-order mark")
+
+    def test_maps_taken_without_a_word(self):
+        """What a map cannot mean is a bad map (status 1); what the reader passes over or
+        takes from another file is said on standard error."""
+        head = "kind,label,flow,ratio\nsurge,,10,1.5\nsurge,,20,2.5\n"
+        cases = [
+            # A speed of 0, in each form that gives a speed as a number.
+            ("flow,rpm,ratio\n10,0,1.5\n20,0,1.6\n", "m.csv, line 2: a speed of \"0\""),
+            ("A map\n1 2\n0 10 1.5 0.7\n0 20 1.6 0.7\n", "m.csv, line 3: a speed of \"0\""),
+            (head + "speed,0,10,1.5\nspeed,0,20,1.6\n", "dataset \"speed 0\" is not understood"),
+            (head + "speed,100k,-10,1.5\nspeed,100k,20,1.6\n", "a flow of -10"),
+            (head + "speed,100k,10,0\nspeed,100k,20,1.6\n", "a pressure ratio of 0"),
+            ("kind,label,flow,ratio\nsurge,,10,1.5\nsurge,,10,1.5\n",
+             "its 2 points are one point; a line needs 2 apart"),
+        ]
+        for text, message in cases:
+            with self.subTest(text=text):
+                self.fails(run(GOOD, "--map", self.file("m.csv", text), *OWN), 1, message)
+        folder = os.path.join(self.tmp.name, "d")
+        os.mkdir(folder)
+        with open(os.path.join(folder, "a.csv"), "w") as f:
+            f.write(longform())
+        with open(os.path.join(folder, "b.txt"), "w") as f:
+            f.write("# the scan's page and date\n")
+        os.symlink(os.path.join(self.tmp.name, "nowhere.csv"), os.path.join(folder, "c.csv"))
+        with open(os.path.join(self.tmp.name, "speed 250000.csv"), "w") as f:
+            f.write("20,3\n40,3.1\n")
+        r = run(GOOD, "--map", folder, "--map", os.path.join(self.tmp.name, "speed 250000.csv"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stderr.splitlines(), [
+            "turbocalc-sweep: " + os.path.join(folder, "c.csv") + ": a link to no file; passed over",
+            "turbocalc-sweep: " + os.path.join(folder, "b.txt") + ": no datasets in it; passed over",
+            "turbocalc-sweep: " + os.path.join(self.tmp.name, "speed 250000.csv") +
+            " states no flow axis; read on the one " + os.path.join(folder, "a.csv") +
+            ", line 1 declares (lb/min at 545 R, 13.949 psia)"])
+
+    def test_columns_named_outright(self):
+        good = self.file("m.csv", longform())
+        for value in ("flow,ratio", "flow,tip,speed", "flow,x,ratio", ""):
+            with self.subTest(value=value):
+                self.fails(run(GOOD, "--map", good, "--map-columns", value), 64,
+                           "--map-columns: ")
+        self.fails(run(GOOD, "--map-columns", "flow,rpm,ratio"), 64, "--map-columns needs --map")
+        # A file with a header is read by it, whatever the option names.
+        self.assertEqual(self.ok(run(GOOD, "--map", good, "--map-columns", "flow,tip,ratio")),
+                         self.ok(run(GOOD, "--map", good)))
+
     def test_a_map_from_a_pipe_and_saved(self):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
         path = os.path.join(root, "docs", "map.csv")
@@ -1190,8 +1302,9 @@ class Map(Case):
 
     def test_efficiency_from_the_map_at_the_fixed_point(self):
         """The README's map and pull without intercooler: at 4000 rpm the efficiency at which
-        the map gives the same at the point is 63.47 (worked out on the unrounded point), from
-        any starting efficiency."""
+        the map gives the same at the point is 63.45 (on the map's grid, from the unrounded
+        point; the islands' distances alone at the point give 63.47), from any starting
+        efficiency."""
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
         with open(os.path.join(root, "docs", "pull.csv")) as f:
             lines = [l.rstrip("\n") for l in f if not l.startswith("#")]
@@ -1205,7 +1318,7 @@ class Map(Case):
             at = {o["rpm"]: o for o in rows(r.stdout)}
             with self.subTest(eff=eff):
                 self.assertEqual((at["4000"]["compreff"], at["4000"]["effsource"]),
-                                 ("63.47", "map"))
+                                 ("63.45", "map"))
 
     def test_efficiency_from_a_steep_map(self):
         """A steep map next to the point: where an efficiency on the islands is the map's own
@@ -1379,7 +1492,7 @@ class Charts(Case):
                 r = subprocess.run([SWEEP] + args, input=PULL, stdout=full,
                                    stderr=subprocess.PIPE, text=True, check=False)
                 self.assertEqual(r.returncode, 2, r.stderr)
-                self.assertIn("standard output cannot be written", r.stderr)
+                self.assertIn("standard output: cannot write: No space left on device", r.stderr)
         self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.svg"])
         with open(old) as f:
             self.assertEqual(f.read(), "the chart before")
@@ -1438,8 +1551,9 @@ class Charts(Case):
         root = ET.parse(rpm).getroot()
         panels = [g.get("data-name") for g in root.iter("{http://www.w3.org/2000/svg}g")
                   if g.get("class") == "panel"]
-        self.assertEqual(panels, ["Pressure, psig", "Mass flow, lb/min", "Efficiency, %"])
-        values = [c for c in root.iter("{http://www.w3.org/2000/svg}circle")
+        self.assertEqual(panels, ["Pressure, psig", "Mass flow, lb/min", "Efficiency, %",
+                                  "Manifold temperature, \u00b0F"])
+        values = [c for c in root.iter("{http://www.w3.org/2000/svg}g")
                   if c.get("class") == "value" and c.get("data-panel") == "1"]
         # The unrounded figures: the mass flow as the calculator holds it.
         self.assertEqual([float(c.get("data-rpm")) for c in values], [float(r["rpm"]) for r in out])

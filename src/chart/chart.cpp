@@ -164,34 +164,6 @@ std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Sca
     return out;
 }
 
-// What the pointer shows over a point: its line, rpm, ratio, flow, margins, shaft speed,
-// efficiencies and verdict, each where it is known.
-std::string hover(const Series &l, const Point &p, const map::Map *m)
-{
-    std::string t = escape(l.name);
-    auto add = [&t](const std::string &part) {
-        if (!part.empty())
-            t += (t.empty() ? "" : "\n") + escape(part);
-    };
-    auto fig = [](const char *name, double v, int decimals, const char *unit) {
-        return std::isfinite(v) ? name + format::fixed(v, decimals) + unit : std::string();
-    };
-    add(fig("", p.rpm, 0, " rpm"));
-    add(fig("pressure ratio ", p.ratio, 2, ""));
-    add(fig("corrected flow ", p.flow, m ? 3 : 1, ""));
-    add(fig("surge margin ", p.surge, 1, " %"));
-    add(fig("choke margin ", p.choke, 1, " %"));
-    if (m && m->tipspeeds)
-        add(fig("tip speed ", p.shaft, 0, " m/s"));
-    else
-        add(fig("shaft ", p.shaft, 0, " rpm"));
-    add(fig("map efficiency ", p.mapeff, 1, " %"));
-    add(fig("compressor efficiency ", p.compreff, 1, " %"));
-    if (p.verdict != Verdict::none)
-        add(std::string("verdict ") + verdictname(p.verdict));
-    return t;
-}
-
 // An rpm label placed, and the line whose point it names.
 struct Rpm {
     Label label;
@@ -226,18 +198,19 @@ void operating(Out &s, const std::vector<Series> &lines,
             s << "<line class=\"leader\" x1=\"" << px(r.label.px) << "\" y1=\"" << px(r.label.py)
               << "\" x2=\"" << px(r.label.lx) << "\" y2=\"" << px(r.label.ly) << "\" stroke=\""
               << labelcolour(lines, r.line) << "\" stroke-width=\"0.6\"/>\n";
-    for (size_t k = 0; k < lines.size(); ++k) {
+    size_t before = 0; // the points of the lines before: a point's index among the chart's
+    for (size_t k = 0; k < lines.size(); before += lines[k].pts.size(), ++k) {
         const std::string col = colour(lines, k);
         for (size_t i = 0; i < lines[k].pts.size(); ++i) {
             const Spot &p = spots[k][i];
             const Point &pt = lines[k].pts[i];
             if (!p.shown)
                 continue;
-            s << "<g class=\"point\" data-flow=\"" << format::general(pt.flow, 10)
-              << "\" data-ratio=\"" << format::general(pt.ratio, 10) << "\" data-verdict=\""
-              << verdictname(pt.verdict) << "\" transform=\"translate(" << px(p.x) << "," << px(p.y)
-              << ")\"><title>" << hover(lines[k], pt, m) << "</title>" << mark(pt.verdict, col)
-              << "</g>\n";
+            s << "<g class=\"point\" data-i=\"" << std::to_string(before + i) << "\" data-flow=\""
+              << format::general(pt.flow, 10) << "\" data-ratio=\"" << format::general(pt.ratio, 10)
+              << "\" data-verdict=\"" << verdictname(pt.verdict) << "\" transform=\"translate("
+              << px(p.x) << "," << px(p.y) << ")\"><title>" << hover(lines[k], pt, m) << "</title>"
+              << mark(pt.verdict, col) << "</g>\n";
             if (p.beyond)
                 s << "<circle class=\"beyond\" cx=\"" << px(p.x) << "\" cy=\"" << px(p.y)
                   << "\" r=\"8\" fill=\"none\" stroke=\"" << col

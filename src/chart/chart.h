@@ -28,6 +28,8 @@ struct Point {
     double presout = kNan, presman = kNan; // discharge and manifold pressure, psig
     double massflow = kNan;                // lb/min
     double voleff = kNan, compreff = kNan; // percent
+    double tempman = kNan;                 // the manifold's temperature, deg F
+    double hp = kNan;                      // the power: a target's, or what the air supports
     // On a map:
     double surge = kNan, choke = kNan; // margins, percent
     double shaft = kNan;               // the compressor's speed, rpm
@@ -102,7 +104,9 @@ struct Panel {
 Drawn write(FILE *out, const std::vector<Panel> &panels);
 
 // The same pulls against engine speed, in panels sharing one rpm axis: discharge and manifold
-// pressure, mass flow, volumetric and compressor efficiency, and with a map the surge margin.
+// pressure, mass flow, the efficiencies (volumetric, compressor, and the map's with a map), the
+// manifold temperature, with a map the surge and choke margins, and the power where a point
+// has one. Each point marked by its verdict, its figures under the pointer as on the map.
 Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o);
 
 } // namespace chart

@@ -122,10 +122,10 @@ const options::Column &column(const options::Options &o, Quantity q)
 }
 
 Log::Log(const options::Options &o, FILE *in, std::string name, std::vector<std::string> &warnings)
-    : o_(&o), name_(std::move(name)), reader_(in)
+    : o_(&o), name_(std::move(name)), warnings_(&warnings)
 {
     errno = 0;
-    reader_.search();
+    source_ = open(in, name_);
     find(warnings);
 }
 
@@ -136,9 +136,9 @@ bool Log::pull()
     if (ended_ || heldbytes_ > kHeldMost)
         return false;
     table::Record r;
-    if (!reader_.next(r)) {
+    if (!source_->next(r)) {
         ended_ = true;
-        if (reader_.failed())
+        if (source_->failed())
             throw unread(name_);
         return false;
     }
@@ -274,6 +274,10 @@ void Log::settle(const Block &rows, const std::vector<size_t> (&fits)[kQuantitie
         units::Unit own;
         const bool states = stated(c, k, head, rows, own);
         const std::string what = "column \"" + shown(head.cells[k]) + "\" (" + option(c) + ")";
+        // Raw numbers of a scale the log's form does not state: read only with a unit given.
+        std::string note = source_->note(k);
+        if (!note.empty() && !c.unitgiven)
+            throw Bad{1, note.insert(0, log + what + ": ")};
         if (c.unitgiven && states && own != c.unit)
             warnings.push_back(log + what + ": the log gives its unit as " + units::name(own) +
                                "; " + units::name(c.unit) + " is given, and used");
@@ -339,10 +343,13 @@ void Log::find(std::vector<std::string> &warnings)
     }
     headerline_ = held_.front().line;
     const char sep = held_.front().sep;
-    reader_.fix(sep);
+    source_->fix(sep);
     held_.pop_front();
-    for (table::Record &r : held_)
-        table::Reader::split(r.raw, sep, r);
+    // A CSV log's rows read while the header was looked for, split with its separator now (a
+    // log of another form gives them split).
+    if (sep != 0)
+        for (table::Record &r : held_)
+            table::Reader::split(r.raw, sep, r);
 }
 
 bool Log::record(table::Record &r)
@@ -354,7 +361,7 @@ bool Log::record(table::Record &r)
     }
     if (ended_)
         return false;
-    return reader_.next(r);
+    return source_->next(r);
 }
 
 // A row's values in the calculator's units, its gauges made absolute with its own barometer.
@@ -379,7 +386,7 @@ void Log::convert(const double (&v)[kQuantities], Sample &s) const
 
 bool Log::next(Sample &s)
 {
-    const char decimal = reader_.decimal();
+    const char decimal = source_->decimal();
     table::Record r;
     while (record(r)) {
         if (r.open)
@@ -394,8 +401,9 @@ bool Log::next(Sample &s)
                 continue;
             const size_t k = index_[q];
             const std::string &cell = k < r.cells.size() ? r.cells[k] : std::string();
-            blank = blank || cell.empty();
-            number[q] = table::number(cell, decimal, v[q]);
+            blank = blank || missing(cell);
+            // A quoted number's blanks inside its quotes (" 1171") are no part of it.
+            number[q] = table::number(table::trim(cell), decimal, v[q]);
             anynumber = anynumber || number[q];
         }
         // Below the header and above the data: a row of units or of long names.
@@ -405,8 +413,8 @@ bool Log::next(Sample &s)
         }
         data_ = true;
         ++rows_;
-        const std::string where = shown(name_, 200) + ": row " + std::to_string(rows_) + " (line " +
-                                  std::to_string(r.line) + ")";
+        const std::string where = shown(name_, 200) + ": row " + std::to_string(rows_) + " (" +
+                                  source_->lines() + " " + std::to_string(r.line) + ")";
         for (Quantity q : kAll) {
             const options::Column &c = column(*o_, q);
             if (!c.given)
@@ -417,7 +425,7 @@ bool Log::next(Sample &s)
                 throw Bad{1, where + col + ": a cell of " + std::to_string(table::kLongest) +
                                  " characters or more"};
             const std::string &cell = k < r.cells.size() ? r.cells[k] : std::string();
-            if (!cell.empty() && !number[q])
+            if (!missing(cell) && !number[q])
                 throw Bad{1, where + col + ": \"" + shown(cell) + "\" is no number"};
             if (number[q] && !(std::fabs(v[q]) <= static_cast<double>(FLT_MAX)))
                 throw Bad{1, where + col + ": \"" + shown(cell) +
@@ -431,8 +439,9 @@ bool Log::next(Sample &s)
         return true;
     }
     ended_ = true;
-    if (reader_.failed())
+    if (source_->failed())
         throw unread(name_);
+    source_->ended(*warnings_);
     return false;
 }
 

@@ -155,9 +155,9 @@ bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turb
           Candidate &c, cli::Error &e)
 {
     c.name = file;
+    c.map.wheel = wheel; // before the file: a headerless file's tip speeds need it
     if (!map::read(file, c.map, e))
         return false;
-    c.map.wheel = wheel;
     return map::finish(c.map, e) && map::axis(c.map, unit, ref, turbos, c.axis, e);
 }
 

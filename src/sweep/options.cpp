@@ -32,6 +32,14 @@ std::string above(const std::string &s, double &v, const char *why)
     return positive(s, 0, v) ? "" : why;
 }
 
+// --map-columns' value: a headerless map file's columns.
+std::string mapcolumns(const std::string &v, Settings &s)
+{
+    s.mapoptions.emplace_back("--map-columns");
+    std::string why;
+    return map::columnnames(v, s.mapcolumns, why) ? "" : "--map-columns: " + why;
+}
+
 // Each option and what it sets in s. A setter gives "" when the value is good, else why not.
 std::vector<cli::Option> options(Settings &s)
 {
@@ -83,12 +91,10 @@ std::vector<cli::Option> options(Settings &s)
              return "";
          },
          true},
-        {"--map-unit", "UNIT", "the map's flow: lb/min, kg/min, kg/s, cfm, m3/min or m3/s",
+        {"--map-unit", "UNIT", "the map's flow: " + map::unitlist(),
          [&s](const std::string &v) {
              s.mapoptions.emplace_back("--map-unit");
-             return map::unit(v, s.mapunit)
-                        ? ""
-                        : "--map-unit takes lb/min, kg/min, kg/s, cfm, m3/min or m3/s";
+             return map::unit(v, s.mapunit) ? "" : "--map-unit takes " + map::unitlist();
          }},
         {"--map-ref", "T,P", "the map's flow reference, units on both: 25C,100kPa",
          [&s](const std::string &v) {
@@ -121,6 +127,10 @@ std::vector<cli::Option> options(Settings &s)
                         ? ""
                         : "--wheel takes the wheel's diameter in mm, a number above 0";
          }},
+        {"--map-columns", "LIST",
+         "the columns of a map file without a header, in order: flow, ratio and speed (or "
+         "rpm), tip or eff, or both, as flow,tip,ratio",
+         [&s](const std::string &v) { return mapcolumns(v, s); }},
         {"--save-map", "FILE", "write the map as read to FILE, in the long form",
          [&s](const std::string &v) {
              s.savemap = v;
@@ -223,7 +233,8 @@ std::string together(const Settings &s)
 {
     if (s.maps.empty())
         for (const std::string &o : s.mapoptions)
-            if (s.candidates.empty() || o == "--eff-from-map" || o == "--save-map")
+            if (s.candidates.empty() || o == "--eff-from-map" || o == "--save-map" ||
+                o == "--map-columns")
                 return o + " needs --map";
     if (s.compare && s.candidates.empty())
         return "--compare needs --candidate";

@@ -47,8 +47,9 @@ void tell(const site::Row &row, Source source)
                 kMe, row.where().c_str(), row.text[site::kCompreff].c_str());
 }
 
-// A row's point for the charts, as computed: NaN where the map says nothing.
-chart::Point point(const Worked &w, bool onmap)
+// A row's point for the charts, as computed: NaN where the map says nothing; its power what
+// its air supports with the fuel known, else its target's.
+chart::Point point(const Worked &w, bool onmap, const plan::Goal &goal)
 {
     chart::Point p;
     p.flow = widen(w.r.corrflow);
@@ -59,6 +60,11 @@ chart::Point point(const Worked &w, bool onmap)
     p.massflow = widen(w.r.massflow);
     p.voleff = widen(w.in[site::kVoleff]);
     p.compreff = widen(w.in[site::kCompreff]);
+    p.tempman = widen(w.r.tempman);
+    if (goal.fuel)
+        p.hp = plan::power(widen(w.r.massflow), goal.f);
+    else if (goal.target)
+        p.hp = goal.hp;
     if (onmap)
         sweep::onmap(p, w.placed);
     return p;
@@ -231,7 +237,7 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
         tell(row, source);
         ++count;
         if (s.drawing || s.rpmdrawing) {
-            g.lines.back().pts.push_back(point(w, m != nullptr));
+            g.lines.back().pts.push_back(point(w, m != nullptr, goal));
             g.origins.back().push_back({row.number, row.line});
         }
         if (s.compare) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chart/chart.h"
-#include "cli/files.h"
+#include "cli/outputs.h"
 #include "map/map.h"
 #include "plan/compare.h"
 #include "sweep/row.h"
@@ -36,16 +36,21 @@ struct Input {
 // A table's file opened ("-" or "": standard input, taken as it is).
 bool openinput(const std::string &input, Input &in, cli::Error &f);
 
-// The charts' files, when there are any, checked and opened before any work, so that a folder
-// or a path that cannot be written fails at once. Each is written beside its place
-// (cli::Replacement) and renamed there when the run has gone through; a failed run leaves a file
-// that was there as it was.
-bool openchartfiles(const Settings &s, cli::Replacement &svgfile, cli::Replacement &rpmfile,
-                    cli::Error &f);
+// The run's outputs, each through cli::Output: opened before any work, so that a folder or a
+// path that cannot be written fails at once; a regular file is written beside its place and
+// renamed there when the run has gone through (a failed run leaves a file that was there as it
+// was); standard output is held until then.
+struct Outputs {
+    cli::Output csv; // --output, or standard output
+    cli::Output svg, rpm;
+};
+bool openoutputs(const Settings &s, Outputs &o, cli::Error &f);
 
-// The result, held until now, to --output's file (replaced only when all of it is written) or
-// to standard output.
-bool copyout(FILE *out, const Settings &s, cli::Error &f);
+// The result, held until now, into the CSV's output.
+bool copyout(FILE *out, cli::Output &csv, cli::Error &f);
+
+// Every output put in place, once the whole run has gone through.
+bool commit(Outputs &o, cli::Error &f);
 
 // A chart point put on a map: its flow from the calculator's corrected flow to the map's axis
 // (an infinite one stays beyond both), and the map's figures there, NaN where it says nothing.
@@ -86,7 +91,7 @@ bool ranked(const Settings &s, const std::vector<plan::LinePoint> &line, FILE *o
 // The charts drawn (under --compare, a panel a candidate), and what they left out named on
 // standard error.
 bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
-          const cli::Replacement &svgfile, const cli::Replacement &rpmfile, cli::Error &f);
+          const cli::Output &svgfile, const cli::Output &rpmfile, cli::Error &f);
 
 } // namespace sweep
 
