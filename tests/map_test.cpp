@@ -998,7 +998,10 @@ TEST_F(Files, AFolderSaysWhatItPassesOver)
     EXPECT_TRUE(noted(after, sub + "/surge line.csv states no flow axis"));
     // Files that all state it, or none, say nothing.
     EXPECT_FALSE(noted(load({sub + "/100000.csv", sub + "/surge line.csv"}), "flow axis"));
-    for (const char *f : {"surge line.csv", "100000.csv", "notes.txt", "gone.csv", "z.csv"})
+    file("lines/y.csv", "# map-unit: kg/s\nkind,label,flow,ratio\nsurge,,10,1.5\nsurge,,20,2.5\n");
+    EXPECT_FALSE(noted(load({sub + "/z.csv", sub + "/y.csv"}), "flow axis"));
+    for (const char *f :
+         {"surge line.csv", "100000.csv", "notes.txt", "gone.csv", "z.csv", "y.csv"})
         std::remove((sub + "/" + f).c_str());
     rmdir(sub.c_str());
 }

@@ -321,12 +321,11 @@ bool one(const std::string &path, const std::string &bytes, bool infolder, Map &
     if (rs.all.empty())
         return fail(e, 1, path + ": no datasets in it");
     const size_t first = m.lines.size();
-    const Unit unit = m.unit;
-    const double psia = m.ref.psia;
+    const std::string unitwhere = m.unitwhere, refwhere = m.refwhere;
     if (!forms(path, text, rs, m, e) || !plausible(m, first, e))
         return false;
     // A file that states no flow axis is read on the one another file states: said once.
-    if (m.lines.size() > first && m.unit == unit && m.ref.psia == psia)
+    if (m.lines.size() > first && m.unitwhere == unitwhere && m.refwhere == refwhere)
         m.unstated.push_back(path);
     return true;
 }

@@ -60,6 +60,7 @@ const Column kColumns[] = {
     {"altitude_m", kSite, kMetres},
     {"icdrop", kDrop, kSame},
     {"icdrop_kpa", kDrop, kKpa},
+    {"icdrop_bar", kDrop, kBar},
     {"iceff", kEff, kSame},
     {"massflow", kMassflow, kSame},
 };
@@ -248,6 +249,22 @@ const char *Layout::name(Quantity q) const
         if (c.quantity == q)
             return c.name;
     return "";
+}
+
+Gauge Layout::gauge() const
+{
+    // The intercooler's drop is the gauge nearest the manifold's; then the suction's vacuum,
+    // then the site's barometer.
+    for (const Quantity q : {kDrop, kSucvac, kSite}) {
+        if (!has(q))
+            continue;
+        const Unit u = kColumns[column_[static_cast<size_t>(cell_[q])]].unit;
+        if (u == kBar)
+            return Gauge::bar;
+        if (u == kKpa || u == kKpaVac || u == kKpaAbs)
+            return Gauge::kpa;
+    }
+    return Gauge::psi;
 }
 
 std::string Row::where() const
