@@ -213,6 +213,10 @@ class Errors(Case):
             (good.replace("rpm", "revs"), 'line 1: unknown column "revs"'),
             (good.replace("rpm,", "").replace("5000,", ""), "line 1: no column rpm"),
             (good.replace("tempin", "tempout"), 'line 1: unknown column "tempout"'),
+            # A header cell with no name: at the end (a spreadsheet's stray separator) or inside.
+            (good.replace("compreff\n", "compreff,\n"),
+             "line 1: column 9 has no name (the header ends in a separator)"),
+            (good.replace("rpm,", "rpm, ,"), "line 1: column 6 has no name"),
             (good.replace("tempin,", "").replace("80,", "", 1),
              "line 1: no column tempin or tempin_c"),
             (good.replace("350", ""), "row 1 (line 2), column cid: empty in the first row"),
@@ -256,6 +260,7 @@ class Errors(Case):
         for table, message in cases:
             with self.subTest(message=message):
                 self.fails(run(table), 1, message)
+        self.assertTrue(run(good.replace("rpm,", "rpm,,")).stderr.endswith("6 has no name\n"))
 
     def test_two_columns_for_one_quantity(self):
         base = "tempin,sucvac,presout,presman,rpm,cid,voleff,compreff"
@@ -820,6 +825,36 @@ class Tables(Case):
             r = subprocess.run([SWEEP] + FUEL + [a, b], capture_output=True, text=True,
                                check=False)
             self.fails(r, 1, b + ": row 4 (line 5), column hp: \"lots\" is no number")
+
+    def test_tables_of_either_form_in_one_run(self):
+        """A , table and a ; table with the same columns are one output, in the first table's
+        form (or --csv's)."""
+        with tempfile.TemporaryDirectory() as tmp:
+            comma, semi = os.path.join(tmp, "comma.csv"), os.path.join(tmp, "semi.csv")
+            with open(comma, "w") as f:
+                f.write(US)
+            with open(semi, "w") as f:
+                f.write(semicolons(US))
+            alone = self.ok(run(US)).splitlines()
+            plain = lambda t: t  # noqa: E731
+            for args, sep, form in (([comma, semi], ",", plain), ([semi, comma], ";", semicolons),
+                                    (["--csv", "comma", semi, comma], ",", plain)):
+                with self.subTest(args=args):
+                    out = self.ok(subprocess.run([SWEEP] + args, capture_output=True, text=True,
+                                                 check=False)).splitlines()
+                    self.assertEqual(out, ["table" + sep + form(alone[0])] +
+                                     [n + sep + form(l) for n in args[-2:] for l in alone[1:]])
+
+    def test_any_number_of_tables(self):
+        """No limit on the tables of one run: 1,001 of them, a row each."""
+        with tempfile.TemporaryDirectory() as tmp:
+            one = os.path.join(tmp, "one.csv")
+            with open(one, "w") as f:
+                f.write(GOOD)
+            out = self.ok(subprocess.run([SWEEP] + [one] * 1001, capture_output=True, text=True,
+                                         check=False)).splitlines()
+            alone = self.ok(run(GOOD)).splitlines()
+            self.assertEqual(out, ["table," + alone[0]] + [one + "," + alone[1]] * 1001)
 
 
 class Compare(Case):
