@@ -949,6 +949,17 @@ class Compare(Case):
                  "545R,13.949psia", "--candidate", bare, *self.candidates("a.csv"))
         got = rows("\n".join(self.judged(ok).splitlines()[2:]))
         self.assertEqual([g["rank"] for g in got], ["1", "1"])
+        # The options stay in force for later candidates, but a candidate's own declarations
+        # (docs/map.csv: kg/s at 298 K and 100 kPa) stand over them.
+        docs = os.path.join(os.path.dirname(self.MAPS), "..", "docs", "map.csv")
+        both = run(TARGETS, *FUEL, "--compare", "--map-unit", "lb/min", "--map-ref",
+                   "545R,13.949psia", "--candidate", bare, "--candidate", docs)
+        alone = run(TARGETS, *FUEL, "--compare", "--candidate", docs)
+        mine = [g for g in rows("\n".join(self.judged(both).splitlines()[2:]))
+                if g["candidate"] == docs]
+        self.assertEqual([dict(g, rank="") for g in mine],
+                         [dict(g, rank="") for g in rows("\n".join(
+                             self.judged(alone).splitlines()[2:]))])
         os.remove(bare)
         os.rmdir(os.path.dirname(bare))
 
