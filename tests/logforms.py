@@ -9,6 +9,7 @@ last block and a marker in a binary log, and the cells loggers write for a missi
     logforms.py --seeds FOLDER       the forms written to FOLDER (the log source fuzz target's seeds)
     logforms.py --log-seeds FOLDER   the same, each after the byte that picks its command line in
                                      the log fuzz target
+    logforms.py --fixtures FOLDER    the text forms written to FOLDER (tests/logs)
     logforms.py --replay LOG SOURCE  the log fuzz target's and the source target's replay
                                      drivers on them
 """
@@ -149,6 +150,9 @@ def channels(sep="\t"):
 
 FORMS = {"v1.mlg": lambda: mlvlg(1), "v2.mlg": lambda: mlvlg(2), "log.msl": msl,
          "channels.log": channels}
+# The text forms are in tests/logs as well, for a user to read and to try: written by
+# "logforms.py --fixtures tests/logs", and checked to be what this file makes.
+FIXTURES = {"ecu.msl": msl, "channels.log": channels}
 
 
 def run(args, data):
@@ -197,6 +201,11 @@ class Forms(unittest.TestCase):
             self.same(CHANNELS_OPTIONS, channels(","))
         with self.subTest("a marker block between two records"):
             self.same(ECU, mlvlg(2, marker_at=100))
+
+    def test_the_fixtures_are_these_forms(self):
+        for name, make in FIXTURES.items():
+            with self.subTest(name), open(os.path.join(ROOT, "tests", "logs", name), "rb") as f:
+                self.assertEqual(f.read(), make(), "run logforms.py --fixtures tests/logs")
 
     def test_mlvlg_blocks_passed_over(self):
         """A wrong checksum and a cut last block: the records passed over, both told."""
@@ -280,6 +289,11 @@ def main():
             pick = bytes([6 if name == "channels.log" else 5]) if sys.argv[1] == "--log-seeds" else b""
             with open(os.path.join(sys.argv[2], name), "wb") as f:
                 f.write(pick + make())
+        return 0
+    if sys.argv[1:2] == ["--fixtures"]:
+        for name, make in FIXTURES.items():
+            with open(os.path.join(sys.argv[2], name), "wb") as f:
+                f.write(make())
         return 0
     if sys.argv[1:2] == ["--replay"]:
         # The fuzz targets' plain drivers (tests/fuzzreplay.cpp) on the forms as seeds.

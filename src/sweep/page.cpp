@@ -1,6 +1,8 @@
 // The page of --html: what the run found said in words, the charts inline, and the table with
 // each row's verdict, as one file a browser opens from disk.
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -192,21 +194,16 @@ void boost(const Gathered &g, chart::Page &p)
 }
 
 // The summary of a comparison: the verdict on the choice and the ranking.
-void choice(const Gathered &g, const Compared &c, const std::vector<chart::Panel> &side,
-            chart::Page &p)
+void choice(const Gathered &g, const Compared &c, chart::Page &p)
 {
     const size_t n = points(g.lines);
     p.summary.push_back(count(n, "point", "points") + " on the operating line, judged on " +
                         count(c.candidates.size(), "candidate", "candidates") + ".");
-    if (!c.order.empty()) {
-        const plan::Summary &best = c.all[c.order[0]];
-        if (best.bad() == 0)
-            p.summary.push_back("The best, " + best.name + ", holds every point: all " +
-                                std::to_string(best.points) + " are ok.");
-        else
-            p.summary.push_back("No candidate holds every point: the best, " + best.name +
-                                ", has " + failing(side[0].lines) + ".");
-    }
+    // The comparison's own verdict on the choice, as its table's comment line has it.
+    if (!c.verdict.empty())
+        p.summary.push_back(
+            static_cast<char>(std::toupper(static_cast<unsigned char>(c.verdict[0]))) +
+            c.verdict.substr(1) + ".");
     p.summary.push_back("Each candidate's chart below is on the flow and ratio axes of its own "
                         "map; the chart against rpm is on the best one's.");
     chart::Sheet rank;
@@ -226,9 +223,11 @@ void choice(const Gathered &g, const Compared &c, const std::vector<chart::Panel
         std::vector<std::string> row = {std::to_string(m.rank), m.name};
         for (int v = 0; v < plan::kVerdicts; ++v)
             row.push_back(std::to_string(m.count[v]));
-        row.push_back(lowest(side[k].lines, &chart::Point::surge, false));
-        row.push_back(lowest(side[k].lines, &chart::Point::choke, false));
-        const std::string bad = failing(side[k].lines);
+        row.push_back(m.hassurge ? format::figure(m.surge, 1) + " % at " + rpm(m.surgerpm) + " rpm"
+                                 : std::string());
+        row.push_back(m.haschoke ? format::figure(m.choke, 1) + " % at " + rpm(m.chokerpm) + " rpm"
+                                 : std::string());
+        const std::string bad = plan::fails(m);
         row.push_back(bad.empty() ? "nothing" : bad);
         rank.rows.push_back(row);
     }
@@ -309,7 +308,7 @@ bool page(const Settings &s, const Gathered &g, const Compared &c, const cli::Ou
     if (side.empty())
         alone(s, g, p);
     else
-        choice(g, c, side, p);
+        choice(g, c, p);
     boost(g, p);
     std::string rpm;
     // Under --compare the pull against rpm is on the best candidate's map.
