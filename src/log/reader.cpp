@@ -181,15 +181,25 @@ std::vector<size_t> fitting(const std::string &name, const table::Record &head, 
 }
 
 // The unit the log states for cell k: "(unit)" at the end of the header name, or a row below.
+// A units row that says otherwise than the header's name is set in below (status 1 unless an
+// option gives the unit).
 bool stated(const options::Column &c, size_t k, const table::Record &head, const Block &block,
-            units::Unit &u)
+            units::Unit &u, std::string &below)
 {
-    if (units::parse(c.kind, trailing(head.cells[k]), u))
-        return true;
-    for (const table::Record *b : block.rows)
-        if (k < b->cells.size() && units::parse(c.kind, b->cells[k], u))
+    const bool named = units::parse(c.kind, trailing(head.cells[k]), u);
+    for (const table::Record *b : block.rows) {
+        units::Unit row;
+        if (k < b->cells.size() && units::parse(c.kind, b->cells[k], row)) {
+            if (!named) {
+                u = row;
+                return true;
+            }
+            if (row != u)
+                below = units::name(row);
             return true;
-    return false;
+        }
+    }
+    return named;
 }
 
 } // namespace
@@ -272,8 +282,19 @@ void Log::settle(const Block &rows, const std::vector<size_t> (&fits)[kQuantitie
         if (!c.hasunit)
             continue;
         units::Unit own;
-        const bool states = stated(c, k, head, rows, own);
+        std::string below;
+        const bool states = stated(c, k, head, rows, own, below);
         const std::string what = "column \"" + shown(head.cells[k]) + "\" (" + option(c) + ")";
+        if (!below.empty()) {
+            std::string says = log + what;
+            says.append(": its name says ").append(units::name(own));
+            says.append(", the units row below it ").append(below);
+            if (!c.unitgiven)
+                throw Bad{1, says.append(": give the unit as COLUMN:UNIT")};
+            says.append("; ").append(units::name(c.unit)).append(" is given, and used");
+            warnings.push_back(says);
+            own = c.unit; // said once
+        }
         // Raw numbers of a scale the log's form does not state: read only with a unit given.
         std::string note = source_->note(k);
         if (!note.empty() && !c.unitgiven)

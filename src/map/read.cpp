@@ -15,6 +15,10 @@
 #include "map/text.h"
 #include "table/format.h"
 
+#ifndef _WIN32
+static_assert(sizeof(off_t) >= 8, "64-bit file offsets: the build defines _FILE_OFFSET_BITS=64");
+#endif
+
 namespace map {
 
 using namespace text;
@@ -56,6 +60,9 @@ bool folder(const std::string &path, std::vector<std::string> &files, Map &m, cl
         return fail(e, 2, path + ": cannot read: " + std::strerror(errno));
     const std::string base = path.back() == '/' || path.back() == '\\' ? path : path + "/";
     std::vector<std::string> broken;
+    // The end of the listing and a failed read both give nullptr: errno, cleared before each
+    // read, tells them apart (a folder removed while it is listed, an entry whose numbers do not
+    // fit the build's types), so that a listing cut short is no folder with fewer files.
     int err = 0;
     for (;;) {
         errno = 0;
@@ -314,12 +321,11 @@ bool one(const std::string &path, const std::string &bytes, bool infolder, Map &
     if (rs.all.empty())
         return fail(e, 1, path + ": no datasets in it");
     const size_t first = m.lines.size();
-    const Unit unit = m.unit;
-    const double psia = m.ref.psia;
+    const std::string unitwhere = m.unitwhere, refwhere = m.refwhere;
     if (!forms(path, text, rs, m, e) || !plausible(m, first, e))
         return false;
     // A file that states no flow axis is read on the one another file states: said once.
-    if (m.lines.size() > first && m.unit == unit && m.ref.psia == psia)
+    if (m.lines.size() > first && m.unitwhere == unitwhere && m.refwhere == refwhere)
         m.unstated.push_back(path);
     return true;
 }

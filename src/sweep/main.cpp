@@ -68,6 +68,9 @@ bool run(Settings &s, cli::Error &f)
     map::Axis axis;
     if (!s.maps.empty() && !readmap(s, m, axis, f))
         return false;
+    Compared c; // the candidates' maps, read as the map is before any table
+    if (s.compare && !candidates(s, c, f))
+        return false;
     chart::Image underlay;
     if (!s.underlay.empty()) {
         std::string why;
@@ -86,11 +89,12 @@ bool run(Settings &s, cli::Error &f)
     if (out == nullptr)
         return fail(f, 2, "cannot make a scratch file" + reason(errno));
     Gathered g;
+    if (s.compare)
+        g.compared = &c;
     bool done = true;
     for (size_t i = 0; i < ins.size() && done; ++i)
         done = pass(s, ins[i], ins.size() > 1, m.files.empty() ? nullptr : &m, axis, out, g, f);
-    Compared c;
-    done = done && (!s.compare || ranked(s, g.line, out, c, f)) &&
+    done = done && (!s.compare || ranked(out, c, f)) &&
            (!(s.drawing || s.rpmdrawing) || draw(s, g, c, ins, outs.svg, outs.rpm, f)) &&
            copyout(out, outs.csv, f);
     for (const Input &in : ins)

@@ -32,6 +32,13 @@ std::string above(const std::string &s, double &v, const char *why)
     return positive(s, 0, v) ? "" : why;
 }
 
+// --candidate's value: a candidate with the map options in force.
+std::string candidate(const std::string &v, Settings &s)
+{
+    s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos, s.wheel});
+    return v.empty() ? "--candidate takes a map: a file, a folder or FILE,FILE,..." : "";
+}
+
 // --map-columns' value: a headerless map file's columns.
 std::string mapcolumns(const std::string &v, Settings &s)
 {
@@ -137,14 +144,10 @@ std::vector<cli::Option> options(Settings &s)
              s.mapoptions.emplace_back("--save-map");
              return v.empty() ? "--save-map takes a file name" : "";
          }},
-        {"--candidate", "FILE",
-         "a candidate compressor's map for --compare (repeatable; the map options before it "
-         "give its axis)",
-         [&s](const std::string &v) {
-             s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos, s.wheel});
-             return "";
-         },
-         true},
+        {"--candidate", "MAP",
+         "a candidate compressor's map for --compare: a file, a folder or FILE,FILE,... "
+         "(repeatable; the map options given before it set its axis where its files do not)",
+         [&s](const std::string &v) { return candidate(v, s); }, true},
         {"--compare", nullptr, "one row a candidate, ranked, in place of the rows",
          [&s](const std::string &) {
              s.compare = true;
@@ -200,8 +203,8 @@ std::vector<cli::Option> options(Settings &s)
     };
 }
 
-// Tables after one another, each a line of its own: more than a chart could tell apart.
-constexpr int kTables = 1000;
+// Tables after one another: as many as are given (a chart's colours repeat).
+constexpr int kTables = INT_MAX;
 
 const cli::Program &program()
 {
@@ -216,11 +219,12 @@ const cli::Program &program()
         "(optional: a point with a value there is intercooled). An empty cell keeps the\n"
         "value of the row before. Metric: tempin_c tempman_c sucvac_kpa presout_kpa\n"
         "presman_kpa presout_bar presman_bar litres. The site (at most one): baro (in Hg)\n"
-        "baro_kpa altitude (ft) altitude_m. The intercooler: icdrop or icdrop_kpa in\n"
-        "place of presman, iceff (percent) in place of tempman. massflow (lb/min) fixes\n"
-        "the mass flow: voleff is solved for it. A power target: hp or kw in place of\n"
-        "presman and presout, with afr and bsfc or bsfc_gkwh (g/kWh), as columns or --afr\n"
-        "and --bsfc: the manifold pressure is solved.\n"
+        "baro_kpa altitude (ft) altitude_m. The intercooler: icdrop, icdrop_kpa or\n"
+        "icdrop_bar in place of presman, iceff (percent) in place of tempman. massflow\n"
+        "(lb/min) fixes the mass flow: voleff is solved for it. A power target: hp or kw\n"
+        "in place of presman and presout, with afr and bsfc or bsfc_gkwh (g/kWh), as\n"
+        "columns or --afr and --bsfc: the manifold pressure is solved, and written in\n"
+        "psig and in the table's kPa or bar.\n"
         "Exit status: 0 done, 1 a bad table, 2 a file, 64 a bad option.\n",
         kTables,
         "table",
