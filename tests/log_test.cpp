@@ -858,6 +858,11 @@ TEST(LogErrors, Options)
          "column \"map\" mapped twice (--manifold and --baro)"},
         {with(kBasic, {"--throttle", "rpm"}), "", 64,
          "column \"rpm\" mapped twice (--rpm and --throttle)"},
+        // A preset's column is named by the preset, not by an option the user never gave.
+        {{"--logger", "me7", "--manifold", "pvdks_w", "--cid", "100", "--tempin", "80"},
+         "",
+         64,
+         "column \"pvdks_w\" mapped twice (--manifold and --logger me7 as --boost)"},
         {with(kBasic, {"--manifold", "X:kpa"}), "", 64, "--manifold given twice"},
         {with(kBasic, {"--cid", "100"}), "", 64, "--cid given twice"},
         {with(kBasic, {"--litres", "2"}), "", 64,

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -432,6 +434,38 @@ TEST_F(Files, ThatCannotBeRead)
     EXPECT_EQ(e.status, 2);
     EXPECT_EQ(e.message.rfind(dir_ + "/none.csv: cannot read: ", 0), 0u) << e.message;
 }
+
+#if defined(__GLIBC__)
+extern "C" int faultydir_entries, faultydir_errno; // tests/faultydir.cpp
+
+// A folder whose listing fails (after none, one or two of its entries: "." and ".." come
+// first, in an order of the file system's) is a folder that cannot be read, not one with no
+// map files or fewer of them.
+TEST_F(Files, AFolderWhoseListingFails)
+{
+    const std::string sub = dir_ + "/listed";
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    file("listed/surge line.csv", "10,1.5\n20,2.5\n");
+    file("listed/100000.csv", "10,1.5\n40,1.5\n");
+    for (const int err : {ENOENT, EOVERFLOW})
+        for (int entries = 0; entries <= 3; ++entries) {
+            SCOPED_TRACE(std::to_string(entries) + " entries, then " + std::strerror(err));
+            map::Map m;
+            cli::Error e;
+            faultydir_entries = entries;
+            faultydir_errno = err;
+            const bool ok = map::read(sub, m, e);
+            faultydir_entries = -1;
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(e.status, 2);
+            EXPECT_EQ(e.message, sub + ": cannot read: " + std::strerror(err));
+        }
+    map::Map m;
+    cli::Error e;
+    EXPECT_TRUE(map::read(sub, m, e)) << e.message; // unarmed, the same folder reads
+    rmdir(sub.c_str());
+}
+#endif
 
 TEST_F(Files, DeclarationsUnderEveryLineEnd)
 {

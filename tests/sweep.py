@@ -213,6 +213,10 @@ class Errors(Case):
             (good.replace("rpm", "revs"), 'line 1: unknown column "revs"'),
             (good.replace("rpm,", "").replace("5000,", ""), "line 1: no column rpm"),
             (good.replace("tempin", "tempout"), 'line 1: unknown column "tempout"'),
+            # A header cell with no name: at the end (a spreadsheet's stray separator) or inside.
+            (good.replace("compreff\n", "compreff,\n"),
+             "line 1: column 9 has no name (the header ends in a separator)"),
+            (good.replace("rpm,", "rpm, ,"), "line 1: column 6 has no name"),
             (good.replace("tempin,", "").replace("80,", "", 1),
              "line 1: no column tempin or tempin_c"),
             (good.replace("350", ""), "row 1 (line 2), column cid: empty in the first row"),
@@ -256,6 +260,7 @@ class Errors(Case):
         for table, message in cases:
             with self.subTest(message=message):
                 self.fails(run(table), 1, message)
+        self.assertTrue(run(good.replace("rpm,", "rpm,,")).stderr.endswith("6 has no name\n"))
 
     def test_two_columns_for_one_quantity(self):
         base = "tempin,sucvac,presout,presman,rpm,cid,voleff,compreff"
@@ -821,6 +826,36 @@ class Tables(Case):
                                check=False)
             self.fails(r, 1, b + ": row 4 (line 5), column hp: \"lots\" is no number")
 
+    def test_tables_of_either_form_in_one_run(self):
+        """A , table and a ; table with the same columns are one output, in the first table's
+        form (or --csv's)."""
+        with tempfile.TemporaryDirectory() as tmp:
+            comma, semi = os.path.join(tmp, "comma.csv"), os.path.join(tmp, "semi.csv")
+            with open(comma, "w") as f:
+                f.write(US)
+            with open(semi, "w") as f:
+                f.write(semicolons(US))
+            alone = self.ok(run(US)).splitlines()
+            plain = lambda t: t  # noqa: E731
+            for args, sep, form in (([comma, semi], ",", plain), ([semi, comma], ";", semicolons),
+                                    (["--csv", "comma", semi, comma], ",", plain)):
+                with self.subTest(args=args):
+                    out = self.ok(subprocess.run([SWEEP] + args, capture_output=True, text=True,
+                                                 check=False)).splitlines()
+                    self.assertEqual(out, ["table" + sep + form(alone[0])] +
+                                     [n + sep + form(l) for n in args[-2:] for l in alone[1:]])
+
+    def test_any_number_of_tables(self):
+        """No limit on the tables of one run: 1,001 of them, a row each."""
+        with tempfile.TemporaryDirectory() as tmp:
+            one = os.path.join(tmp, "one.csv")
+            with open(one, "w") as f:
+                f.write(GOOD)
+            out = self.ok(subprocess.run([SWEEP] + [one] * 1001, capture_output=True, text=True,
+                                         check=False)).splitlines()
+            alone = self.ok(run(GOOD)).splitlines()
+            self.assertEqual(out, ["table," + alone[0]] + [one + "," + alone[1]] * 1001)
+
 
 class Compare(Case):
     MAPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "maps")
@@ -914,6 +949,17 @@ class Compare(Case):
                  "545R,13.949psia", "--candidate", bare, *self.candidates("a.csv"))
         got = rows("\n".join(self.judged(ok).splitlines()[2:]))
         self.assertEqual([g["rank"] for g in got], ["1", "1"])
+        # The options stay in force for later candidates, but a candidate's own declarations
+        # (docs/map.csv: kg/s at 298 K and 100 kPa) stand over them.
+        docs = os.path.join(os.path.dirname(self.MAPS), "..", "docs", "map.csv")
+        both = run(TARGETS, *FUEL, "--compare", "--map-unit", "lb/min", "--map-ref",
+                   "545R,13.949psia", "--candidate", bare, "--candidate", docs)
+        alone = run(TARGETS, *FUEL, "--compare", "--candidate", docs)
+        mine = [g for g in rows("\n".join(self.judged(both).splitlines()[2:]))
+                if g["candidate"] == docs]
+        self.assertEqual([dict(g, rank="") for g in mine],
+                         [dict(g, rank="") for g in rows("\n".join(
+                             self.judged(alone).splitlines()[2:]))])
         os.remove(bare)
         os.rmdir(os.path.dirname(bare))
 

@@ -15,6 +15,10 @@
 #include "map/text.h"
 #include "table/format.h"
 
+#ifndef _WIN32
+static_assert(sizeof(off_t) >= 8, "64-bit file offsets: the build defines _FILE_OFFSET_BITS=64");
+#endif
+
 namespace map {
 
 using namespace text;
@@ -56,6 +60,9 @@ bool folder(const std::string &path, std::vector<std::string> &files, Map &m, cl
         return fail(e, 2, path + ": cannot read: " + std::strerror(errno));
     const std::string base = path.back() == '/' || path.back() == '\\' ? path : path + "/";
     std::vector<std::string> broken;
+    // The end of the listing and a failed read both give nullptr: errno, cleared before each
+    // read, tells them apart (a folder removed while it is listed, an entry whose numbers do not
+    // fit the build's types), so that a listing cut short is no folder with fewer files.
     int err = 0;
     for (;;) {
         errno = 0;

@@ -203,8 +203,8 @@ std::vector<cli::Option> options(Settings &s)
     };
 }
 
-// Tables after one another, each a line of its own: more than a chart could tell apart.
-constexpr int kTables = 1000;
+// Tables after one another: as many as are given (a chart's colours repeat).
+constexpr int kTables = INT_MAX;
 
 const cli::Program &program()
 {

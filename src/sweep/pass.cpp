@@ -172,6 +172,15 @@ bool header(table::Reader &reader, const Input &in, plan::Goals &goals, site::La
     return true;
 }
 
+// The output's separator: as --csv says, or as the first table came in (a ";" table with
+// decimal commas). One output has one form, whatever form a later table has.
+char form(const Settings &s, const table::Reader &reader, Gathered &g)
+{
+    if (g.separator == 0)
+        g.separator = s.separator != 0 ? s.separator : reader.separator() == ';' ? ';' : ',';
+    return g.separator;
+}
+
 } // namespace
 
 bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
@@ -186,8 +195,7 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
     if (!header(reader, in, goals, layout, f))
         return false;
     site::Rows settle(layout, reader.decimal());
-    // The output as the table came in, a ";" table with decimal commas, or as --csv says.
-    const char separator = s.separator != 0 ? s.separator : reader.separator() == ';' ? ';' : ',';
+    const char separator = form(s, reader, g);
     const Columns columns(layout, s.powercolumns, m != nullptr, s.efffrommap, separator,
                           m != nullptr && m->tipspeeds);
     const Rowwork work(m, axis, s.efffrommap), plain(m, axis, false);

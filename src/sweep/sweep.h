@@ -74,6 +74,7 @@ struct Compared {
 // (only when a chart is asked for) and the candidates' summaries for --compare.
 struct Gathered {
     std::string header;               // the first table's output header
+    char separator = 0;               // the output's, set by the first table (or --csv)
     std::vector<chart::Series> lines; // a table each
     std::vector<std::vector<Origin>> origins;
     Compared *compared = nullptr; // --compare: every row judged on each candidate

@@ -166,6 +166,25 @@ bool Layout::unsolved(std::string &why) const
     return true;
 }
 
+namespace {
+
+// Which of kColumns header cell i names, or -1 and why none does.
+int column(const std::vector<std::string> &header, size_t i, std::string &why)
+{
+    const std::string written = trim(header[i]), name = table::name(header[i]);
+    for (int k = 0; k < kColumnCount; ++k)
+        if (name == kColumns[k].name)
+            return k;
+    if (written.empty()) // a spreadsheet's stray separator, most often at the end
+        why = "column " + std::to_string(i + 1) + " has no name" +
+              (i + 1 == header.size() ? " (the header ends in a separator)" : "");
+    else
+        why = "unknown column \"" + shown(written) + "\"";
+    return -1;
+}
+
+} // namespace
+
 bool Layout::read(const std::vector<std::string> &header, std::string &why, bool solved)
 {
     solved_ = solved;
@@ -174,14 +193,10 @@ bool Layout::read(const std::vector<std::string> &header, std::string &why, bool
     for (int &c : cell_)
         c = -1;
     for (size_t i = 0; i < header.size(); ++i) {
-        const std::string written = trim(header[i]), name = table::name(header[i]);
-        int k = 0;
-        while (k < kColumnCount && name != kColumns[k].name)
-            ++k;
-        if (k == kColumnCount) {
-            why = "unknown column \"" + shown(written) + "\"";
+        const std::string written = trim(header[i]);
+        const int k = column(header, i, why);
+        if (k < 0)
             return false;
-        }
         for (size_t j = 0; j < i; ++j)
             if (column_[j] == k) {
                 why = "column " + written + " named twice";
