@@ -782,6 +782,29 @@ class TargetPressures(Case):
                     if dropcol:
                         self.assertEqual(r[dropcol[0]], table.splitlines()[1].split(",")[7])
 
+    def test_the_tables_pressure_unit(self):
+        """The unit beside psig: the drop's where it is metric, else the suction's, else the
+        site barometer's; none where all of these are the calculator's own."""
+        cases = [
+            ("sucvac,icdrop_bar", "0.5,0.1", "bar"),
+            ("sucvac_kpa,icdrop_bar", "2,0.1", "bar"),
+            ("sucvac_kpa,icdrop", "2,1.5", "kpa"),
+            ("sucvac,baro_kpa", "0.5,95", "kpa"),
+            ("sucvac,baro,icdrop", "0.5,28.5,1.5", None),
+        ]
+        for given, cells, unit in cases:
+            with self.subTest(given=given):
+                table = ("rpm,tempin,cid,voleff,compreff,tempman,hp,%s\n"
+                         "3000,80,122,85,70,110,150,%s\n") % (given, cells)
+                r = rows(self.ok(run(table, *FUEL)))[0]
+                for name in ("presout", "presman"):
+                    metric = [k for k in r if k.startswith(name + "_")]
+                    self.assertEqual(metric, [name + "_" + unit] if unit else [])
+                    if unit:  # the same pressure, within the psig figure's rounding
+                        per, half = (0.145038, 0.05) if unit == "kpa" else (14.5038, 0.0005)
+                        self.assertLessEqual(abs(float(r[metric[0]]) * per - float(r[name])),
+                                             0.05 + half * per)
+
     def test_no_target_no_new_columns(self):
         """Without a target the output keeps the table's own columns: a drop in place of
         presman, no solved pressure."""
