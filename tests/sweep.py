@@ -1385,9 +1385,12 @@ class Map(Case):
                 self.fails(run(GOOD, "--map", good, "--map-columns", value), 64,
                            "--map-columns: ")
         self.fails(run(GOOD, "--map-columns", "flow,rpm,ratio"), 64, "--map-columns needs --map")
-        # A file with a header is read by it, whatever the option names.
-        self.assertEqual(self.ok(run(GOOD, "--map", good, "--map-columns", "flow,tip,ratio")),
-                         self.ok(run(GOOD, "--map", good)))
+        # A file with a header is read by it, whatever the option names; an option that no
+        # file took is said.
+        r = run(GOOD, "--map", good, "--map-columns", "flow,tip,ratio")
+        self.assertEqual((r.returncode, r.stdout), (0, self.ok(run(GOOD, "--map", good))))
+        self.assertEqual(r.stderr, "turbocalc-sweep: --map-columns: no file of the map is one "
+                                   "of 3 columns without a header; it was not used\n")
 
     def test_a_map_from_a_pipe_and_saved(self):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")

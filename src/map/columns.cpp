@@ -214,6 +214,7 @@ bool columns(const Records &rs, Map &m, cli::Error &e, bool &form)
             return fail(e, 1,
                         rs.path + ": the columns named do not fit its " + std::to_string(width) +
                             " columns");
+        m.columnstaken = true;
     }
     if (!header && !given && !guess(rs, v, col, tip, m, e))
         return false;

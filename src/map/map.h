@@ -92,6 +92,7 @@ struct Map {
     // Set before read(): the columns of a headerless file of as many columns, as
     // --map-columns names them ("flow", "tip", "ratio"); empty: told by the values.
     std::vector<std::string> columns;
+    bool columnstaken = false;         // a file was read by them
     std::vector<std::string> unstated; // files read that state no flow axis, not yet noted
 
     // Made by finish():
