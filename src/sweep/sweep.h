@@ -81,7 +81,7 @@ struct Gathered {
     std::vector<std::vector<Origin>> origins;
     std::vector<std::vector<std::string>> heads; // each table's header as it gives it
     bool target = false;                         // a table gives a power target
-    Compared *compared = nullptr; // --compare: every row judged on each candidate
+    Compared *compared = nullptr;                // --compare: every row judged on each candidate
 };
 
 // Reads one table through, working each row out and writing its line to out as it goes; with
