@@ -201,6 +201,12 @@ class Forms(unittest.TestCase):
             self.same(CHANNELS_OPTIONS, channels(","))
         with self.subTest("a marker block between two records"):
             self.same(ECU, mlvlg(2, marker_at=100))
+        with self.subTest("no field with units: no units row, the units given"):
+            bare = [(f[0], f[1], "") + f[3:] for f in FIELDS]
+            units = {"MAP": "MAP:kpa", "IAT": "IAT:C", "MAF": "MAF:g/s",
+                     "Baro Pressure": "Baro Pressure:kpa"}
+            comment = self.same([units.get(a, a) for a in ECU], mlvlg(1, fields=bare))
+            self.assertNotIn("units", comment)
 
     def test_the_fixtures_are_these_forms(self):
         for name, make in FIXTURES.items():

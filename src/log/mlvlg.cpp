@@ -205,6 +205,10 @@ void Log::give(table::Record &r, long line)
 
 bool Log::next(table::Record &r)
 {
+    // The units row only where some field has units.
+    if (given_ == 1 &&
+        std::all_of(fields_.begin(), fields_.end(), [](const Field &f) { return f.units.empty(); }))
+        given_ = 2;
     if (given_ < 2) {
         r.cells.clear();
         for (const Field &f : fields_)
