@@ -1000,6 +1000,25 @@ class Compare(Case):
                          [dict(g, candidate="") for g in got][1])
         self.assertEqual(got[0]["rank"], "1")
 
+    def test_a_candidate_s_columns_named(self):
+        """--map-columns and --wheel before a candidate read its headerless files, as --map's:
+        the same candidate as its long-form twin; a candidate no file of which took them says
+        so."""
+        root = os.path.join(os.path.dirname(self.MAPS), "..")
+        r = subprocess.run([SWEEP] + FUEL + ["--compare", "--map-unit", "kg/s", "--map-ref",
+                                             "298K,100kPa", "--wheel", "50", "--candidate",
+                                             "tests/maps/tip-long.csv", "--map-columns",
+                                             "ratio,flow,tip", "--candidate", "tests/maps/order",
+                                             "--candidate", "docs/map.csv", "docs/target.csv"],
+                           cwd=root, capture_output=True, text=True, check=False)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("turbocalc-sweep: --map-columns: no file of docs/map.csv is one of 3 "
+                      "columns without a header; it was not used\n", r.stderr)
+        self.assertEqual(r.stderr.count("--map-columns"), 1)
+        got = {g["candidate"]: dict(g, candidate="", rank="")
+               for g in rows("\n".join(r.stdout.splitlines()[2:]))}
+        self.assertEqual(got["tests/maps/order"], got["tests/maps/tip-long.csv"])
+
     def test_a_candidate_of_several_files(self):
         """FILE,FILE,... is the map the files make together, the same candidate as their
         folder; the axis options in force fill in what a candidate's files leave out, and a
@@ -1389,8 +1408,8 @@ class Map(Case):
         # file took is said.
         r = run(GOOD, "--map", good, "--map-columns", "flow,tip,ratio")
         self.assertEqual((r.returncode, r.stdout), (0, self.ok(run(GOOD, "--map", good))))
-        self.assertEqual(r.stderr, "turbocalc-sweep: --map-columns: no file of the map is one "
-                                   "of 3 columns without a header; it was not used\n")
+        self.assertEqual(r.stderr, "turbocalc-sweep: --map-columns: no file of " + good +
+                         " is one of 3 columns without a header; it was not used\n")
 
     def test_a_map_from_a_pipe_and_saved(self):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")

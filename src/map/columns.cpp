@@ -273,4 +273,16 @@ bool columnnames(const std::string &text, std::vector<std::string> &names, std::
     return false;
 }
 
+void untaken(Map &m)
+{
+    if (m.columns.empty() || m.columnstaken)
+        return;
+    std::string files;
+    for (const std::string &f : m.files)
+        files += (files.empty() ? "" : ", ") + f;
+    m.notes.push_back("--map-columns: no file of " + files + " is one of " +
+                      std::to_string(m.columns.size()) +
+                      " columns without a header; it was not used");
+}
+
 } // namespace map

@@ -127,6 +127,9 @@ bool finish(Map &m, cli::Error &e);
 // and ratio, and a speed (rpm or tip) or an efficiency or both, each once; false with why.
 bool columnnames(const std::string &text, std::vector<std::string> &names, std::string &why);
 
+// A note when the columns were named and no file of the map was read by them.
+void untaken(Map &m);
+
 // The flow units as an option's message lists them: "lb/min, kg/min, ... m3/min or m3/s".
 std::string unitlist();
 

@@ -42,10 +42,7 @@ bool readmap(Settings &s, map::Map &m, map::Axis &axis, cli::Error &f)
     for (const std::string &file : s.maps)
         if (!map::read(file, m, f))
             return false;
-    if (!m.columns.empty() && !m.columnstaken)
-        m.notes.push_back("--map-columns: no file of the map is one of " +
-                          std::to_string(m.columns.size()) +
-                          " columns without a header; it was not used");
+    map::untaken(m);
     if (!map::finish(m, f) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, f))
         return false;
     for (const std::string &note : m.notes) // what was guessed or mended

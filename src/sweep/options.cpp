@@ -35,7 +35,7 @@ std::string above(const std::string &s, double &v, const char *why)
 // --candidate's value: a candidate with the map options in force.
 std::string candidate(const std::string &v, Settings &s)
 {
-    s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos, s.wheel});
+    s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos, s.wheel, s.mapcolumns});
     return v.empty() ? "--candidate takes a map: a file, a folder or FILE,FILE,..." : "";
 }
 
@@ -237,8 +237,7 @@ std::string together(const Settings &s)
 {
     if (s.maps.empty())
         for (const std::string &o : s.mapoptions)
-            if (s.candidates.empty() || o == "--eff-from-map" || o == "--save-map" ||
-                o == "--map-columns")
+            if (s.candidates.empty() || o == "--eff-from-map" || o == "--save-map")
                 return o + " needs --map";
     if (s.compare && s.candidates.empty())
         return "--compare needs --candidate";

@@ -41,6 +41,7 @@ struct Settings {
         map::Ref ref;
         int turbos = 1;
         double wheel = 0;
+        std::vector<std::string> columns; // --map-columns
     };
     std::vector<Candidate> candidates;
     bool compare = false;
