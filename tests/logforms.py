@@ -194,9 +194,14 @@ class Forms(unittest.TestCase):
         return out.splitlines()[0]
 
     def test_each_form_gives_the_plain_logs_table(self):
+        said = {"v1.mlg": "MLVLG version 1, 301 rows;", "v2.mlg": "MLVLG version 2, 301 rows;",
+                "channels.log": "a channel-block export, 302 rows (1 dropped for a blank cell);",
+                "log.msl": "302 rows (1 dropped for a blank cell), header on line 5 (4 lines "
+                "above it passed over), 1 row of units or names below the header passed over;"}
         for name, make in FORMS.items():
             with self.subTest(name):
-                self.same(CHANNELS_OPTIONS if name == "channels.log" else ECU, make())
+                comment = self.same(CHANNELS_OPTIONS if name == "channels.log" else ECU, make())
+                self.assertIn(".log: " + said[name], comment)
         with self.subTest("channels, comma-separated rows"):
             self.same(CHANNELS_OPTIONS, channels(","))
         with self.subTest("a marker block between two records"):
@@ -222,7 +227,7 @@ class Forms(unittest.TestCase):
                             "turbocalc-log: LOG: 2 records with a wrong checksum passed over\n"
                             "turbocalc-log: LOG: the last block 301 (byte %d) is cut short by "
                             "the end of the log: passed over\n" % last)
-        self.assertIn(": 298 rows", comment)
+        self.assertIn(".log: MLVLG version 1, 298 rows;", comment)
 
     def test_mlvlg_failures(self):
         good = mlvlg(2)

@@ -65,6 +65,7 @@ class Blocks : public logread::Source {
     char decimal() const override { return reader_.decimal(); }
     bool failed() const override { return reader_.failed(); }
     std::string note(size_t k) const override;
+    std::string form() const override { return "a channel-block export"; }
 
   private:
     void scale(table::Record &r) const;

@@ -41,6 +41,8 @@ class Source {
         (void)k;
         return {};
     }
+    // The log's form as the comment line names it ("MLVLG version 2"), or "" for CSV.
+    virtual std::string form() const { return {}; }
     // What a record's line number counts: "line", or "block" in a binary log.
     virtual const char *lines() const { return "line"; }
     // At the end of the log: what stderr is to be told of records the form passed over.
