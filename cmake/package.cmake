@@ -107,29 +107,26 @@ function(debian_changelog from to)
   file(WRITE ${to} "${out}")
 endfunction()
 
-# The manual pages, from their templates. On POSIX they are installed for man; from a clone,
-# man -l build/turbocalc-sweep.1 reads one before it is installed.
+# The manual pages: each template (man/PAGE.1.in) with the version, the day and the like put
+# in, then its SYNOPSIS and OPTIONS written by the program's generator (PAGE-manual) from the
+# options' definitions, the ones --help shows. The build runs the generators; a cross build
+# runs them through CMAKE_CROSSCOMPILING_EMULATOR (wine, which the Windows toolchain file
+# names). On POSIX the pages are installed for man; from a clone, man -l build/turbocalc-sweep.1
+# reads one before it is installed.
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(FATAL_ERROR "the manual pages are made by running each program's generator: a cross "
+                      "build needs CMAKE_CROSSCOMPILING_EMULATOR (for Windows: install wine)")
+endif()
+set(TURBOCALC_MANUALS "")
 foreach(page IN LISTS TURBOCALC_PROGRAMS)
-  configure_file(man/${page}.1.in ${page}.1 @ONLY)
+  configure_file(man/${page}.1.in man/${page}.1.in @ONLY)
+  add_custom_command(OUTPUT ${page}.1
+                     COMMAND ${page}-manual man/${page}.1.in ${page}.1
+                     DEPENDS ${page}-manual ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1.in
+                     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                     COMMENT "Making the manual page ${page}.1" VERBATIM)
+  list(APPEND TURBOCALC_MANUALS ${CMAKE_CURRENT_BINARY_DIR}/${page}.1)
 endforeach()
-
-# A manual page as plain ASCII text with CR LF line ends, for the Windows zip (Notepad reads it,
-# and so does type in a console of any code page). groff's own line filling and no hyphenation:
-# the same bytes from every build with one groff. A sign the ASCII device has no glyph for is a
-# warning, which fails the set-up: pkg/ascii.tmac spells such signs out.
-function(manual_text page to)
-  # (groff reads the date from SOURCE_DATE_EPOCH when it is set, and fails when it is empty.)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${TURBOCALC_RELEASED}
-                          ${TURBOCALC_GROFF} -man -Tascii -P-cbou -rHY=0 -ww
-                          ${PROJECT_SOURCE_DIR}/pkg/ascii.tmac ${page}
-                  OUTPUT_VARIABLE text ERROR_VARIABLE warnings RESULT_VARIABLE failed)
-  if(failed OR NOT warnings STREQUAL "")
-    message(FATAL_ERROR "groff could not render ${page} as text (add a missing sign to "
-                        "pkg/ascii.tmac):\n${warnings}")
-  endif()
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${to} "${text}")
-endfunction()
 
 # The zip's README.txt (pkg/README.txt.in): the programs, files and commands as a Windows user
 # has them, with the README's sections on the dialogue's inputs and on the limits, made plain
@@ -164,17 +161,33 @@ if(WIN32)
     message(FATAL_ERROR "groff renders the manual pages as text for the zip: install it "
                         "(Debian: apt-get install groff-base)")
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/pkg/ascii.tmac)
+  # Each page as plain ASCII text with CR LF line ends (Notepad reads it, and so does type in
+  # a console of any code page): cmake/manual.cmake.
   foreach(page IN LISTS TURBOCALC_PROGRAMS)
-    manual_text(${CMAKE_CURRENT_BINARY_DIR}/${page}.1 ${CMAKE_CURRENT_BINARY_DIR}/manual/${page}.txt)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/manual/${page}.txt DESTINATION manual)
+    set(_text ${CMAKE_CURRENT_BINARY_DIR}/manual/${page}.txt)
+    add_custom_command(OUTPUT ${_text}
+                       COMMAND ${CMAKE_COMMAND} -DMODE=text -DFROM=${page}.1 -DTO=${_text}
+                               -DGROFF=${TURBOCALC_GROFF} -DRELEASED=${TURBOCALC_RELEASED}
+                               -DTMAC=${PROJECT_SOURCE_DIR}/pkg/ascii.tmac
+                               -P ${CMAKE_CURRENT_LIST_DIR}/manual.cmake
+                       DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${page}.1 ${PROJECT_SOURCE_DIR}/pkg/ascii.tmac
+                               ${CMAKE_CURRENT_LIST_DIR}/manual.cmake
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} VERBATIM)
+    list(APPEND TURBOCALC_MANUALS ${_text})
+    install(FILES ${_text} DESTINATION manual)
   endforeach()
   set(CPACK_GENERATOR ZIP)
 else()
   set(_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/turbocalc)
   foreach(page IN LISTS TURBOCALC_PROGRAMS)
-    gzip_copy(${CMAKE_CURRENT_BINARY_DIR}/${page}.1 ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(_gz ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz)
+    add_custom_command(OUTPUT ${_gz}
+                       COMMAND ${CMAKE_COMMAND} -DMODE=gzip -DFROM=${page}.1 -DTO=${_gz}
+                               -P ${CMAKE_CURRENT_LIST_DIR}/manual.cmake
+                       DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${page}.1 ${CMAKE_CURRENT_LIST_DIR}/manual.cmake
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} VERBATIM)
+    list(APPEND TURBOCALC_MANUALS ${_gz})
+    install(FILES ${_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
 
   # The licence as a machine-readable Debian copyright file.
@@ -208,6 +221,9 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME turbocalc)
   set(CPACK_GENERATOR DEB)
 endif()
+
+# The pages are made with everything else (cpack and cmake --install take them from the build).
+add_custom_target(manuals ALL DEPENDS ${TURBOCALC_MANUALS})
 
 # cpack -G DEB in a build tree makes the Debian package; a Windows build makes a zip.
 set(CPACK_STRIP_FILES ON)

@@ -2,11 +2,11 @@
 """The command line of the three programs, one table of cases run against each: --help, -h and
 --version on standard output with status 0; a bad option, a repeated one (before --version
 too), a missing or unwanted value, one line on standard error with status 64; --opt=value as
---opt value; -- ends the options. Then what is each program's own: every option --help shows
-is in the man page's OPTIONS and the other way round; the closed standard descriptors; the
+--opt value; -- ends the options. Then what is each program's own: the built manual page's
+OPTIONS are --help's options, made from their definitions; the closed standard descriptors; the
 sweep's --output and --svg -; the log's --manifold.
 
-    cmdline.py TURBOCALC TURBOCALC-SWEEP TURBOCALC-LOG VERSION YEAR
+    cmdline.py TURBOCALC TURBOCALC-SWEEP TURBOCALC-LOG VERSION YEAR BUILD
 """
 import os
 import re
@@ -18,7 +18,7 @@ import unittest
 import shared
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-CALC = SWEEP = LOG = VERSION = YEAR = None
+CALC = SWEEP = LOG = VERSION = YEAR = BUILD = None
 SESSION = shared.replies(shared.FIRST, None)  # a run that started the dialogue would report
 TABLE = "tempin,sucvac,presout,presman,rpm,cid,voleff,compreff\n80,1,15,12,5000,350,85,70\n"
 # The README's log example, the options in both spellings.
@@ -89,27 +89,37 @@ def expand(args, option, switch):
 
 
 def options_of_help(text):
-    """The options --help shows: its lines that start with two spaces and a dash."""
-    found = set()
+    """The options --help shows, in order, each as its names and value: its lines that start
+    with two spaces and a dash."""
+    found = []
     for line in text.splitlines():
-        m = re.match(r"  (-h, )?(--[a-z0-9-]+)", line)
+        m = re.match(r"  ((?:-h, )?--[a-z0-9-]+)(?: (\S+))?(?:  |$)", line)
         if m:
-            found.update(x.rstrip(", ") for x in m.groups() if x)
+            found.append((m.group(1), m.group(2) or ""))
     return found
 
 
+def roman(roff):
+    """A line of roff as it reads: the font changes and the escapes of signs dropped."""
+    text = re.sub(r"\\f[BIRP]", "", roff).replace("\\~", " ").replace("\\-", "-")
+    return text.replace("\\&", "").replace("\\e", "\\")
+
+
 def options_of_man(path):
-    """The options the man page's OPTIONS section gives a paragraph of (.TP or .TQ, then the
-    option set in bold)."""
+    """The options the manual page's OPTIONS section tags a paragraph with (.TP or .TQ), in
+    order, each as its names and value."""
     with open(path, encoding="utf-8") as f:
         text = f.read()
     section = text.split("\n.SH OPTIONS\n", 1)[1].split("\n.SH ", 1)[0]
-    found = set()
+    found = []
     lines = section.splitlines()
     for before, line in zip(lines, lines[1:]):
-        if before in (".TP", ".TQ") and re.match(r"\.B[IR]? \\-", line):
-            words = re.findall(r"(?:^| )(\\-(?:\\-)?[a-z][a-z0-9\\-]*)", line.split(" ", 1)[1])
-            found.update(w.replace("\\-", "-") for w in words)
+        if before in (".TP", ".TQ") and line.startswith("\\fB\\-"):
+            names, _, value = roman(line).partition(" ")
+            if names == "-h,":
+                names, _, value = ("-h, " + value).partition(" --help")
+                names += " --help"
+            found.append((names, value.upper()))
     return found
 
 
@@ -161,16 +171,31 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual([l for l in text.splitlines() if len(l) > 80], [])
 
     def test_help_is_the_man_page(self):
-        """Every option --help shows has a paragraph in the man page's OPTIONS, and the other
-        way round."""
+        """The built manual page's OPTIONS tag the options --help shows, in its order, with the
+        same values; its template tags none itself (each is made from the option's definition),
+        and the page is what its generator makes of the template now (no page left stale)."""
         for me, (binary, _, _, _) in programs().items():
             with self.subTest(program=me):
                 shown = options_of_help(run([binary, "--help"]).stdout.decode())
-                self.assertIn("--help", shown)
-                self.assertIn("-h", shown)
-                man = options_of_man(os.path.join(ROOT, "man", me + ".1.in"))
-                self.assertEqual(sorted(man - shown), [], "in the man page, not in --help")
-                self.assertEqual(sorted(shown - man), [], "in --help, not in the man page")
+                self.assertIn(("-h, --help", ""), shown)
+                self.assertEqual(options_of_man(os.path.join(BUILD, me + ".1")), shown)
+                self.assertEqual(options_of_man(os.path.join(ROOT, "man", me + ".1.in")), [])
+                with tempfile.TemporaryDirectory() as scratch:
+                    page = os.path.join(scratch, me + ".1")
+                    made = run([os.path.join(BUILD, me + "-manual"),
+                                os.path.join(BUILD, "man", me + ".1.in"), page])
+                    self.assertEqual((made.returncode, made.stderr), (0, b""))
+                    with open(page, "rb") as new, open(os.path.join(BUILD, me + ".1"), "rb") as f:
+                        self.assertEqual(new.read(), f.read())
+
+    def test_synopsis_lists_the_options(self):
+        """The sweep's SYNOPSIS names every option --help shows, in its order."""
+        shown = [n for n, _ in options_of_help(run([SWEEP, "--help"]).stdout.decode())]
+        with open(os.path.join(BUILD, "turbocalc-sweep.1"), encoding="utf-8") as f:
+            synopsis = roman(f.read().split("\n.SH SYNOPSIS\n", 1)[1].split("\n.SH ", 1)[0])
+        named = re.findall(r"(?<![a-z])--?[a-z][a-z0-9-]*", synopsis)
+        self.assertEqual(named, [n for n in shown if n != "-h, --help"][:-1] +
+                         ["-h", "--help", "--version"])
 
     def test_full_output(self):
         """An answer that cannot be written is no success."""
@@ -327,4 +352,5 @@ class Companions(unittest.TestCase):
 if __name__ == "__main__":
     CALC, SWEEP, LOG = (os.path.abspath(p) for p in sys.argv[1:4])
     VERSION, YEAR = sys.argv[4:6]
+    BUILD = os.path.abspath(sys.argv[6])
     unittest.main(argv=sys.argv[:1])

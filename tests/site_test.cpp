@@ -135,14 +135,16 @@ TEST(Site, ACellBeyondAFloatIsABadCell)
 
 } // namespace
 
-// The factors the README and the man pages state are the program's own: each statement of a
-// factor, wherever it stands, gives the value of the one table's constant.
+// The factors the README and the man pages (as built) state are the program's own: each statement
+// of a factor, wherever it stands, gives the value of the one table's constant.
 TEST(Factors, TheDocsStateTheTablesFactors)
 {
     std::string docs;
-    for (const char *name : {"/README.md", "/man/turbocalc-sweep.1.in", "/man/turbocalc-log.1.in",
-                             "/man/turbocalc.1.in"}) {
-        FILE *f = fopen((std::string(TURBOCALC_SOURCE) + name).c_str(), "rb");
+    for (const std::string &name : {std::string(TURBOCALC_SOURCE) + "/README.md",
+                                    std::string(TURBOCALC_BUILD) + "/turbocalc-sweep.1",
+                                    std::string(TURBOCALC_BUILD) + "/turbocalc-log.1",
+                                    std::string(TURBOCALC_BUILD) + "/turbocalc.1"}) {
+        FILE *f = fopen(name.c_str(), "rb");
         ASSERT_NE(f, nullptr) << name;
         char buf[4096];
         size_t n = 0;

@@ -15,15 +15,20 @@ namespace cli {
 // A bad command line: status 64.
 Error usage(const std::string &message);
 
-// One option: everything --help says of it and what it does with its value.
+// One option: everything --help and the manual page say of it and what it does with its value.
 struct Option {
     const char *name;  // "--svg"
     const char *value; // what it takes, as --help names it ("FILE"); nullptr: a switch
     std::string help;  // one line, or more when long (--help wraps it)
+    // The manual page's paragraphs on it, in roff (cli/manual.h): what follows its tag in
+    // OPTIONS. "": it is told of with the next option (its tag over the next one's).
+    const char *doc;
     // Takes the value ("" for a switch); returns "" when it is good, else why not (status 64).
     std::function<std::string(const std::string &value)> set;
-    bool repeatable = false;       // may be given more than once (each value is taken)
-    const char *section = nullptr; // a heading --help prints before this option, if any
+    bool repeatable = false; // may be given more than once (each value is taken)
+    // A heading --help prints before this option, if any; the manual's subsection title is its
+    // text up to the first comma or colon.
+    const char *section = nullptr;
 };
 
 // An option that no longer exists: its use is status 64 with the message, which names the

@@ -22,4 +22,11 @@ void answers(float tempin, float presin, float presout, float presman, float rpm
 // does. Its return is the run's status.
 int turbocalc_main(int argc, char **argv);
 
+// The calculator's command line as --help and its manual page show it: it has no options of
+// its own, only --help and --version.
+namespace cli {
+struct Program;
+}
+const cli::Program &usage();
+
 #endif

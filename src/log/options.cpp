@@ -46,31 +46,44 @@ struct NumberOption {
     bool lowin, highin, whole;
     const char *need;
     const char *value, *help;
+    const char *doc; // the manual's paragraph
 };
 
 const NumberOption kNumbers[] = {
     {"--cid", &Options::cid, 0, 1e9, false, false, false, "a number above 0", "N",
-     "displacement, cubic inches (or --litres)"},
+     "displacement, cubic inches (or --litres)", ""},
     {"--litres", &Options::litres, 0, 1e9, false, false, false, "a number above 0", "L",
-     "displacement, litres (or --cid)"},
+     "displacement, litres (or --cid)",
+     R"(The displacement, in cubic inches or litres (1\ L = 61.0237 cubic inches); one of them.)"},
     {"--tempin", &Options::tempin, -calc::kRankine, 1e6, false, false, false,
      "a temperature above -459.6 deg F", "F",
-     "the air at the turbo inlet, deg F, without --ambient"},
+     "the air at the turbo inlet, deg F, without --ambient",
+     R"(The air at the turbo inlet, deg\ F, when there is no
+.BR \-\-ambient .)"},
     {"--sucvac", &Options::sucvac, -1e6, calc::kVacuumInHg, false, false, false,
      "a vacuum below 29.921 in Hg", "INHG",
-     "vacuum at the turbo inlet, in Hg (default 0), without --inlet"},
+     "vacuum at the turbo inlet, in Hg (default 0), without --inlet",
+     R"(The vacuum at the turbo inlet, in Hg (default 0).)"},
     {"--icdrop", &Options::icdrop, 0, 1e6, true, false, false, "a pressure of 0 or more", "PSI",
-     "pressure lost across the intercooler (default 0), without --boost"},
+     "pressure lost across the intercooler (default 0), without --boost",
+     R"(The pressure lost across the intercooler (default 0): the discharge pressure is the manifold's
+plus it.)"},
     {"--compreff", &Options::compreff, 0, 100, false, true, false,
-     "a percentage above 0, at most 100", "PCT", "compressor efficiency (default 70)"},
+     "a percentage above 0, at most 100", "PCT", "compressor efficiency (default 70)",
+     R"(The compressor efficiency to start from (default 70);
+.B "turbocalc-sweep \-\-eff\-from\-map"
+replaces it with the map's.)"},
     {"--wot", &Options::wot, 0, 100, true, true, false, "a percentage from 0 to 100", "PCT",
-     "full throttle from this throttle (default 95)"},
+     "full throttle from this throttle (default 95)",
+     R"(Full throttle from this throttle on (default 95).)"},
     {"--noise", &Options::noise, 0, 1e9, true, false, false, "a number of rpm, 0 or more", "RPM",
-     "a dip in speed this deep does not end a pull (default 100)"},
+     "a dip in speed this deep does not end a pull (default 100)",
+     R"(The deepest dip in speed that does not end a pull (default 100).)"},
     {"--bin", &Options::bin, 0, 1e9, false, false, false, "a number of rpm above 0", "RPM",
-     "width of a bin of engine speed (default 250)"},
+     "width of a bin of engine speed (default 250)",
+     R"(The width of a bin of engine speed (default 250; any number above 0, whole or not).)"},
     {"--min-rows", &Options::minrows, 1, 1e9, true, true, true, "a whole number from 1", "N",
-     "fewest rows a bin needs (default 3)"},
+     "fewest rows a bin needs (default 3)", R"(The fewest rows a bin needs (default 3).)"},
 };
 
 // "COL" or "COL:UNIT" into the column: the text after the last colon is its unit when it is
@@ -191,27 +204,54 @@ bool settle(Options &o, std::string &why)
     return why.empty();
 }
 
-// What each column option names, for --help.
-const char *quantity(const Column Options::*c)
+// What each column option names: --help's line and the manual's paragraph.
+struct ColumnText {
+    const char *option;
+    const char *help;
+    const char *doc;
+};
+
+const ColumnText kColumnTexts[] = {
+    {"--rpm", "engine speed", R"(Engine speed.)"},
+    {"--manifold", "manifold pressure", R"(Manifold pressure.
+A gauge reading is against the row's own barometer with
+.BR \-\-baro ,
+against 14.7\ psia without.
+(This was
+.B \-\-map
+once; that spelling is status 64 with a line naming
+.BR \-\-manifold :
+.B \-\-map
+is turbocalc-sweep's compressor map, and the two programs are often piped one into the
+other.))"},
+    {"--boost", "pressure after the compressor, before the throttle",
+     R"(The pressure after the compressor, before the throttle: each bin's discharge pressure, so that
+the intercooler's loss is boost less manifold per bin; not with
+.BR \-\-icdrop .)"},
+    {"--inlet", "pressure before the compressor, absolute",
+     R"(The pressure before the compressor, absolute: each bin's inlet vacuum against the barometer
+(or 14.7\ psia without one); not with
+.BR \-\-sucvac .)"},
+    {"--iat", "intake air temperature in the manifold",
+     R"(The intake air temperature in the manifold; needed unless
+.BR \-\-no\-intercooler .)"},
+    {"--maf", "mass air flow", R"(Mass air flow.)"},
+    {"--baro", "the site's air pressure, absolute",
+     R"(The site's air pressure, absolute (station pressure, not a weather report's, which is reduced
+to sea level).)"},
+    {"--ambient", "the air at the turbo inlet", R"(The air at the turbo inlet.)"},
+    {"--throttle", "throttle, percent", R"(Throttle, percent.)"},
+};
+
+const ColumnText &columntext(const Column &c)
 {
-    if (c == &Options::rpm)
-        return "engine speed";
-    if (c == &Options::map)
-        return "manifold pressure";
-    if (c == &Options::boost)
-        return "pressure after the compressor, before the throttle";
-    if (c == &Options::inlet)
-        return "pressure before the compressor, absolute";
-    if (c == &Options::iat)
-        return "intake air temperature in the manifold";
-    if (c == &Options::maf)
-        return "mass air flow";
-    if (c == &Options::baro)
-        return "the site's air pressure, absolute";
-    if (c == &Options::ambient)
-        return "the air at the turbo inlet";
-    return "throttle, percent";
+    for (const ColumnText &t : kColumnTexts)
+        if (std::string(t.option) == c.option)
+            return t;
+    return kColumnTexts[0];
 }
+
+} // namespace
 
 // Each option and what it sets in o, in the order --help shows them.
 std::vector<cli::Option> definitions(Options &o)
@@ -219,31 +259,75 @@ std::vector<cli::Option> definitions(Options &o)
     std::vector<cli::Option> all;
     for (Column Options::*c : kColumns) {
         Column &col = o.*c;
-        std::string help = quantity(c);
+        const ColumnText &text = columntext(col);
+        std::string help = text.help;
         if (c == &Options::baro || c == &Options::inlet)
             help += ": psia, kpa, bar, mbar, hpa or inhg";
         else if (col.hasunit)
             help += std::string(": ") + units::names(col.kind);
-        all.push_back(
-            {col.option, col.hasunit ? "COL[:UNIT]" : "COL", help, [&col](const std::string &v) {
-                 std::string why;
-                 return setcolumn(col, v, why) ? std::string() : why;
-             }});
+        all.push_back({col.option, col.hasunit ? "COL[:UNIT]" : "COL", help, text.doc,
+                       [&col](const std::string &v) {
+                           std::string why;
+                           return setcolumn(col, v, why) ? std::string() : why;
+                       }});
     }
     all.front().section =
         "The log's columns, by header text, by the variable in parentheses or by the\n"
         "long name in a row below the header, in any case; UNIT may be left\n"
         "out where the log states it:";
-    all.push_back({"--logger", "NAME",
-                   "the columns and units of a logger's export: me7 (a K-line logger) or ds1 (a "
-                   "CAN logger)",
-                   [&o](const std::string &v) {
-                       o.logger = v;
-                       return std::string();
-                   }});
+    all.push_back(
+        {"--logger", "NAME",
+         "the columns and units of a logger's export: me7 (a K-line logger) or ds1 (a "
+         "CAN logger)",
+         R"(The usual columns and units of a logger's export, for the columns no option names:
+.B me7
+(a K-line logger's CSV):
+.B nmot
+speed,
+.B ps_w
+manifold,
+.B pvdks_w
+boost,
+.B pus_w
+barometer (mbar),
+.B mshfm_w
+mass flow (g/s),
+.B tans
+intake air (deg\ C),
+.B wdkba
+throttle;
+.B ds1
+(a CAN logger's CSV):
+.BR nmot_w ,
+.BR psrg_w ,
+.BR pvdg1_w ,
+.B pvv_w
+inlet,
+.B pu_w
+(hPa),
+.B msdkhfs_w
+(kg/h),
+.BR tans ,
+.B tavv_w
+ambient (deg\ C),
+.BR wdkba .
+The log's own units win over the preset's, without a word.
+.BR \-\-tempin ,
+.B \-\-sucvac
+and
+.B \-\-icdrop
+leave out the preset's ambient, inlet and boost columns.
+A preset's column missing from the log is an error that names it.)",
+         [&o](const std::string &v) {
+             o.logger = v;
+             return std::string();
+         }});
     all.push_back({"--header-line", "N",
                    "the header is line N (default: the first line, within the first 200, that "
                    "holds every column named)",
+                   R"(The header is line
+.I n
+(from 1, counting every line).)",
                    [&o](const std::string &v) {
                        static const NumberOption n = {"--header-line",
                                                       &Options::headerline,
@@ -254,12 +338,13 @@ std::vector<cli::Option> definitions(Options &o)
                                                       true,
                                                       "a whole number from 1",
                                                       "N",
+                                                      "",
                                                       ""};
                        std::string why;
                        return setnumber(n, v, o, why) ? std::string() : why;
                    }});
     for (const NumberOption &n : kNumbers) {
-        all.push_back({n.name, n.value, n.help, [&n, &o](const std::string &v) {
+        all.push_back({n.name, n.value, n.help, n.doc, [&n, &o](const std::string &v) {
                            std::string why;
                            return setnumber(n, v, o, why) ? std::string() : why;
                        }});
@@ -272,12 +357,18 @@ std::vector<cli::Option> definitions(Options &o)
     const auto wot = std::find_if(all.begin(), all.end(), [](const cli::Option &x) {
         return std::string(x.name) == "--wot";
     });
-    all.insert(wot, {"--no-intercooler", nullptr,
-                     "no intercooler: the manifold has the compressor's outlet air",
-                     [&o](const std::string &) {
-                         o.intercooler = false;
-                         return std::string();
-                     }});
+    all.insert(
+        wot,
+        {"--no-intercooler", nullptr,
+         "no intercooler: the manifold has the compressor's outlet air",
+         R"(The engine has no intercooler: the manifold sees the compressor's outlet air, and the table
+leaves
+.B tempman
+empty.)",
+         [&o](const std::string &) {
+             o.intercooler = false;
+             return std::string();
+         }});
     return all;
 }
 
@@ -303,8 +394,6 @@ const cli::Program &program()
                    "turbocalc-sweep's compressor map)"}}};
     return p;
 }
-
-} // namespace
 
 cli::Result parse(int argc, char **argv, Options &o)
 {

@@ -52,6 +52,11 @@ struct Options {
 // answer is to be printed and nothing more done. Nothing is printed here.
 cli::Result parse(int argc, char **argv, Options &o);
 
+// The options, each setting o, in the order --help and the manual page show them; the program
+// as --help shows it.
+std::vector<cli::Option> definitions(Options &o);
+const cli::Program &program();
+
 } // namespace options
 
 #endif

@@ -65,6 +65,11 @@ struct Settings {
 // answer is to be printed and nothing more done. Nothing is printed here.
 cli::Result parse(int argc, char **argv, Settings &s);
 
+// The options, each setting s, in the order --help and the manual page show them; the program
+// as --help shows it.
+std::vector<cli::Option> options(Settings &s);
+const cli::Program &program();
+
 extern const char *const kMe;
 
 } // namespace sweep
