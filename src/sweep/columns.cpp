@@ -249,74 +249,75 @@ void target(std::string &out, int k, const site::Row &row, const Worked &w, site
     }
 }
 
-// One cell.
+// An input's cell: as the table gave it, but a solved one (the volumetric efficiency a mass
+// flow gives, the efficiency the map gives) as the float used, in the digits that read back as
+// it; and whether the point is intercooled.
+void input(std::string &out, int k, const site::Row &row, const Worked &w, Source source)
+{
+    if (k == site::kVoleff && row.hasmass)
+        format::shortest(out, w.in[site::kVoleff]);
+    else if (k == site::kCompreff && source == Source::map)
+        format::shortest(out, w.in[site::kCompreff]);
+    else if (k == kIntercooled)
+        out += w.cooled ? 'y' : 'n';
+    else
+        out += row.text[static_cast<size_t>(k)];
+}
+
+// A figure of the calculator's report, in the report's own format: the same bytes it prints.
+void reported(std::string &out, int k, const Report &r)
+{
+    switch (k) {
+    case kPresin:
+        format::fixed(out, widen(r.presin), 1);
+        break;
+    case kCompratio:
+        format::fixed(out, widen(r.compratio), 2);
+        break;
+    case kTempout:
+        format::fixed(out, widen(r.tempout), 1);
+        break;
+    case kTempman:
+        format::fixed(out, widen(r.tempman), 1);
+        break;
+    case kDensityin:
+        format::fixed(out, widen(r.densityin), 3);
+        break;
+    case kDensityout:
+        format::fixed(out, widen(r.densityout), 3);
+        break;
+    case kDensityman:
+        format::fixed(out, widen(r.densityman), 3);
+        break;
+    case kFlowin:
+        format::fixed(out, r.flowin, 1);
+        break;
+    case kFlowout:
+        format::fixed(out, r.flowout, 1);
+        break;
+    case kFlowman:
+        format::fixed(out, r.flowman, 1);
+        break;
+    case kMassflow:
+        format::fixed(out, widen(r.massflow), 1);
+        break;
+    case kCorrflow:
+        format::fixed(out, widen(r.corrflow), 1);
+        break;
+    default:
+        break;
+    }
+}
+
+// One cell: an input, a figure of the report, or a figure derived from them.
 void cell(std::string &out, int k, const site::Row &row, const Worked &w, Source source)
 {
-    const Report &r = w.r;
-    {
-        if (k >= kBaro) {
-            derived(out, k, row, w, source);
-            return;
-        }
-        switch (k) {
-        case site::kVoleff:
-            // A mass flow solves it, and the map may give the efficiency: the float used, in
-            // the digits that read back as it.
-            if (row.hasmass)
-                format::shortest(out, w.in[site::kVoleff]);
-            else
-                out += row.text[site::kVoleff];
-            break;
-        case site::kCompreff:
-            if (source == Source::map)
-                format::shortest(out, w.in[site::kCompreff]);
-            else
-                out += row.text[site::kCompreff];
-            break;
-        case kIntercooled:
-            out += w.cooled ? 'y' : 'n';
-            break;
-        case kPresin:
-            format::fixed(out, widen(r.presin), 1);
-            break;
-        case kCompratio:
-            format::fixed(out, widen(r.compratio), 2);
-            break;
-        case kTempout:
-            format::fixed(out, widen(r.tempout), 1);
-            break;
-        case kTempman:
-            format::fixed(out, widen(r.tempman), 1);
-            break;
-        case kDensityin:
-            format::fixed(out, widen(r.densityin), 3);
-            break;
-        case kDensityout:
-            format::fixed(out, widen(r.densityout), 3);
-            break;
-        case kDensityman:
-            format::fixed(out, widen(r.densityman), 3);
-            break;
-        case kFlowin:
-            format::fixed(out, r.flowin, 1);
-            break;
-        case kFlowout:
-            format::fixed(out, r.flowout, 1);
-            break;
-        case kFlowman:
-            format::fixed(out, r.flowman, 1);
-            break;
-        case kMassflow:
-            format::fixed(out, widen(r.massflow), 1);
-            break;
-        case kCorrflow:
-            format::fixed(out, widen(r.corrflow), 1);
-            break;
-        default:
-            out += row.text[static_cast<size_t>(k)];
-            break;
-        }
-    }
+    if (k <= kIntercooled)
+        input(out, k, row, w, source);
+    else if (k <= kCorrflow)
+        reported(out, k, w.r);
+    else
+        derived(out, k, row, w, source);
 }
 
 } // namespace
