@@ -14,6 +14,7 @@
 #include "log/run.h"
 #include "table/format.h"
 #include "units/site.h"
+#include "table/table.h"
 #include "units/units.h"
 
 namespace {
@@ -146,14 +147,18 @@ TEST(LogUnits, PressuresAgainstTheirDefinitions)
         {"mbar", 1013.25, 101.325 / 6.894757, false},
         {"hPa", 996, 99.6 / 6.894757, false},
         {" inHg", 29.921, 29.921 * 3.386389 / 6.894757, false},
+        {"psi", 15, 15, false},
     };
     for (const Case &c : cases) {
         const units::Unit u = unit(units::Kind::pressure, c.name);
         EXPECT_EQ(units::gauge(u.pressure), c.gauge) << c.name;
         EXPECT_NEAR(units::psi(u.pressure, c.value), c.psi, c.psi * 2e-5) << c.name;
+        // psi, kPa and bar do not say the frame; the column's name or values tell it.
+        const std::string n = table::name(c.name);
+        EXPECT_EQ(units::framed(u.pressure), n != "psi" && n != "kpa" && n != "bar") << c.name;
     }
     units::Unit u;
-    for (const char *name : {"", "psi", "kpaa", "atm", "mmhg", "rpm", "C"})
+    for (const char *name : {"", "psx", "kpaa", "atm", "mmhg", "rpm", "C"})
         EXPECT_FALSE(units::parse(units::Kind::pressure, name, u)) << name;
 }
 
@@ -174,6 +179,11 @@ TEST(LogUnits, TemperaturesFlowsAndSpeedsAsLogsWriteThem)
                         "C",
                         20, 68},
                        {"degC", 20, 68},
+                       {"*C", 20, 68},
+                       {"\xc2\xba"
+                        "C",
+                        20, 68},
+                       {"*F", 20, 20},
                        {"Grad C", 20, 68},
                        {"deg F", 50, 50},
                        {"K", 273.15, 32.0},
@@ -189,7 +199,9 @@ TEST(LogUnits, TemperaturesFlowsAndSpeedsAsLogsWriteThem)
     } const flows[] = {{"g/s", 453.59237, 60},
                        {"kg/h", 453.59237 * 0.06, 1},
                        {"LB/MIN", 40, 40},
-                       {"lb/h", 2400, 40}};
+                       {"lb/h", 2400, 40},
+                       // A volume of standard air: 1.225 kg/m3, a foot 0.3048 m.
+                       {"cfm", 100, 100 * 1.225 * 0.3048 * 0.3048 * 0.3048 / 0.45359237}};
     for (const Flow &f : flows) {
         const units::Unit u = unit(units::Kind::flow, f.name);
         EXPECT_NEAR(units::lbmin(u.flow, f.value), f.lbmin, 1e-9) << f.name;
@@ -199,7 +211,7 @@ TEST(LogUnits, TemperaturesFlowsAndSpeedsAsLogsWriteThem)
         EXPECT_TRUE(units::parse(units::Kind::speed, name, u)) << name;
     for (const char *name : {"", "R", "grad", "kpa"})
         EXPECT_FALSE(units::parse(units::Kind::temperature, name, u)) << name;
-    for (const char *name : {"", "g/min", "kg/s", "cfm"})
+    for (const char *name : {"", "g/min", "kg/s", "m3/h"})
         EXPECT_FALSE(units::parse(units::Kind::flow, name, u)) << name;
     for (const char *name : {"", "rps", "%"})
         EXPECT_FALSE(units::parse(units::Kind::speed, name, u)) << name;
@@ -650,9 +662,12 @@ TEST(LogHeader, PresetsOfTwoLoggers)
     EXPECT_EQ(dr[1], "68.0");                                    // tavv_w
     EXPECT_EQ(dr[2], fixed2(10 * 0.145038 / (14.696 / 29.921))); // 100 hPa below the air
     EXPECT_EQ(dr[7], "13.228");
+    // A preset's column the log lacks is left out; one the table needs is an error naming it.
     const Outcome missing = go({"--logger", "ds1", "--cid", "100"}, "nmot_w,psrg_w\n1,2\n");
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err.rfind("no column \"msdkhfs_w\" (--maf, from --logger ds1) in log.csv", 0),
+    EXPECT_EQ(missing.status, 64);
+    EXPECT_EQ(missing.err.rfind("log.csv has no mass air flow (no column msdkhfs_w, --maf, from "
+                                "--logger ds1) (nor the ECU's VE",
+                                0),
               0u)
         << missing.err;
 }
@@ -848,15 +863,27 @@ TEST(LogErrors, Options)
          "--tempin and --ambient both given: one inlet temperature"},
         {{"--rpm", "RPM", "--manifold", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min",
           "--cid", "1"},
-         "",
+         kPull,
          64,
-         "--tempin or --ambient is needed (the air at the inlet)"},
-        {{"--manifold", "MAP:psia", "--maf", "MAF:g/s"}, "", 64, "--rpm is needed (see --help)"},
+         "--tempin or --ambient is needed (the air at the inlet): log.csv has no column of it by "
+         "the names loggers give it"},
+        {{"--manifold", "MAP:psia", "--maf", "MAF:g/s", "--cid", "1", "--tempin", "1"},
+         "Time,Speed,MAP,MAF\n1,2,3,4\n",
+         1,
+         "log.csv: no line of the first 200 names the engine speed by the names loggers give it "
+         "(give it with --rpm COL); the columns of line 1: Time, Speed, MAP, MAF"},
         {{"--rpm", "R", "--manifold", "MAP:psia", "--maf", "MAF:g/s", "--cid", "1", "--tempin",
           "1"},
-         "",
+         "R,MAP,MAF\n1,2,3\n",
          64,
-         "--iat is needed (the manifold temperature), unless --no-intercooler"},
+         "--iat is needed (the manifold temperature), unless --no-intercooler: log.csv has no "
+         "column of it by the names loggers give it"},
+        {with(kBasic, {"--rpm", "none"}), "", 64, "--rpm given twice"},
+        {{"--rpm", "none"}, "", 64, "--rpm cannot be none: the bins are of engine speed"},
+        {{"--iat", "None"}, "", 64,
+         "--iat cannot be none: the manifold temperature is needed, unless --no-intercooler"},
+        {{"--maf", "M", "--voleff", "80"}, "", 64, "--voleff and --maf both given: one air flow"},
+        {{"--voleff", "0"}, "", 64, "--voleff takes a percentage above 0, at most 200"},
         {with(kBasic, {"--cid"}), "", 64, "--cid needs a value"},
         {{"--cid", "0"}, "", 64, "--cid takes a number above 0"},
         {{"--litres", "inf"}, "", 64, "--litres takes a number above 0"},
@@ -897,18 +924,17 @@ TEST(LogErrors, Logs)
          "A(nmot),Eng spd (nmot) (1/min),MAP,IAT,MAF\n", 1,
          "log.csv: the name \"nmot\" (--rpm) fits 2 columns: \"A(nmot)\" and \"Eng spd (nmot) "
          "(1/min)\""},
-        {with({"--rpm", "RPM", "--manifold", "MAP:psi", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+        {with({"--rpm", "RPM", "--manifold", "MAP:psx", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
               {"--cid", "200", "--tempin", "80"}),
          kPull, 1,
-         "--manifold: unit \"psi\" not understood (psig, psia, kpa, kpag, bar, barg, mbar, hpa or "
-         "inhg), and no column \"MAP:psi\" (--manifold) in log.csv; the columns of line 1: Time, "
-         "RPM, "
-         "MAP, IAT, MAF, TPS"},
+         "--manifold: unit \"psx\" not understood (psig, psia, psi, kpa, kpag, bar, barg, mbar, "
+         "hpa or inhg), and no column \"MAP:psx\" (--manifold) in log.csv; the columns of line 1: "
+         "Time, RPM, MAP, IAT, MAF, TPS"},
         {with({"--rpm", "RPM", "--manifold", "MAP", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
               {"--cid", "200", "--tempin", "80"}),
          kPull, 1,
          "log.csv: column \"MAP\" (--manifold): the log states no unit for it: give it as "
-         "COLUMN:UNIT (psig, psia, kpa, kpag, bar, barg, mbar, hpa or inhg)"},
+         "COLUMN:UNIT (psig, psia, psi, kpa, kpag, bar, barg, mbar, hpa or inhg)"},
         {with(kBasic, {"--baro", "b (kpag)"}), "RPM,MAP,IAT,MAF,B (kPag)\n", 1,
          "log.csv: column \"B (kPag)\" (--baro) is an absolute pressure, kPag a gauge unit"},
         {kBasic, "RPM,MAP,\"IAT,MAF\n3000,1,2,3\n", 1,
