@@ -26,8 +26,10 @@ constexpr size_t kAhead = 20000;
 // The cell of a row too short to reach a column.
 const std::string kNone;
 
-const Quantity kAll[] = {kRpm,     kMap,      kMaf, kIat,  kBoost, kInlet,  kBaro,
-                         kAmbient, kThrottle, kVe,  kFuel, kLambda, kAfr};
+// In the order the table of names looks for them: the AFR before lambda, so that lambda is
+// looked for only where the AFR is not logged.
+const Quantity kAll[] = {kRpm,     kMap,      kMaf, kIat,  kBoost, kInlet, kBaro,
+                         kAmbient, kThrottle, kVe,  kFuel, kAfr,   kLambda};
 
 // The option as messages name it, with the preset that named the column.
 std::string option(const options::Column &c)
@@ -298,10 +300,12 @@ bool wanted(const options::Options &o, Quantity q, const bool (&in)[kQuantities]
     case kIat:
         return o.intercooler || !named;
     case kVe:
-    case kFuel:
-    case kLambda:
-    case kAfr:
         return !in[kMaf] && !o.hasvoleff;
+    case kFuel:
+    case kAfr:
+        return !in[kMaf] && !in[kVe] && !o.hasvoleff;
+    case kLambda:
+        return !in[kMaf] && !in[kVe] && !in[kAfr] && !o.hasvoleff;
     default:
         return true;
     }
@@ -555,7 +559,8 @@ void Log::settle(const Block &rows, const Found &f, std::vector<std::string> &wa
     for (Quantity q : kAll)
         if (found_[q] && f.table[q])
             notes.push_back(log + names::what(q) + ": \"" + shown(head.cells[index_[q]]) + "\" (" +
-                            why_[q] + ")");
+                            why_[q] + ")" +
+                            (column(*o_, q).hasunit ? ", " + units::name(unit_[q]) : ""));
 }
 
 void Log::find(std::vector<std::string> &warnings, std::vector<std::string> &notes)

@@ -173,19 +173,20 @@ void shape(const options::Options &o, const logread::Log &log, Binned &b)
     auto label = [&](Quantity q) { return "\"" + shown(log.label(q)) + "\""; };
     if (o.hasvoleff) {
         b.air = Air::given;
-        b.airfrom = "VE " + format::general(o.voleff) + " % (--voleff), no mass flow";
+        b.airfrom = "VE " + format::general(o.voleff) + " % from --voleff, no mass flow column";
     } else if (b.has[logread::kMaf]) {
         b.air = Air::massflow;
     } else if (b.has[logread::kVe]) {
         b.air = Air::ecu;
-        b.airfrom = "VE the ECU's " + label(logread::kVe) + ", the median of each bin; no mass flow";
+        b.airfrom = "VE from the ECU's " + label(logread::kVe) +
+                    " (each bin's median), no mass flow column";
     } else if (b.has[logread::kFuel] && (b.has[logread::kAfr] || b.has[logread::kLambda])) {
         b.air = Air::fuel;
         b.airfrom = "VE from the air of the fuel flow " + label(logread::kFuel) + " x " +
                     (b.has[logread::kAfr] ? "the AFR " + label(logread::kAfr)
                                           : "lambda " + label(logread::kLambda) +
                                                 " x 14.7 (petrol's stoichiometric AFR)") +
-                    "; no mass flow";
+                    ", no mass flow column";
     } else {
         throw Bad{64, name + " has no mass air flow" + log.missing(logread::kMaf) +
                           " (nor the ECU's VE, nor a fuel flow with lambda or AFR) by the names "
