@@ -4,7 +4,8 @@
 # from bench/floor-sweep.cpp: the same table parsed, each row computed with float stores and
 # written with printf (and, as a second floor, with std::to_chars), byte for byte the sweep's
 # output. Each row changes most of its inputs or one, as a logged pull does. The goals: the plain
-# sweep within 1.5x the printf floor, memory flat in the rows but for the chart's points.
+# sweep within 1.5x the printf floor, memory flat in the rows but for the chart's points
+# (--compare's too: its candidates keep running figures, not the rows).
 #
 #   bench/sweep.sh [path/to/turbocalc-sweep]
 set -euo pipefail
@@ -37,7 +38,8 @@ timed() {
   shift 2
   /usr/bin/time -f '%e %M' -o "$work/time" "$@" <"$work/t.csv" >"$work/out.csv"
   read -r secs kb <"$work/time"
-  [ "$(wc -l <"$work/out.csv")" -eq $((rows + 1)) ] || { echo "$name: wrong row count" >&2; exit 1; }
+  [ "$(wc -l <"$work/out.csv")" -eq "${want:-$((rows + 1))}" ] ||
+    { echo "$name: wrong row count" >&2; exit 1; }
   rate=$(awk -v r="$rows" -v s="$secs" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')
   printf '%-9s %-22s %9s %12s %12s\n' "$rows" "$name" "$secs" "$rate" "$kb"
 }
@@ -54,4 +56,24 @@ for rows in 100000 1000000; do
   timed "$rows" "sweep --map" "$bin" --map docs/map.csv
   timed "$rows" "sweep --eff-from-map" "$bin" --map docs/map.csv --eff-from-map
   timed "$rows" "sweep --svg" "$bin" --svg "$work/t.svg"
-done 2> >(grep -v 'is kept$' >&2)
+  # Three candidates ranked: the verdict, the rule, the header and a row each, whatever the
+  # rows; its memory flat in them.
+  want=6 timed "$rows" "sweep --compare (3)" "$bin" --compare --candidate docs/map-small.csv \
+    --candidate docs/map.csv --candidate docs/map-large.csv
+done 2> >(grep -v -e 'is kept$' -e 'no candidate holds every point' >&2)
+
+# The same comparison in instructions (valgrind's callgrind: repeatable, whatever else the
+# machine runs), on 50,000 rows. The goal: the plain sweep within 1.2x the to_chars floor.
+if command -v valgrind >/dev/null; then
+  table 50000 "$work/t.csv"
+  instructions() {
+    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" <"$work/t.csv" \
+      2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+  }
+  floor=$(instructions "$work/floor" --to-chars)
+  sweep=$(instructions "$bin")
+  printf '%-9s %-22s %14s\n' 50000 "floor (to_chars)" "$floor instructions" 50000 sweep \
+    "$sweep instructions"
+  ratio=$(awk -v a="$sweep" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')
+  echo "the plain sweep is ${ratio}x the to_chars floor in instructions (goal: at most 1.2x)"
+fi

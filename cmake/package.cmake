@@ -59,7 +59,7 @@ function(_days_from_civil y m d out)
 endfunction()
 
 # The Debian changelog from CHANGELOG.md: each "## VERSION (YYYY-MM-DD)" entry a stanza, each
-# "- " item a "  * " item.
+# "- " item a "  * " item; an "## Unreleased" entry at the top is left out.
 function(debian_changelog from to)
   file(READ ${from} text)
   string(REPLACE "\r\n" "\n" text "${text}")
@@ -87,6 +87,8 @@ function(debian_changelog from to)
       endif()
       string(APPEND out "${trailer}${CPACK_PACKAGE_NAME} (${version}) unstable; urgency=medium\n\n")
       set(trailer "\n -- ${CPACK_PACKAGE_CONTACT}  ${date}\n\n")
+    elseif(line STREQUAL "## Unreleased" AND newest STREQUAL "")
+      # The changes since the last release, at the top: in no package's changelog yet.
     elseif(line MATCHES "^## ")
       message(FATAL_ERROR "${from}: an entry's heading is \"## VERSION (YYYY-MM-DD)\", not \"${line}\"")
     elseif(NOT trailer STREQUAL "" AND line MATCHES "^- (.*)$")

@@ -1,12 +1,16 @@
 // The sweep's chart: its axes, ticks, labels and points, several lines and panels, the pull
 // against engine speed, the underlay.
 #include "chart/chart.h"
+#include "chart/svg.h"
 #include "chartsvg.h"
+#include "table/format.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <regex>
@@ -121,10 +125,13 @@ TEST(Chart, PointsBeyondTheAxesAtTheEdgeMarkedAndNamed)
 
 TEST(Chart, LabelsThatFindNoPlaceBesideTheirPointGoFurtherOutWithALeader)
 {
-    // Twelve points on one spot: five labels beside it, the rest further out, each with a
-    // thin line to the point; no two on the same place.
+    // Twelve points on one spot in the plot: five labels beside it, the rest further out, each
+    // with a thin line to the point; no two on the same place.
     std::vector<chart::Point> pts(12, pt(10.0, 2.00, 5000));
-    const std::string svg = draw(pts, chart::Options());
+    chart::Options o;
+    o.flowmax = 20;
+    o.ratiomax = 3;
+    const std::string svg = draw(pts, o);
     const auto labels = elements(svg, "text", "rpm");
     EXPECT_EQ(labels.size(), 12u);
     std::set<std::pair<std::string, std::string>> at;
@@ -136,6 +143,79 @@ TEST(Chart, LabelsThatFindNoPlaceBesideTheirPointGoFurtherOutWithALeader)
     for (const auto &l : leaders) // from the mark's edge, 5 pixels out
         EXPECT_NEAR(std::hypot(std::stod(l.at("x1")) - a.x(10), std::stod(l.at("y1")) - a.y(2)), 5,
                     0.01);
+}
+
+TEST(Chart, EveryLabelInsideItsPlotNoneInTheLegend)
+{
+    // A pull and speed lines that end at the plot's right edge, under the legend's first rows:
+    // each rpm and speed label stays in the plot, beside its point or along its leader.
+    map::Map m;
+    addline(m, map::Kind::surge, 0, {{5, 1.4}, {12, 2.9}});
+    for (double r : {1.6, 2.0, 2.4, 2.8})
+        addline(m, map::Kind::speed, 40000 * r, {{5 + 5 * r, r}, {40, r - 0.05}});
+    cli::Error e;
+    ASSERT_TRUE(map::finish(m, e)) << e.message;
+    std::vector<chart::Point> pts;
+    for (int i = 0; i < 8; ++i)
+        pts.push_back(pt(33 + i, 2.2 + 0.1 * i, 2500 + 500 * i));
+    for (const map::Map *on :
+         {static_cast<const map::Map *>(nullptr), static_cast<const map::Map *>(&m)}) {
+        chart::Options o;
+        o.map = on;
+        o.flowmax = 40;
+        o.ratiomax = 3;
+        const std::string svg = draw(pts, o);
+        size_t n = 0;
+        for (const char *cls : {"rpm", "speed-label"}) {
+            const auto at = elements(svg, "text", cls);
+            const auto words = texts(svg, cls);
+            ASSERT_EQ(at.size(), words.size());
+            for (size_t i = 0; i < at.size(); ++i) {
+                const double x = std::stod(at[i].at("x")), y = std::stod(at[i].at("y"));
+                const double size = cls[0] == 'r' ? 12 : 10;
+                const double w = 0.64 * size * static_cast<double>(words[i].size());
+                const std::string anchor =
+                    at[i].count("text-anchor") ? at[i].at("text-anchor") : "start";
+                const double x0 = anchor == "start" ? x : anchor == "middle" ? x - w / 2 : x - w;
+                EXPECT_GE(x0, L) << words[i];
+                EXPECT_LE(x0 + w, L + W) << words[i];
+                EXPECT_GE(y - 0.75 * size, T) << words[i];
+                EXPECT_LE(y + 0.25 * size, T + H) << words[i];
+                ++n;
+            }
+        }
+        EXPECT_GE(n, on ? 12u : 8u);
+    }
+}
+
+TEST(Chart, AFileFromAPipeIsNamedForWhatItIs)
+{
+    EXPECT_EQ(chart::filename("maps/a.csv", "map"), "maps/a.csv");
+    EXPECT_EQ(chart::filename("-", "map"), "map from standard input");
+    EXPECT_EQ(chart::filename("/dev/stdin", "table"), "table from standard input");
+    EXPECT_EQ(chart::filename("/dev/fd/x1", "map"), "/dev/fd/x1"); // no descriptor
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_EQ(chart::filename("/dev/fd/" + std::to_string(fds[0]), "map"), "map from a pipe");
+    EXPECT_EQ(chart::filename("/proc/self/fd/" + std::to_string(fds[0]), "map"), "map from a pipe");
+    close(fds[0]);
+    close(fds[1]);
+    // A descriptor open on a file is named by the file's path.
+    char name[] = "/tmp/chart_test.XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(name, real), nullptr);
+    EXPECT_EQ(chart::filename("/dev/fd/" + std::to_string(fd), "map"), real);
+    close(fd);
+    std::remove(name);
+    // The chart's note says so, not "/dev/fd/63".
+    map::Map m = known();
+    m.files = {"/dev/fd/" + std::to_string(fds[0])}; // closed now: no file behind it
+    chart::Options o;
+    o.map = &m;
+    EXPECT_EQ(texts(draw(kPull, o), "title-note"),
+              (std::vector<std::string>{"on a map from a pipe"}));
 }
 
 TEST(Chart, PercentSignsTakeTheirWidth)
@@ -298,64 +378,88 @@ TEST(Chart, SeveralLinesEachInItsColourAndTheLegend)
               (std::vector<std::string>{"before.csv", "after.csv", "engine rpm"}));
 }
 
-TEST(Chart, PanelsSideBySideOnSharedAxesEachWithItsMap)
+TEST(Chart, PanelsInRowsOfTwoEachOnItsOwnMapsAxes)
 {
-    // Flows to 45, and to 60 with the island of the second.
+    // Flows to 45 on the first map, to 60 on the second (its island); ratios to 2.6 on the
+    // first, to 2.8 on the third (its island), to the limit its options give on the second.
     const map::Map small = known(),
-                   large = flat({island(70, {{20, 1.6}, {60, 1.6}, {40, 2.4}})}, 300000);
+                   large = flat({island(70, {{20, 1.6}, {60, 1.6}, {40, 2.4}})}, 300000),
+                   tiny = flat({island(72, {{12, 1.6}, {30, 1.6}, {20, 2.8}})});
     std::vector<chart::Point> over = kPull;
-    over[5].ratio = 9; // beyond the shared axes
-    std::vector<chart::Panel> panels(2);
+    over[5].ratio = 9; // beyond its panel's axes, which are given
+    std::vector<chart::Panel> panels(3);
     panels[0].lines = {{"a.csv", "", kPull}};
     panels[0].options.map = &small;
     panels[0].options.flowname = "Corrected flow, kg/min at 25 C, 100 kPa";
     panels[0].options.title = "candidate A";
-    panels[0].options.ratiomax = 3;
     panels[1].lines = {{"b.csv", "", kPull}, {"c.csv", "", over}};
     panels[1].options.map = &large;
     panels[1].options.flowname = "Corrected flow, lb/min";
     panels[1].options.title = "candidate B";
+    panels[1].options.ratiomax = 3;
+    panels[2].lines = {{"d.csv", "", kPull}};
+    panels[2].options.map = &tiny;
+    panels[2].options.title = "candidate C";
     FILE *f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     const chart::Drawn d = chart::write(f, panels);
     EXPECT_TRUE(d.ok);
     const std::string svg = read(f);
-    const auto root = elements(svg, "svg", "");
+    const std::string single = draw(kPull, onmap(small));
+    const auto root = elements(svg, "svg", ""), one = elements(single, "svg", "");
     ASSERT_EQ(root.size(), 1u);
-    const double width = std::stod(root[0].at("width"));
-    // Each panel's axes, its own box on the canvas, the same limits.
+    ASSERT_EQ(one.size(), 1u);
+    // Two columns, two rows: each cell as large as the chart of one map, and a line more for
+    // its note; drawn at its size (the view box is the canvas), text at the chart's size.
+    const double cw = std::stod(one[0].at("width")), ch = std::stod(one[0].at("height"));
+    EXPECT_EQ(std::stod(root[0].at("width")), 2 * cw);
+    EXPECT_EQ(std::stod(root[0].at("height")), 2 * (ch + 20));
+    EXPECT_EQ(root[0].at("viewBox"), "0 0 " + root[0].at("width") + " " + root[0].at("height"));
+    EXPECT_EQ(root[0].at("font-size"), one[0].at("font-size"));
+    // Each panel's axes in its own cell, on its own map's flows and its own ratio limit.
     const auto xs = elements(svg, "line", "axis-x"), ys = elements(svg, "line", "axis-y");
-    ASSERT_EQ(xs.size(), 2u);
-    ASSERT_EQ(ys.size(), 2u);
-    const double step = std::stod(xs[1].at("x1")) - std::stod(xs[0].at("x1"));
-    EXPECT_EQ(std::stod(xs[0].at("x1")), L);
-    EXPECT_EQ(width, 2 * step);
-    for (size_t n = 0; n < 2; ++n) {
-        EXPECT_EQ(xs[n].at("data-max"), "60"); // holds the larger map
-        EXPECT_EQ(ys[n].at("data-max"), "3");  // the first panel's limit
+    ASSERT_EQ(xs.size(), 3u);
+    ASSERT_EQ(ys.size(), 3u);
+    const double cells[3][2] = {{0, 0}, {cw, 0}, {0, ch + 20}};
+    for (size_t n = 0; n < 3; ++n) {
+        EXPECT_EQ(std::stod(xs[n].at("x1")), L + cells[n][0]) << n;
+        EXPECT_EQ(std::stod(xs[n].at("y1")), T + H + cells[n][1]) << n;
     }
+    EXPECT_EQ(xs[0].at("data-max"), "45");
+    EXPECT_EQ(xs[1].at("data-max"), "60");
+    EXPECT_EQ(xs[2].at("data-max"), "45"); // its speed lines' ends
+    EXPECT_EQ(ys[0].at("data-max"), "2.6");
+    EXPECT_EQ(ys[1].at("data-max"), "3");
+    EXPECT_EQ(ys[2].at("data-max"), "2.8");
+    EXPECT_EQ(texts(svg, "panel-note"),
+              std::vector<std::string>(3, "on the flow and ratio axes of its own map"));
+    EXPECT_TRUE(texts(single, "panel-note").empty());
     EXPECT_EQ(texts(svg, "name-x"),
-              (std::vector<std::string>{panels[0].options.flowname, panels[1].options.flowname}));
-    EXPECT_EQ(texts(svg, "title"), (std::vector<std::string>{"candidate A", "candidate B"}));
-    // Each map in its own panel, clipped to its box: the speed lines of 100k and 150k in the
-    // first, of 200k and 300k in the second.
+              (std::vector<std::string>{panels[0].options.flowname, panels[1].options.flowname,
+                                        "Corrected flow, lb/min"}));
+    EXPECT_EQ(texts(svg, "title"),
+              (std::vector<std::string>{"candidate A", "candidate B", "candidate C"}));
+    // Each map in its own panel, clipped to its box.
     const auto speeds = elements(svg, "polyline", "speed");
-    ASSERT_EQ(speeds.size(), 4u);
+    ASSERT_EQ(speeds.size(), 6u);
     const std::regex clip("url\\(#([^)]*)\\)");
     std::vector<std::string> clips;
     for (std::sregex_iterator i(svg.begin(), svg.end(), clip), end; i != end; ++i)
         clips.push_back((*i)[1]);
     EXPECT_EQ(std::set<std::string>(clips.begin(), clips.end()),
-              (std::set<std::string>{"plot", "plot-2"}));
+              (std::set<std::string>{"plot", "plot-2", "plot-3"}));
     EXPECT_EQ(texts(svg, "speed-label"),
-              (std::vector<std::string>{"150k rpm", "100k rpm", "300k rpm", "200k rpm"}));
+              (std::vector<std::string>{"150k rpm", "100k rpm", "300k rpm", "200k rpm", "150k rpm",
+                                        "100k rpm"}));
     const auto clipboxes = elements(svg, "rect", "");
-    EXPECT_EQ(std::stod(clipboxes[1].at("x")), L + step);
+    EXPECT_EQ(std::stod(clipboxes[1].at("x")), L + cw);
+    EXPECT_EQ(std::stod(clipboxes[2].at("y")), T + ch + 20);
     const auto lines = elements(svg, "polyline", "line");
-    ASSERT_EQ(lines.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        const double x = coordinates(lines[i].at("points")).at(0).first;
-        EXPECT_EQ(x >= step, i > 0) << i; // a's in the first panel, b's and c's in the second
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const auto first = coordinates(lines[i].at("points")).at(0);
+        EXPECT_EQ(first.first >= cw, i == 1 || i == 2) << i; // b's and c's in the second
+        EXPECT_EQ(first.second >= ch, i == 3) << i;          // d's in the second row
     }
     // The point beyond is named by its line counted through the panels: c.csv is the third.
     EXPECT_EQ(d.beyond, (std::vector<chart::Which>{{2, 5}}));
@@ -365,6 +469,9 @@ TEST(Chart, PanelsSideBySideOnSharedAxesEachWithItsMap)
 TEST(RpmChart, ThePullAgainstEngineSpeedInPanelsOnOneAxis)
 {
     std::vector<chart::Point> pts = kPull;
+    const map::Verdict verdicts[] = {map::Verdict::surge, map::Verdict::ok,
+                                     map::Verdict::ok,    map::Verdict::ok,
+                                     map::Verdict::choke, map::Verdict::overspeed};
     for (size_t i = 0; i < pts.size(); ++i) {
         const auto k = static_cast<double>(i);
         pts[i].presout = 8 + 2 * k;
@@ -372,50 +479,119 @@ TEST(RpmChart, ThePullAgainstEngineSpeedInPanelsOnOneAxis)
         pts[i].massflow = 7 + 4 * k;
         pts[i].voleff = 82 + k;
         pts[i].compreff = 66 + k;
+        pts[i].mapeff = 70 + k / 2;
+        pts[i].tempman = 150 + 10 * k;
         pts[i].surge = -0.5 + 10 * k;
+        pts[i].choke = 30 - 8 * k;
+        pts[i].verdict = verdicts[i];
     }
     pts[3].voleff = NAN; // a gap in its line
-    const std::string plain = drawrpm(pts, chart::Options());
-    EXPECT_EQ(elements(plain, "g", "panel").size(), 3u);
+    // Without a map: no margins, no map efficiency; the power only where a point has one.
+    const struct {
+        bool onmap, power;
+        std::vector<std::string> panels;
+    } cases[] = {
+        {false,
+         false,
+         {"Pressure, psig", "Mass flow, lb/min", "Efficiency, %",
+          "Manifold temperature, \xC2\xB0"
+          "F"}},
+        {false,
+         true,
+         {"Pressure, psig", "Mass flow, lb/min", "Efficiency, %",
+          "Manifold temperature, \xC2\xB0"
+          "F",
+          "Power, hp"}},
+        {true,
+         false,
+         {"Pressure, psig", "Mass flow, lb/min", "Efficiency, %",
+          "Manifold temperature, \xC2\xB0"
+          "F",
+          "Surge margin, %", "Choke margin, %"}},
+    };
     const map::Map m = known();
-    chart::Options o;
-    o.map = &m;
-    o.title = "pull.csv";
-    const std::string svg = drawrpm(pts, o);
-    const auto panels = elements(svg, "g", "panel");
-    ASSERT_EQ(panels.size(), 4u);
-    EXPECT_EQ(panels[3].at("data-name"), "Surge margin, %");
-    EXPECT_EQ(texts(svg, "title"), (std::vector<std::string>{"pull.csv"}));
-    // One rpm axis: every panel's from 2500 to 5000.
-    for (const auto &ax : elements(svg, "line", "axis-x")) {
-        EXPECT_EQ(ax.at("data-min"), "2500");
-        EXPECT_EQ(ax.at("data-max"), "5000");
+    for (const auto &k : cases) {
+        std::vector<chart::Point> these = pts;
+        if (!k.onmap)
+            for (chart::Point &p : these)
+                p.mapeff = p.surge = p.choke = NAN, p.verdict = map::Verdict::none;
+        if (k.power)
+            these[2].hp = 180;
+        chart::Options o;
+        o.map = k.onmap ? &m : nullptr;
+        o.title = "pull.csv";
+        const std::string svg = drawrpm(these, o);
+        std::vector<std::string> names;
+        for (const auto &p : elements(svg, "g", "panel"))
+            names.push_back(p.at("data-name"));
+        EXPECT_EQ(names, k.panels);
+        EXPECT_EQ(texts(svg, "title"), (std::vector<std::string>{"pull.csv"}));
+        // One rpm axis, the first and last points off its ends.
+        const auto xs = elements(svg, "line", "axis-x");
+        ASSERT_EQ(xs.size(), k.panels.size());
+        const double x0 = std::stod(xs[0].at("data-min")), x1 = std::stod(xs[0].at("data-max"));
+        EXPECT_LT(x0, 2500);
+        EXPECT_GT(x1, 5000);
+        for (const auto &ax : xs)
+            EXPECT_EQ(std::make_pair(ax.at("data-min"), ax.at("data-max")),
+                      std::make_pair(xs[0].at("data-min"), xs[0].at("data-max")));
+        // Each value where its rpm and its panel's axis put it, marked by its point's verdict
+        // and with the map chart's figures under the pointer; inside its axis, and off its
+        // ends where the axis is from the values (the efficiencies, the temperature) or holds
+        // zero with a line (the margins).
+        const auto ys = elements(svg, "line", "axis-y");
+        ASSERT_EQ(ys.size(), k.panels.size());
+        std::vector<double> lows(ys.size(), HUGE_VAL), highs(ys.size(), -HUGE_VAL);
+        size_t n = 0;
+        const std::regex value("<g class=\"value\" ([^>]*)><title>([^<]*)</title>([^\n]*)</g>");
+        for (std::sregex_iterator e(svg.begin(), svg.end(), value), end; e != end; ++e, ++n) {
+            const Attributes v = elements("<g " + (*e)[1].str() + ">", "g", "").at(0);
+            const size_t panel = std::stoul(v.at("data-panel"));
+            const auto &y = ys.at(panel);
+            const double lo = std::stod(y.at("data-min")), hi = std::stod(y.at("data-max"));
+            const double rpm = std::stod(v.at("data-rpm")), at = std::stod(v.at("data-value"));
+            const std::pair<double, double> xy = where(v);
+            EXPECT_NEAR(xy.first, L + (rpm - x0) / (x1 - x0) * W, 0.006);
+            EXPECT_NEAR(xy.second,
+                        std::stod(y.at("y1")) -
+                            (at - lo) / (hi - lo) * (std::stod(y.at("y1")) - std::stod(y.at("y2"))),
+                        0.006);
+            EXPECT_TRUE(lo <= at && at <= hi);
+            lows[panel] = std::min(lows[panel], at);
+            highs[panel] = std::max(highs[panel], at);
+            const size_t i = std::stoul(v.at("data-i"));
+            ASSERT_LT(i, these.size());
+            EXPECT_EQ(v.at("data-verdict"), map::verdictname(these[i].verdict));
+            EXPECT_EQ((*e)[3].str(), chart::mark(these[i].verdict, "#c00")) << i;
+            const std::string title = (*e)[2];
+            EXPECT_NE(title.find(format::fixed(rpm, 0) + " rpm"), std::string::npos) << title;
+            if (k.onmap) {
+                EXPECT_NE(title.find(std::string("verdict ") + v.at("data-verdict")),
+                          std::string::npos)
+                    << title;
+            }
+        }
+        // discharge, manifold, mass flow, volumetric (one gap), compressor, temperature;
+        // the map's efficiency and the margins; the power.
+        EXPECT_EQ(n, 6u * 6u - 1u + (k.onmap ? 3 * 6u : 0u) + (k.power ? 1u : 0u));
+        for (size_t p = 0; p < ys.size(); ++p) {
+            const double lo = std::stod(ys[p].at("data-min")), hi = std::stod(ys[p].at("data-max"));
+            const bool fromzero = k.panels[p].rfind("Pressure", 0) == 0 ||
+                                  k.panels[p].rfind("Mass", 0) == 0 ||
+                                  k.panels[p].rfind("Power", 0) == 0;
+            if (fromzero)
+                EXPECT_EQ(lo, 0) << k.panels[p];
+            else
+                EXPECT_LT(lo, lows[p]) << k.panels[p];
+            EXPECT_GT(hi, highs[p]) << k.panels[p];
+        }
+        EXPECT_EQ(elements(svg, "line", "zero").size(), k.onmap ? 2u : 0u);
+        const auto ve = elements(svg, "polyline", "figure");
+        EXPECT_EQ(
+            std::count_if(ve.begin(), ve.end(),
+                          [](const Attributes &a) { return a.at("data-figure") == "volumetric"; }),
+            2); // broken at the gap
     }
-    // Each value where its rpm and its panel's axis put it.
-    const auto ys = elements(svg, "line", "axis-y");
-    ASSERT_EQ(ys.size(), 4u);
-    size_t n = 0;
-    for (const auto &v : elements(svg, "circle", "value")) {
-        const auto &y = ys.at(std::stoul(v.at("data-panel")));
-        const double lo = std::stod(y.at("data-min")), hi = std::stod(y.at("data-max"));
-        const double rpm = std::stod(v.at("data-rpm")), value = std::stod(v.at("data-value"));
-        EXPECT_NEAR(std::stod(v.at("cx")), L + (rpm - 2500) / 2500 * W, 0.006);
-        EXPECT_NEAR(std::stod(v.at("cy")),
-                    std::stod(y.at("y1")) -
-                        (value - lo) / (hi - lo) * (std::stod(y.at("y1")) - std::stod(y.at("y2"))),
-                    0.006);
-        EXPECT_TRUE(lo <= value && value <= hi);
-        ++n;
-    }
-    EXPECT_EQ(n, 6u * 6u - 1u);
-    const auto ve = elements(svg, "polyline", "figure");
-    EXPECT_EQ(
-        std::count_if(ve.begin(), ve.end(),
-                      [](const Attributes &a) { return a.at("data-figure") == "volumetric"; }),
-        2); // broken at the gap
-    // The pressure panel holds 0; the surge margin's shows its zero line.
-    EXPECT_EQ(ys[0].at("data-min"), "0");
-    EXPECT_EQ(elements(svg, "line", "zero").size(), 1u);
 }
 
 class Images : public ::testing::Test {

@@ -227,40 +227,42 @@ TEST(Chart, TheMapsNamesComeBeforeTheOperatingLinesLabels)
     EXPECT_EQ(texts(svg, "rpm").size(), pts.size()); // near or with a leader
 }
 
-TEST(Chart, SpeedLinesAsDigitisedAndNamedInOneStyle)
+TEST(Chart, SpeedLinesAlongTheirCurvesNamedAtTheirChokeEnds)
 {
-    // A line that turns back at choke is drawn in the order it was digitised, not by flow.
+    // Each speed line drawn in the order the map puts its points along the curve, from the
+    // surge end, whatever order the file listed them in: a point appended at the end lands
+    // in its place. Its name at its choke end, inside the plot.
     map::Map m;
     auto line = [&](map::Kind k, double v, std::vector<map::Pt> pts) {
         addline(m, k, v, std::move(pts));
     };
     line(map::Kind::surge, 0, {{5, 1.5}, {10, 2.5}});
     line(map::Kind::speed, 120400, {{10, 1.5}, {30, 1.6}, {35, 1.4}, {33, 1.2}});
-    line(map::Kind::speed, 126000, {{12, 1.8}, {36, 1.9}});
+    line(map::Kind::speed, 126000, {{12, 1.8}, {36, 1.9}, {24, 1.95}});
     cli::Error e;
     ASSERT_TRUE(map::finish(m, e)) << e.message;
     const std::string svg = draw(kPull, onmap(m));
     const auto speeds = elements(svg, "polyline", "speed");
     ASSERT_EQ(speeds.size(), 2u);
     const Axes a{40, 3};
-    const auto got = coordinates(speeds[0].at("points"));
-    const std::vector<map::Pt> want = {{10, 1.5}, {30, 1.6}, {35, 1.4}, {33, 1.2}};
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_NEAR(got[i].first, a.x(want[i].flow), 0.006);
-        EXPECT_NEAR(got[i].second, a.y(want[i].ratio), 0.006);
+    for (size_t k = 0; k < 2; ++k) {
+        const auto got = coordinates(speeds[k].at("points"));
+        const std::vector<map::Pt> &want = m.speeds[k].pts;
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].first, a.x(want[i].flow), 0.006);
+            EXPECT_NEAR(got[i].second, a.y(want[i].ratio), 0.006);
+        }
     }
+    const auto top = coordinates(speeds[1].at("points"));
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_NEAR(top[1].first, a.x(24), 0.006); // the appended point, between the others
+    // The name of the top line just right of its choke end (36 at 1.9).
+    const auto names = elements(svg, "text", "speed-label");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NEAR(std::stod(names[0].at("x")), a.x(36) + 4, 0.006);
+    EXPECT_NEAR(std::stod(names[0].at("y")), a.y(1.9) + 4, 0.006);
     EXPECT_EQ(texts(svg, "speed-label"), (std::vector<std::string>{"126k rpm", "120.4k rpm"}));
-    // The choke line made of their ends runs through the ends as digitised (33 at 1.2), not
-    // through the point of most flow (35 at 1.4).
-    const auto choke = elements(svg, "polyline", "choke");
-    ASSERT_EQ(choke.size(), 1u);
-    const auto ends = coordinates(choke[0].at("points"));
-    ASSERT_EQ(ends.size(), 2u);
-    EXPECT_NEAR(ends[0].first, a.x(33), 0.006);
-    EXPECT_NEAR(ends[0].second, a.y(1.2), 0.006);
-    EXPECT_NEAR(ends[1].first, a.x(36), 0.006);
-    EXPECT_NEAR(ends[1].second, a.y(1.9), 0.006);
 }
 
 TEST(Chart, AnOpenIslandsClosingSegmentIsDashed)

@@ -66,7 +66,7 @@ TEST_F(Console, RealsFollowScanfRules)
         {"1.0000001788139343261718749 123456789012345678901234567\n", 0x1.000002p0f,
          123456789012345678901234567.0f,
          "A:1.0000001788139343261718749 123456789012345678901234567\nB:", -1},
-        {"80\r\n1.0\r\n", 80, 1, "A:80\r\nB:1.0\r\n", -1},
+        {"80\r\n1.0\r\n", 80, 1, "A:80\nB:1.0\n", -1}, // the echo ends its lines in LF alone
         {"infinit\ninfo\n", HUGE_VALF, 0, "A:infinit\nA:info\nB:\nB:\n", 1},
         {"5", 5, 0, "A:5\nB:\n", 1}, // the last line without its line end
     };
@@ -192,6 +192,77 @@ TEST_F(Console, ByteOrderMarkAtTheStart)
         EXPECT_EQ(run([&] { askreal("A:", a); }, &status), c.shows);
         EXPECT_EQ(status, 1);
     }
+}
+
+// UTF-16 with its byte-order mark, little- or big-endian, as Notepad's "Unicode" and
+// PowerShell 5's ">" write replies: read as UTF-8 (so echoed in UTF-8), however the reads split
+// a character; a lone half of a surrogate pair, or an odd last byte, is U+FFFD.
+std::string utf16(const std::u16string &text, bool little)
+{
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t u : text) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xff);
+        out += little ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    return out;
+}
+
+TEST_F(Console, Utf16WithItsMark)
+{
+    struct Case {
+        std::u16string input;
+        const char *shows;
+        float first, second;
+        int status; // -1: both read; 1: the input ended at the second
+    };
+    const char16_t lone = 0xd800;
+    const Case cases[] = {
+        {u"80\r\n1.5\r\n", "A:80\nB:1.5\n", 80, 1.5f, -1},
+        {u"80 \u00e4\n2\n", "A:80 \xC3\xA4\nB:\nB:2\n", 80, 2, -1},
+        {u"80 \U0001F600\n2\n", "A:80 \xF0\x9F\x98\x80\nB:\nB:2\n", 80, 2, -1},
+        {u"80\n" + std::u16string(1, lone) + u"7\n2\n",
+         "A:80\nB:\xEF\xBF\xBD"
+         "7\nB:2\n",
+         80, 2, -1},
+        {u"80\n" + std::u16string(1, lone), "A:80\nB:\xEF\xBF\xBD\nB:\n", 80, 0, 1},
+    };
+    for (const Case &c : cases) {
+        for (const bool little : {true, false}) {
+            for (const size_t each : {size_t{1}, size_t{3}, size_t{4096}}) {
+                const std::string input = utf16(c.input, little);
+                SCOPED_TRACE(std::string(little ? "LE" : "BE") + " in reads of " +
+                             std::to_string(each) + ": " + c.shows);
+                Trickle t{input, each};
+                conreplies(trickle, &t);
+                float a = 0, b = 0;
+                int status = 0;
+                EXPECT_EQ(run(
+                              [&] {
+                                  askreal("A:", a);
+                                  askreal("B:", b);
+                              },
+                              &status),
+                          c.shows);
+                EXPECT_EQ(status, c.status);
+                EXPECT_EQ(a, c.first);
+                if (c.status == -1) {
+                    EXPECT_EQ(b, c.second);
+                }
+            }
+        }
+    }
+    // An odd last byte.
+    feed(utf16(u"80\n", true) + "9");
+    float a = 0, b = 0;
+    int status = 0;
+    EXPECT_EQ(run(
+                  [&] {
+                      askreal("A:", a);
+                      askreal("B:", b);
+                  },
+                  &status),
+              "A:80\nB:\xEF\xBF\xBD\nB:\n");
+    EXPECT_EQ(status, 1);
 }
 
 TEST_F(Console, EndOfInputEndsTheRunWithStatusOne)

@@ -139,13 +139,17 @@ Dialogue &Dialogue::eofkey(const std::string &prompt)
     return *this;
 }
 
+Dialogue &Dialogue::lines(const std::vector<std::string> &values)
+{
+    for (size_t k = 0; k < values.size(); ++k)
+        line(kPrompt[k], values[k]);
+    return *this;
+}
+
 Dialogue &Dialogue::firstpass(const std::vector<std::string> &values, const std::string &cooled,
                               const std::string &line10)
 {
-    clear();
-    for (size_t k = 0; k < values.size(); ++k)
-        line(kPrompt[k], values[k]);
-    key("9. Is car intercooled?", cooled);
+    clear().lines(values).key("9. Is car intercooled?", cooled);
     if (!line10.empty())
         line("\n10. Intercooler outlet temperature, deg F:", line10);
     return clear();

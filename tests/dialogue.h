@@ -40,6 +40,8 @@ struct Dialogue {
                     Kind mode = Line);
     Dialogue &eof(const std::string &prompt);    // Ctrl-D at a number, or the end of the file
     Dialogue &eofkey(const std::string &prompt); // the same where a key is awaited
+    // The prompts of lines 1, 2, ... answered with the values in turn (as many as given).
+    Dialogue &lines(const std::vector<std::string> &values);
     // The first pass with the eight replies and the intercooled answer (and line 10 after a
     // yes), up to the clearing before the report.
     Dialogue &firstpass(const std::vector<std::string> &values, const std::string &cooled,

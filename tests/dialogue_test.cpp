@@ -149,17 +149,7 @@ TEST(Terminal, EndOfInputEndsTheRun)
 {
     expectrun(Dialogue().clear().line(kPrompt[0], "80").eof(kPrompt[1]));
     expectrun(toedit().eof("Line number to edit? "));
-    expectrun(Dialogue()
-                  .clear()
-                  .line(kPrompt[0], "80")
-                  .line(kPrompt[1], "1.0")
-                  .line(kPrompt[2], "15")
-                  .line(kPrompt[3], "12")
-                  .line(kPrompt[4], "5000")
-                  .line(kPrompt[5], "350")
-                  .line(kPrompt[6], "85")
-                  .line(kPrompt[7], "70")
-                  .eofkey("9. Is car intercooled?"));
+    expectrun(Dialogue().clear().lines(kExample).eofkey("9. Is car intercooled?"));
 }
 
 // An arrow key is one keystroke: none of its bytes reaches the next question.
@@ -576,7 +566,8 @@ TEST(Terminal, CtrlDAfterAPartialLine)
 
 // Replies from a file, shown on a terminal: a control character shows as the terminal's own
 // echo shows it, and never reaches the terminal raw; line ends of each kind end the line shown.
-// With the output to a file, every byte of a reply is written as it is.
+// With the output to a file, every byte of a reply is written as it is, its line end as a line
+// feed alone.
 TEST(Terminal, ScriptedEchoShowsControlCharacters)
 {
     char path[] = "/tmp/turbocalc-inXXXXXX";
@@ -591,7 +582,7 @@ TEST(Terminal, ScriptedEchoShowsControlCharacters)
     unlink(path);
     const std::string &got = pty.transcript();
     for (const std::string &shown :
-         {std::string("80^[[?25l^G\r\r\n"), std::string(":1.0\r\n"),
+         {std::string("80^[[?25l^G\r\n"), std::string(":1.0\r\n"),
           std::string(":12 5000\r\n") + kPrompt[4] + kPrompt[5], std::string(":70^?\r\n")})
         EXPECT_NE(got.find(shown), std::string::npos) << shown << "\n" << got;
     EXPECT_EQ(got.find("\x1b[?"), std::string::npos);
@@ -601,7 +592,7 @@ TEST(Terminal, ScriptedEchoShowsControlCharacters)
     const std::string tofile = runscript(replies, ran);
     EXPECT_EQ(ran.exitcode(), 0);
     for (const std::string &shown :
-         {std::string(":80\x1b[?25l\x07\r\n"), std::string(":1.0\n"), std::string(":70\x7f\n")})
+         {std::string(":80\x1b[?25l\x07\n"), std::string(":1.0\n"), std::string(":70\x7f\n")})
         EXPECT_NE(tofile.find(shown), std::string::npos) << shown << "\n" << tofile;
 }
 
@@ -723,15 +714,7 @@ TEST(Terminal, PasteInPieces)
 // A Ctrl-D typed ahead at an empty line ends the input as one typed at the wait does.
 TEST(Terminal, CtrlDTypedAhead)
 {
-    const Dialogue seven = Dialogue()
-                               .clear()
-                               .line(kPrompt[0], "80")
-                               .line(kPrompt[1], "1.0")
-                               .line(kPrompt[2], "15")
-                               .line(kPrompt[3], "12")
-                               .line(kPrompt[4], "5000")
-                               .line(kPrompt[5], "350")
-                               .line(kPrompt[6], "85");
+    const Dialogue seven = Dialogue().clear().lines({kExample.begin(), kExample.end() - 1});
     Dialogue atkey = seven;
     atkey.typed(kPrompt[7], "70\r\x04", "70\n").text("9. Is car intercooled?\n").status = 1;
     struct Row {

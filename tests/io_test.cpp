@@ -537,6 +537,38 @@ TEST(Input, ByteOrderMarkAtTheStartIsPassedOver)
     EXPECT_EQ(marked.err, "");
 }
 
+// A reply file in UTF-16 with its byte-order mark (Notepad's "Unicode", PowerShell 5's ">",
+// both with CR LF) reads as the same file in UTF-8; without its mark, its NUL bytes end the run
+// with a message that names UTF-16.
+TEST(Input, Utf16ReplyFiles)
+{
+    auto wide = [](const std::string &s, bool little, bool mark) {
+        std::string r = !mark ? "" : little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char c : s) {
+            if (c == '\n')
+                r += little ? std::string("\r\0\n\0", 4) : std::string("\0\r\0\n", 4);
+            else
+                r += little ? std::string{c, '\0'} : std::string{'\0', c};
+        }
+        return r;
+    };
+    Ran plain;
+    const std::string want = runscript(kSession, plain);
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "LE" : "BE");
+        Ran ran;
+        EXPECT_EQ(runscript(wide(kSession, little, true), ran), want);
+        EXPECT_EQ(ran.exitcode(), 0);
+        EXPECT_EQ(ran.err, "");
+        Ran bare;
+        EXPECT_EQ(runscript(wide(kSession, little, false), bare), std::string(kPrompt[0]) + "\n");
+        EXPECT_EQ(bare.exitcode(), 1);
+        EXPECT_EQ(bare.err, "turbocalc: the replies hold NUL bytes: they look like UTF-16 "
+                            "without a byte-order mark; save them as UTF-8, or as UTF-16 with "
+                            "its mark\n");
+    }
+}
+
 // A CR LF pair split across two reads of a pipe, the CR ending the last reply before a key
 // question: the LF that comes with the next read is the pair's, not an empty line, so the key
 // after it is the answer.
@@ -580,13 +612,20 @@ TEST(Input, LineEndsOfOtherKinds)
         const std::string out = runscript(input, ran);
         EXPECT_EQ(ran.exitcode(), 0);
         EXPECT_NE(out.find(std::string(kReport20No) + kQuestion + "q\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find('\r'), std::string::npos) << out; // each echoed line ends in LF alone
     }
-    { // a CR LF pair whose CR is the buffer's last byte stays one line end, echoed as read
-        const std::string first = "80" + std::string(16380, ' ') + "\r\n";
+    Ran lf;
+    const std::string plain = runscript(session, lf);
+    for (const char *eol : {"\r\n", "\r"}) { // the same bytes as the LF file's
         Ran ran;
-        const std::string out = runscript(first + ends(session.substr(3), "\r\n"), ran);
+        EXPECT_EQ(runscript(ends(session, eol), ran), plain) << (eol[1] ? "CR LF" : "CR");
+    }
+    { // a CR LF pair whose CR is the buffer's last byte stays one line end, echoed as LF
+        const std::string first = "80" + std::string(16380, ' ');
+        Ran ran;
+        const std::string out = runscript(first + "\r\n" + ends(session.substr(3), "\r\n"), ran);
         EXPECT_EQ(ran.exitcode(), 0);
-        EXPECT_NE(out.find(first + kPrompt[1]), std::string::npos);
+        EXPECT_NE(out.find(first + "\n" + kPrompt[1]), std::string::npos);
         EXPECT_NE(out.find(std::string(kReport20No) + kQuestion + "q\n"), std::string::npos);
     }
     for (const size_t blanks : {5000, 20000, 40000}) { // a last reply with no line end

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,30 @@ TEST(TableReader, HeaderCandidates)
     fclose(f);
 }
 
+// A quote opens a quoted cell at a cell's start only: the 3" of free text opens none, and a
+// quoted cell's doubled quote does not close it; the bytes read ahead of a reader come first.
+TEST(TableReader, QuotesInHeaderCandidates)
+{
+    const std::string text = "Car: 3\" downpipe, \"a \"\"b\"\", c\"\n\"x\ny\";z\nTime,RPM\n";
+    const std::string rest = text.substr(3);
+    FILE *f = memfile(rest);
+    ASSERT_NE(f, nullptr);
+    table::Reader reader(f, text.substr(0, 3));
+    reader.search();
+    table::Record r;
+    const struct {
+        long line;
+        std::vector<std::string> cells;
+    } want[] = {{1, {"Car: 3\" downpipe", "a \"b\", c"}}, {2, {"x\ny", "z"}}, {4, {"Time", "RPM"}}};
+    for (const auto &w : want) {
+        ASSERT_TRUE(reader.next(r));
+        EXPECT_EQ(r.line, w.line);
+        EXPECT_EQ(r.cells, w.cells);
+    }
+    EXPECT_FALSE(reader.next(r));
+    fclose(f);
+}
+
 TEST(TableReader, HeaderNames)
 {
     EXPECT_EQ(table::name("  TempIn_C\t"), "tempin_c");
@@ -245,6 +271,54 @@ TEST(TableReader, Numbers)
         }
     }
     EXPECT_EQ(table::reply("1,5", ','), "1.5");
+}
+
+// A cell is read once: its double, and the float the calculator reads from its digits, which is
+// strtof's, not the double's nearest float when the double lies halfway between two floats.
+TEST(TableReader, ACellsFloatIsTheDigitsOwn)
+{
+    const char *const cells[] = {
+        "1.000000059604644775390625000001", // just above a float midpoint whose double is it
+        "1.000000059604644775390624999999", // just below it
+        "1.000000059604644775390625",       // the midpoint itself: ties to even
+        "+3.4028235677973366e38",           // halfway to the float's infinity
+        "3.4028235e38",
+        "1e39",
+        "-1e39",
+        "1e-50",
+        "1e400",
+        "-1e-400",
+        "0.1",
+        "-0",
+        "122",
+        "7.0064923216240854e-46", // half the smallest subnormal float
+    };
+    for (const char *cell : cells) {
+        SCOPED_TRACE(cell);
+        double v = -1;
+        float f = -1;
+        ASSERT_TRUE(table::number(cell, '.', v, &f));
+        const float want = strtof(cell, nullptr);
+        EXPECT_EQ(std::memcmp(&f, &want, sizeof f), 0) << f << " " << want;
+        EXPECT_EQ(v, strtod(cell, nullptr));
+    }
+    // And on random decimals, with a comma for a mark.
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 20000; ++k) {
+        char cell[64];
+        const double x = std::ldexp(static_cast<double>(random() % 100000000),
+                                    static_cast<int>(random() % 80) - 60);
+        snprintf(cell, sizeof cell, "%.*g", 6 + static_cast<int>(random() % 12), x);
+        std::string comma = cell;
+        for (char &c : comma)
+            if (c == '.')
+                c = ',';
+        double v = -1;
+        float f = -1;
+        ASSERT_TRUE(table::number(comma, ',', v, &f)) << comma;
+        EXPECT_EQ(f, strtof(cell, nullptr)) << cell;
+        EXPECT_EQ(v, strtod(cell, nullptr)) << cell;
+    }
 }
 
 } // namespace

@@ -42,6 +42,10 @@ def sessions():
         yield "engine %r %r" % (values, cooled), reference.session(values, cooled)[0].encode()
     yield "no line end at the end", b"80\n1.0\n15\n12\n5000\n350\n85\n70\nn\ne\n3 2"
     yield "crlf", b"80\r\n1.0\r\n15\r\n12\r\n5000\r\n350\r\n85\r\n70\r\ny\r\n120\r\n\r\n"
+    crlf = "80\r\n1.0\r\n15\r\n12\r\n5000\r\n350\r\n85\r\n70\r\ny\r\n120\r\n\r\n"
+    yield "utf-16 with its mark, as Notepad writes it", crlf.encode("utf-16")
+    yield "utf-16 big-endian with its mark", b"\xfe\xff" + crlf.encode("utf-16-be")
+    yield "utf-16 without its mark", crlf.encode("utf-16-le")
     first = "".join(v + "\n" for v in shared.FIRST).encode()
     edits = "".join("e\n3\n%d\n" % (10 + k % 30) for k in range(2600))
     yield "a script of %d bytes, many passes" % (len(first) + 2 + len(edits) + 2), \

@@ -18,9 +18,31 @@ constexpr int L = 80, T = 40, W = 560, H = 400;      // the plot's box on the ca
 constexpr int KW = 180;                              // the legend's column, right of the plot
 constexpr int CW = L + W + 20 + KW, CH = T + H + 60; // the canvas
 
-// The axes: from 0 and from 1 to round limits that hold every panel's points, map and scan,
-// or to the ones the first panel's options give.
-Scale limits(const std::vector<Panel> &panels)
+// Panels side by side in rows of at most two, each a chart's full size, and the room under
+// each for the note of its axes.
+constexpr size_t kColumns = 2;
+constexpr int kNote = 20;
+
+struct Grid {
+    size_t columns, rows;
+    int height; // of a panel's cell
+    double x(size_t n) const { return CW * static_cast<double>(n % columns); }
+    double y(size_t n) const
+    {
+        const size_t row = n / columns; // whole rows above it
+        return height * static_cast<double>(row);
+    }
+};
+
+Grid layout(size_t panels)
+{
+    const size_t columns = std::min(panels, kColumns);
+    return {columns, (panels + columns - 1) / columns, CH + (panels > 1 ? kNote : 0)};
+}
+
+// A panel's axes: from 0 and from 1 to round limits that hold its points, map and scan, or to
+// the ones its options give.
+Scale limits(const Panel &panel)
 {
     double fmax = 0, rmax = 0;
     auto reach = [&](double f, double r) {
@@ -29,20 +51,17 @@ Scale limits(const std::vector<Panel> &panels)
         if (std::isfinite(r) && r > rmax)
             rmax = r;
     };
-    for (const Panel &panel : panels) {
-        const Options &o = panel.options;
-        for (const Series &l : panel.lines)
-            for (const Point &p : l.pts)
+    const Options &o = panel.options;
+    for (const Series &l : panel.lines)
+        for (const Point &p : l.pts)
+            reach(p.flow, p.ratio);
+    if (o.map)
+        for (const map::Line &l : o.map->lines)
+            for (const map::Pt &p : l.pts)
                 reach(p.flow, p.ratio);
-        if (o.map)
-            for (const map::Line &l : o.map->lines)
-                for (const map::Pt &p : l.pts)
-                    reach(p.flow, p.ratio);
-        if (o.underlay)
-            reach(std::max(o.box[0], o.box[1]), std::max(o.box[2], o.box[3]));
-    }
+    if (o.underlay)
+        reach(std::max(o.box[0], o.box[1]), std::max(o.box[2], o.box[3]));
     // A limit that cannot be drawn (not above the axis' start, or not finite) is none.
-    const Options &o = panels[0].options;
     const bool flowgiven = o.flowmax > 0 && std::isfinite(o.flowmax);
     const bool ratiogiven = o.ratiomax > 1 && std::isfinite(o.ratiomax);
     Scale c{L, T, W, H, {}, {}};
@@ -55,25 +74,26 @@ Scale limits(const std::vector<Panel> &panels)
 std::string clipid(size_t n) { return n == 0 ? "plot" : "plot-" + std::to_string(n + 1); }
 
 // The document's head and the background.
-void head(Out &s, const std::vector<Panel> &panels)
+void head(Out &s, const std::vector<Panel> &panels, const Grid &g)
 {
     const bool images = std::any_of(panels.begin(), panels.end(),
                                     [](const Panel &p) { return p.options.underlay != nullptr; });
-    const std::string width = std::to_string(CW * panels.size());
+    const std::string width = std::to_string(CW * static_cast<int>(g.columns));
+    const std::string height = std::to_string(g.height * static_cast<int>(g.rows));
     const std::string &first = panels[0].options.title;
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s << "<svg xmlns=\"http://www.w3.org/2000/svg\""
       << (images ? " xmlns:xlink=\"http://www.w3.org/1999/xlink\"" : "") << " width=\"" << width
-      << "\" height=\"" << CH << "\" viewBox=\"0 0 " << width << " " << CH
+      << "\" height=\"" << height << "\" viewBox=\"0 0 " << width << " " << height
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     s << "<title>"
       << (first.empty() ? "Operating line: corrected flow and pressure ratio" : escape(first))
       << "</title>\n";
     s << "<defs>";
     for (size_t n = 0; n < panels.size(); ++n)
-        s << "<clipPath id=\"" << clipid(n) << "\"><rect x=\""
-          << format::general(L + CW * static_cast<double>(n)) << "\" y=\"" << T << "\" width=\""
-          << W << "\" height=\"" << H << "\"/></clipPath>";
+        s << "<clipPath id=\"" << clipid(n) << "\"><rect x=\"" << format::general(L + g.x(n))
+          << "\" y=\"" << format::general(T + g.y(n)) << "\" width=\"" << W << "\" height=\"" << H
+          << "\"/></clipPath>";
     s << "</defs>\n";
     if (!panels[0].options.transparent)
         s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
@@ -96,18 +116,25 @@ std::string mapnote(const map::Map *m)
 {
     if (!m || m->files.empty())
         return "";
-    if (m->files.size() == 1)
-        return "on the map " + m->files[0];
-    auto folder = [](const std::string &f) {
+    if (m->files.size() == 1) {
+        const std::string name = filename(m->files[0], "map");
+        return (name != m->files[0] && name.rfind("map from ", 0) == 0 ? "on a " : "on the map ") +
+               name;
+    }
+    auto folder = [](const std::string &path) {
+        const std::string f = filename(path, "map");
         const size_t slash = f.find_last_of("/\\");
-        return slash == std::string::npos ? std::string(".") : f.substr(0, slash);
+        return f != path && f.rfind("map from ", 0) == 0 ? f
+               : slash == std::string::npos              ? std::string(".")
+                                                         : f.substr(0, slash);
     };
     const std::string dir = folder(m->files[0]);
     const std::string n = std::to_string(m->files.size());
     for (const std::string &f : m->files)
         if (folder(f) != dir)
             return "on a map of " + n + " files";
-    return "on a map of " + n + " files in " + dir;
+    return dir.rfind("map from ", 0) == 0 ? "on a map of " + n + " files"
+                                          : "on a map of " + n + " files in " + dir;
 }
 
 // A point of an operating line on the canvas: one beyond the axes is at the edge it passes.
@@ -135,34 +162,6 @@ std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Sca
         }
     }
     return out;
-}
-
-// What the pointer shows over a point: its line, rpm, ratio, flow, margins, shaft speed,
-// efficiencies and verdict, each where it is known.
-std::string hover(const Series &l, const Point &p, const map::Map *m)
-{
-    std::string t = escape(l.name);
-    auto add = [&t](const std::string &part) {
-        if (!part.empty())
-            t += (t.empty() ? "" : "\n") + escape(part);
-    };
-    auto fig = [](const char *name, double v, int decimals, const char *unit) {
-        return std::isfinite(v) ? name + format::fixed(v, decimals) + unit : std::string();
-    };
-    add(fig("", p.rpm, 0, " rpm"));
-    add(fig("pressure ratio ", p.ratio, 2, ""));
-    add(fig("corrected flow ", p.flow, m ? 3 : 1, ""));
-    add(fig("surge margin ", p.surge, 1, " %"));
-    add(fig("choke margin ", p.choke, 1, " %"));
-    if (m && m->tipspeeds)
-        add(fig("tip speed ", p.shaft, 0, " m/s"));
-    else
-        add(fig("shaft ", p.shaft, 0, " rpm"));
-    add(fig("map efficiency ", p.mapeff, 1, " %"));
-    add(fig("compressor efficiency ", p.compreff, 1, " %"));
-    if (p.verdict != Verdict::none)
-        add(std::string("verdict ") + verdictname(p.verdict));
-    return t;
 }
 
 // An rpm label placed, and the line whose point it names.
@@ -199,18 +198,19 @@ void operating(Out &s, const std::vector<Series> &lines,
             s << "<line class=\"leader\" x1=\"" << px(r.label.px) << "\" y1=\"" << px(r.label.py)
               << "\" x2=\"" << px(r.label.lx) << "\" y2=\"" << px(r.label.ly) << "\" stroke=\""
               << labelcolour(lines, r.line) << "\" stroke-width=\"0.6\"/>\n";
-    for (size_t k = 0; k < lines.size(); ++k) {
+    size_t before = 0; // the points of the lines before: a point's index among the chart's
+    for (size_t k = 0; k < lines.size(); before += lines[k].pts.size(), ++k) {
         const std::string col = colour(lines, k);
         for (size_t i = 0; i < lines[k].pts.size(); ++i) {
             const Spot &p = spots[k][i];
             const Point &pt = lines[k].pts[i];
             if (!p.shown)
                 continue;
-            s << "<g class=\"point\" data-flow=\"" << format::general(pt.flow, 10)
-              << "\" data-ratio=\"" << format::general(pt.ratio, 10) << "\" data-verdict=\""
-              << verdictname(pt.verdict) << "\" transform=\"translate(" << px(p.x) << "," << px(p.y)
-              << ")\"><title>" << hover(lines[k], pt, m) << "</title>" << mark(pt.verdict, col)
-              << "</g>\n";
+            s << "<g class=\"point\" data-i=\"" << std::to_string(before + i) << "\" data-flow=\""
+              << format::general(pt.flow, 10) << "\" data-ratio=\"" << format::general(pt.ratio, 10)
+              << "\" data-verdict=\"" << verdictname(pt.verdict) << "\" transform=\"translate("
+              << px(p.x) << "," << px(p.y) << ")\"><title>" << hover(lines[k], pt, m) << "</title>"
+              << mark(pt.verdict, col) << "</g>\n";
             if (p.beyond)
                 s << "<circle class=\"beyond\" cx=\"" << px(p.x) << "\" cy=\"" << px(p.y)
                   << "\" r=\"8\" fill=\"none\" stroke=\"" << col
@@ -224,9 +224,9 @@ void operating(Out &s, const std::vector<Series> &lines,
 
 // The legend, right of the plot: the lines, what their labels are, the verdicts' marks and the
 // map's lines.
-void legend(Out &s, const std::vector<Series> &lines, const Options &o, double x0)
+void legend(Out &s, const std::vector<Series> &lines, const Options &o, double x0, double y0)
 {
-    Legend k{s, x0 + L + W + 20.0, T + 8.0, x0 + CW - 6.0};
+    Legend k{s, x0 + L + W + 20.0, y0 + T + 8.0, x0 + CW - 6.0};
     s << "<g class=\"legend\">\n";
     for (size_t i = 0; i < lines.size(); ++i) {
         const double y = k.row(lines[i].name.empty() ? "operating line" : lines[i].name);
@@ -263,12 +263,16 @@ constexpr size_t kLeaders = 200;
 
 namespace {
 
-// A panel at x0 on the canvas, on the axes of c; its lines are counted from first in d.
-void panel(Out &s, const Panel &panel, Scale c, double x0, size_t n, size_t first, Drawn &d)
+// A panel at x0, y0 on the canvas, on its own axes; its lines are counted from first in d.
+// Under panels of several maps, a note that each is on its own map's axes.
+void panel(Out &s, const Panel &panel, double x0, double y0, size_t n, size_t first, bool noted,
+           Drawn &d)
 {
     const std::vector<Series> &lines = panel.lines;
     const Options &o = panel.options;
+    Scale c = limits(panel);
     c.left += x0;
+    c.top += y0;
     c.clip = clipid(n);
     if (o.underlay)
         underlay(s, o, c);
@@ -276,8 +280,10 @@ void panel(Out &s, const Panel &panel, Scale c, double x0, size_t n, size_t firs
 
     // The labels are placed first to last in what matters: the ticks, the map's names, then
     // the operating lines' rpm, each put where it overlaps none before it.
-    Labels labels(static_cast<int>(x0) + CW, CH);
+    Labels labels(static_cast<int>(x0) + CW, static_cast<int>(y0) + CH);
     axes(s, c, labels, true);
+    // Every label after the ticks inside the plot: none in the legend's column.
+    labels.within({c.left, c.top, c.left + c.width, c.top + c.height});
     const std::vector<std::vector<Spot>> marks = spots(lines, c, d, first);
     size_t count = 0;
     // Over a map, where the chart is busy, every label after the ticks keeps clear of the
@@ -318,13 +324,17 @@ void panel(Out &s, const Panel &panel, Scale c, double x0, size_t n, size_t firs
         }
 
     const std::string flowname = o.flowname.empty() ? "Corrected flow, lb/min" : o.flowname;
-    text(s, "name-x", x0 + L + W / 2.0, T + H + 40, 'm', flowname);
-    text(s, "name-y", x0 + 20, T + H / 2.0, 'm', "Pressure ratio",
-         " transform=\"rotate(-90 " + format::general(x0 + 20) + " " + std::to_string(T + H / 2) +
-             ")\"");
-    title(s, x0 + L, 22, x0 + CW - 10, o.title, mapnote(o.map));
+    text(s, "name-x", x0 + L + W / 2.0, y0 + T + H + 40, 'm', flowname);
+    text(s, "name-y", x0 + 20, y0 + T + H / 2.0, 'm', "Pressure ratio",
+         " transform=\"rotate(-90 " + format::general(x0 + 20) + " " +
+             format::general(y0 + T + H / 2.0) + ")\"");
+    if (noted)
+        text(s, "panel-note", x0 + L + W / 2.0, y0 + T + H + 58, 'm',
+             o.map ? "on the flow and ratio axes of its own map" : "on its own flow and ratio axes",
+             " fill=\"#555\" font-style=\"italic\"");
+    title(s, x0 + L, y0 + 22, x0 + CW - 10, o.title, mapnote(o.map));
     operating(s, lines, marks, rpms, o.map);
-    legend(s, lines, o, x0);
+    legend(s, lines, o, x0, y0);
 }
 
 } // namespace
@@ -334,12 +344,12 @@ Drawn write(FILE *out, const std::vector<Panel> &panels)
     Drawn d;
     if (panels.empty())
         return d;
-    const Scale c = limits(panels);
+    const Grid g = layout(panels.size());
     Out s(out);
-    head(s, panels);
+    head(s, panels, g);
     size_t first = 0;
     for (size_t n = 0; n < panels.size(); ++n) {
-        panel(s, panels[n], c, CW * static_cast<double>(n), n, first, d);
+        panel(s, panels[n], g.x(n), g.y(n), n, first, panels.size() > 1, d);
         first += panels[n].lines.size();
     }
     s << "</svg>\n";

@@ -28,6 +28,8 @@ struct Point {
     double presout = kNan, presman = kNan; // discharge and manifold pressure, psig
     double massflow = kNan;                // lb/min
     double voleff = kNan, compreff = kNan; // percent
+    double tempman = kNan;                 // the manifold's temperature, deg F
+    double hp = kNan;                      // the power: a target's, or what the air supports
     // On a map:
     double surge = kNan, choke = kNan; // margins, percent
     double shaft = kNan;               // the compressor's speed, rpm
@@ -51,6 +53,11 @@ struct Image {
 // Reads a PNG or JPEG file (told by its first bytes). False with why when it cannot be read or
 // is neither.
 bool load(const std::string &path, Image &image, std::string &why);
+
+// What a chart calls the file given as path: the path, or where it is a descriptor (the
+// shell's "/dev/fd/63" for "<(...)", "-", "/dev/stdin") the file behind it, else "WHAT from
+// standard input" or "WHAT from a pipe".
+std::string filename(const std::string &path, const std::string &what);
 
 // How the chart on the map is drawn.
 struct Options {
@@ -89,14 +96,17 @@ struct Panel {
     Options options;
 };
 
-// Panels side by side on shared axes: limits that hold every panel's points, map and scan, or
-// the first panel's flowmax and ratiomax; its transparent holds for all. A point in Drawn is
-// by the index of its line counted through the panels in order (the first panel's lines
-// first).
+// Panels in rows of at most two, each as large as the chart of one map and on its own axes:
+// limits that hold its points, map and scan, or its flowmax and ratiomax; under each, when
+// there are several, a note that its axes are its own map's. The first panel's transparent
+// holds for all. A point in Drawn is by the index of its line counted through the panels in
+// order (the first panel's lines first).
 Drawn write(FILE *out, const std::vector<Panel> &panels);
 
 // The same pulls against engine speed, in panels sharing one rpm axis: discharge and manifold
-// pressure, mass flow, volumetric and compressor efficiency, and with a map the surge margin.
+// pressure, mass flow, the efficiencies (volumetric, compressor, and the map's with a map), the
+// manifold temperature, with a map the surge and choke margins, and the power where a point
+// has one. Each point marked by its verdict, its figures under the pointer as on the map.
 Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o);
 
 } // namespace chart

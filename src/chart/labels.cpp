@@ -54,7 +54,9 @@ bool Labels::place(const std::string &text, double x, double y, const Where *whe
                                                      : ax - w;
         const Box b{left, base - 0.75 * h, left + w, base + 0.25 * h};
         // Written so that a place that is no number (NaN) is off the canvas too.
-        const bool oncanvas = b.x0 >= 0 && b.y0 >= 0 && b.x1 <= w_ && b.y1 <= h_;
+        const bool oncanvas = b.x0 >= 0 && b.y0 >= 0 && b.x1 <= w_ && b.y1 <= h_ &&
+                              (!bounded_ || (b.x0 >= area_.x0 && b.y0 >= area_.y0 &&
+                                             b.x1 <= area_.x1 && b.y1 <= area_.y1));
         if (!oncanvas || (!force && (overlaps(b) || (clear && crosses(b)))))
             continue;
         add(b);

@@ -39,6 +39,13 @@ class Labels {
     // They are drawn into a map of the canvas's pixels, so that a check costs the same however
     // many points there are.
     void avoid(const std::vector<std::pair<double, double>> &pts, double mark);
+    // From now on a label goes inside this box (a plot's), never beside it in a legend's
+    // column or over the axes' ticks.
+    void within(const Box &b)
+    {
+        area_ = b;
+        bounded_ = true;
+    }
     // The first of the places where the text fits on the canvas over no other label (and, when
     // clear, over none of the lines to keep clear); false when it fits nowhere. With force it
     // goes at the first place on the canvas whatever it overlaps.
@@ -60,6 +67,8 @@ class Labels {
     void fill(const Box &b);
     bool crosses(const Box &b) const;
     int w_, h_;
+    Box area_{0, 0, 0, 0};
+    bool bounded_ = false;
     std::vector<Box> boxes_;
     std::unordered_map<long, std::vector<size_t>> cells_;
     std::vector<unsigned char> taken_; // a pixel a byte, row by row; empty: nothing to avoid

@@ -20,11 +20,6 @@ std::string points(const std::vector<map::Pt> &pts, const Scale &c)
     return out;
 }
 
-const std::vector<map::Pt> &drawn(const map::Line &l)
-{
-    return l.digitised.empty() ? l.pts : l.digitised;
-}
-
 // An island's outline: closed as digitised, or, where the map left it open, the digitised
 // part drawn solid and the straight segment that closes it dashed.
 void island(Out &s, const map::Line &l, const Scale &c)
@@ -78,16 +73,14 @@ constexpr Where kEnd[] = {{'s', 4, 4}, {'s', 4, -6}, {'e', -4, -8}, {'m', 0, -10
 constexpr Where kAbove[] = {{'m', 0, -6}, {'m', 0, 16}, {'s', 6, 4}, {'e', -6, 4}};
 constexpr Where kAlong[] = {{'m', 0, -5}, {'m', 0, 13}};
 
-// A speed line's name at its end of most flow, or else along it back from there.
+// A speed line's name at its choke end (the map orders each line along its curve from the
+// surge end), or else along it back from there.
 void speedlabel(Out &s, const map::Line &l, const Scale &c, Labels &labels)
 {
-    const std::vector<map::Pt> &pts = drawn(l);
-    if (pts.empty())
-        return;
-    const bool forward = pts.back().flow >= pts.front().flow;
+    const std::vector<map::Pt> &pts = l.pts;
     std::vector<Try> tries;
     for (size_t k = 0; k < pts.size(); ++k) {
-        const map::Pt &p = pts[forward ? pts.size() - 1 - k : k];
+        const map::Pt &p = pts[pts.size() - 1 - k];
         if (k == 0)
             tries.push_back({p, kEnd, std::size(kEnd)});
         else
@@ -171,7 +164,7 @@ void maplines(Out &s, const map::Map &m, const Scale &c)
         island(s, l, c);
     for (const map::Line &l : m.speeds)
         s << "<polyline class=\"speed\" data-rpm=\"" << format::general(l.value) << "\" points=\""
-          << points(drawn(l), c) << "\" stroke=\"#357\" stroke-width=\"0.8\"/>\n";
+          << points(l.pts, c) << "\" stroke=\"#357\" stroke-width=\"0.8\"/>\n";
     if (m.choke.pts.size() >= 2)
         s << "<polyline class=\"choke\" data-from=\"" << (m.chokegiven ? "map" : "speed lines")
           << "\" points=\"" << points(m.choke.pts, c) << "\" " << style(Kind::choke, !m.chokegiven)

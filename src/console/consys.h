@@ -23,9 +23,6 @@ void sysline();
 // error (errno tells which). A terminal that has hung up is an error (EIO), not an end,
 // however the hangup meets the read.
 long sysread(char *buf, size_t size, bool wait, bool *typedahead);
-// Whether standard input has bytes that a read would hand over now without waiting (or its
-// end); true where that cannot be told.
-bool syspending();
 // What byte c does in the terminal's line editing (its erase, kill and end-of-file characters).
 enum class LineChar { Plain, Eof, Erase, Kill };
 LineChar syslinechar(unsigned char c);

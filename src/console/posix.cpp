@@ -257,8 +257,6 @@ long sysread(char *buf, size_t size, bool wait, bool *typedahead)
     }
 }
 
-bool syspending() { return ready(0) != 0; }
-
 LineChar syslinechar(unsigned char c)
 {
     if (!term.on)

@@ -1,4 +1,6 @@
-// The reply buffer and its sources: the terminal, a file descriptor, memory.
+// The reply buffer: what comes from its source (the terminal, a file descriptor, memory; read
+// by source.cpp) settled into lines, what a number read reaches of it, and its echo. The key
+// reads are keys.cpp's.
 //
 // At a terminal the buffer holds two kinds of bytes: lines the terminal has read in line mode
 // (edited and shown by it), and keys typed while a key was awaited, handed over as typed
@@ -15,57 +17,13 @@
 #include "console/consys.h"
 #include "console/numbers.h"
 #include "console/output.h"
+#include "console/replystate.h"
 
-namespace replies {
-
-namespace {
-
-enum class Source { Unset, Terminal, Fd, Memory };
-
-constexpr size_t kNowhere = static_cast<size_t>(-1);
-
-// The whole state of the reading (the terminal's modes are the face's, what shows the output is
-// output.cpp's), so that a reset (frommemory) cannot miss a part of it.
-struct State {
-    Source source = Source::Unset;
-    // A source in memory: fills buf with at most room bytes, returns how many, 0 at its end.
-    size_t (*pull)(char *buf, size_t room, void *ctx) = nullptr;
-    void *pullctx = nullptr;
-    bool ended = false; // the source has ended
-
-    // Bytes read and not yet used are buf[pos, len). The number reads take them in order. A key
-    // is the first keystroke (a file: the first line) after the line a number read is in.
-    char buf[kCap];
-    size_t pos = 0, len = 0;
-    bool lineopen = false; // a number read ended inside the line at pos
-    size_t echoed = 0;     // buf[pos, echoed) is shown already (a file: all; a terminal: ahead)
-    bool echoopen = false; // from a file: what was echoed last did not end its line
-    bool crlast = false;   // from a file: the last byte read was a carriage return, made a line end
-    bool begun = false;    // from a file: its start is read, and a byte-order mark there passed
-    // At a terminal: buf[aheadfrom, aheadto) are keys typed while a key was awaited; of them,
-    // buf[aheadfrom, raw) are edited into lines, buf[raw, aheadto) are still as typed (raw
-    // always stands at the start of a line).
-    size_t aheadfrom = 0, raw = 0, aheadto = 0;
-    size_t cutend = kNowhere;      // at a terminal: the line end of a line the terminal cut short
-    const char *waiting = nullptr; // the prompt of the wait now, for the message at its end
-};
+namespace replies::state {
 
 State con;
 
-bool terminal() { return con.source == Source::Terminal; }
-
-// The most unused bytes the buffer holds: one byte is kept for the line end that closes a last
-// line. Every test of how much the buffer can take is made against it.
-constexpr size_t kHold = kCap - 1;
-
-// How many more bytes the buffer can take behind the unused ones it holds.
-size_t room()
-{
-    const size_t used = con.len - con.pos;
-    return used < kHold ? kHold - used : 0;
-}
-
-bool full() { return room() == 0; }
+namespace {
 
 // An index into the buffer, after the bytes before i0 moved down by n (i0 <= i) or were taken
 // out from i0 (i inside them goes to i0).
@@ -85,7 +43,8 @@ void shiftall(size_t i0, size_t n)
     shiftdown(con.cutend, i0, n);
 }
 
-// Takes bytes [i, i + n) out of the buffer.
+} // namespace
+
 void cut(size_t i, size_t n)
 {
     memmove(con.buf + i, con.buf + i + n, con.len - (i + n));
@@ -93,7 +52,6 @@ void cut(size_t i, size_t n)
     shiftall(i, n);
 }
 
-// Moves the unused bytes to the front of the buffer.
 void compact()
 {
     if (con.pos == 0)
@@ -102,15 +60,15 @@ void compact()
     con.pos = 0;
 }
 
+namespace {
+
 // The source has ended: a last line without its line end gets one, which shows with the line.
 // Whether that made a line.
 bool closelast()
 {
     con.ended = true;
     const bool open = con.len > con.pos && con.buf[con.len - 1] != '\n';
-    if (open && !terminal() && con.buf[con.len - 1] == '\r')
-        con.buf[con.len - 1] = '\n'; // a carriage return left waiting ends the last line
-    else if (open)
+    if (open)
         con.buf[con.len++] = '\n';
     return open;
 }
@@ -124,27 +82,33 @@ void closeecho()
     con.echoopen = false;
 }
 
-// From a file or memory, a carriage return that no line feed follows ends its line as one does;
-// the bytes read from `from` on are looked at. One that ends what was read waits for the byte
-// behind it while more is there to read (a file), but with nothing more there yet (a co-process
-// that waits for the next prompt) it ends its line at once, and a line feed that comes first in the
-// next read is its pair.
+// From a file or memory: each line end is made a line feed alone, as it is echoed: a CR LF
+// pair, and a carriage return that no line feed follows. The bytes read from `from` on are
+// looked at. A carriage return that ends what was read ends its line at once (a co-process may
+// wait for the next prompt before it sends more), and a line feed that comes first in the next
+// read is its pair.
 void lonereturns(size_t from)
 {
-    if (con.crlast && from < con.len && con.buf[from] == '\n')
-        cut(from, 1);
+    size_t r = from, w = from;
+    if (con.crlast && r < con.len && con.buf[r] == '\n')
+        ++r;
     con.crlast = false;
-    for (size_t i = from > con.pos ? from - 1 : from; i + 1 < con.len; ++i) // and one left waiting
-        if (con.buf[i] == '\r' && con.buf[i + 1] != '\n')
-            con.buf[i] = '\n';
-    if (con.len > from && con.buf[con.len - 1] == '\r' &&
-        (con.source == Source::Memory || !syspending())) {
-        con.buf[con.len - 1] = '\n';
-        con.crlast = true;
+    for (; r < con.len; ++r) {
+        char c = con.buf[r];
+        if (c == '\r') {
+            c = '\n';
+            if (r + 1 == con.len)
+                con.crlast = true;
+            else if (con.buf[r + 1] == '\n')
+                ++r;
+        }
+        con.buf[w++] = c;
     }
+    con.len = w; // no index points past from: the bytes from there on were just read
 }
 
-// Bytes the terminal handed over at the end of the buffer, n of them from `at`.
+} // namespace
+
 void fromterminal(size_t at, size_t n, bool typedahead)
 {
     if (typedahead) {
@@ -163,6 +127,8 @@ void fromterminal(size_t at, size_t n, bool typedahead)
         con.cutend = con.len - 1;
 }
 
+namespace {
+
 // What the terminal showed of a line it read in line mode at a wait: its Enter put the cursor
 // at the start of a line, while a line that Ctrl-D handed over shows no line end, so one is
 // written.
@@ -172,35 +138,6 @@ void terminalechoed(bool whole)
         output::atlinestart();
     else
         output::write("\n");
-}
-
-// Bytes typed while a key was awaited, read by the key read itself: they go behind what the
-// buffer holds, as the terminal would hand them over.
-void pushahead(const char *s, size_t n)
-{
-    if (n > room())
-        return; // cannot be: the buffer held no more than a line's leftover
-    compact();
-    memcpy(con.buf + con.len, s, n);
-    fromterminal(con.len, n, true);
-    con.len += n;
-}
-
-// Reads bytes of the source into buf (at most n) once the output so far is written, since what
-// comes may answer it. Returns their count, 0 at the end of the source, kNone when wait is false
-// and nothing is there yet; typedahead tells keys a terminal had typed while a key was awaited.
-// A failed read ends the run.
-long fetch(char *buf, size_t n, bool wait, bool &typedahead)
-{
-    if (terminal())
-        sysline();
-    output::flush();
-    typedahead = false;
-    const long got = con.source == Source::Memory ? static_cast<long>(con.pull(buf, n, con.pullctx))
-                                                  : sysread(buf, n, wait, &typedahead);
-    if (got < 0 && got != kNone)
-        output::fail("cannot read input", errno);
-    return got;
 }
 
 // From a file or memory: a UTF-8 byte-order mark at the very start of the input (what Notepad
@@ -231,12 +168,11 @@ void passmark()
     }
 }
 
-// Reads more of the source behind what the buffer holds, as much as there is room for, and
-// settles what came: from a file its lone carriage returns, at a terminal what kind of bytes
-// they are and what the terminal showed of them. Whether the buffer holds more now: false when
-// the buffer is full, when the input has ended (unless that gave a last line its line end), or,
-// with wait false, when nothing is there yet (at a terminal: no line typed ahead).
-bool readmore(bool wait = true)
+} // namespace
+
+// As much as there is room for; what came is settled: from a file its line ends, at a terminal
+// what kind of bytes they are and what the terminal showed of them.
+bool readmore(bool wait)
 {
     if (con.ended || full())
         return false;
@@ -264,6 +200,8 @@ bool readmore(bool wait = true)
         terminalechoed(whole);
     return true;
 }
+
+namespace {
 
 // Edits the typed-ahead line at raw as the terminal would have in line mode: a carriage return
 // or line feed ends it, the erase character takes back a character, the kill character the
@@ -324,7 +262,8 @@ void editupto(size_t k)
         editahead();
 }
 
-// Whether the buffer holds a "\n" from there on; to gets the index past it, or len.
+} // namespace
+
 bool lineend(size_t from, size_t &to)
 {
     const void *nl = memchr(con.buf + from, '\n', con.len - from);
@@ -332,8 +271,6 @@ bool lineend(size_t from, size_t &to)
     return nl != nullptr;
 }
 
-// Moves the read point over the white space at it, as far as its line and buf[0, upto) go.
-// Whether there was any.
 bool passblanks(size_t upto)
 {
     size_t k = con.pos;
@@ -343,6 +280,14 @@ bool passblanks(size_t upto)
     con.pos = k;
     return any;
 }
+
+} // namespace replies::state
+
+namespace replies {
+
+using namespace state;
+
+namespace {
 
 // At a terminal, when the output goes to it: shows the typed-ahead part of the line at the read
 // point, as far as it is edited. (The terminal showed the rest as it read it.)
@@ -392,113 +337,6 @@ void showscript()
         if (!readmore())
             return;
     }
-}
-
-// Where the key's bytes begin, counted from pos: past the line a number read is in, which stays
-// for the next number read. When that leftover is too long to keep beside a key, its white
-// space at the read point goes first (once shown: the next number read would pass over it),
-// so that the outcome does not hang on the blanks' count; what is still too long is dropped.
-// From a file the leftover is read on to its line end (and shown) to tell its length.
-size_t keystart()
-{
-    if (!con.lineopen)
-        return 0;
-    for (;;) {
-        size_t to = 0;
-        const bool found = lineend(con.pos, to);
-        if (found && to - con.pos + kKeyMost <= kHold)
-            return to - con.pos;
-        if (!found && scripted() && readmore())
-            continue;
-        if (scripted())
-            showline();
-        if (!passblanks(scripted() ? con.echoed : con.len)) {
-            dropline();
-            return 0;
-        }
-    }
-}
-
-// The key from a file or pipe: the first keystroke of its line; the rest of the line is
-// dropped, whatever its length.
-size_t scriptkey(unsigned char *b)
-{
-    const size_t k = keystart();
-    if (!reach(k))
-        return 0;
-    // reach() may move the buffer's bytes, so the key is looked at afresh after each call.
-    auto key = [k] { return reinterpret_cast<const unsigned char *>(con.buf + con.pos + k); };
-    size_t n = 1;
-    while (key()[0] != '\n' && n < kKeyMost && keymore(key(), n) && reach(k + n) &&
-           key()[n] != '\n')
-        ++n;
-    n = keylen(key(), n);
-    if (key()[0] == '\n')
-        b[0] = '\r';
-    else
-        memcpy(b, key(), n);
-    for (;;) { // the rest of the key's line
-        size_t to = 0;
-        const bool whole = lineend(con.pos + k, to);
-        cut(con.pos + k, to - (con.pos + k));
-        if (whole || !reach(k))
-            break;
-    }
-    return n;
-}
-
-// At a terminal, the keystroke the buffer holds at `at` (typed ahead, in line mode or while the
-// last key was awaited): its bytes into b and out of the buffer. Returns its length, 0 for a
-// Ctrl-D typed ahead, which ends the input here too.
-size_t heldkey(size_t at, unsigned char *b)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(con.buf + at);
-    const bool astyped = at >= con.raw && at < con.aheadto;
-    if (astyped && syslinechar(p[0]) == LineChar::Eof)
-        return 0;
-    size_t n = 1; // the whole keystroke; of one longer than kKeyMost, the rest is dropped
-    while (keymore(p, n) && at + n < con.len)
-        ++n;
-    n = keylen(p, n);
-    const size_t kept = n < kKeyMost ? n : kKeyMost;
-    memcpy(b, p, kept);
-    if (!astyped && b[0] == '\n')
-        b[0] = '\r'; // a line's Enter, as the terminal turned it into a line end
-    cut(at, n);
-    return kept;
-}
-
-// At a terminal, waits for the next keystroke, once the output so far is written: its bytes
-// into b. Returns its length, 0 at the end of the input; a failed read ends the run.
-size_t typedkey(unsigned char *b)
-{
-    output::flush();
-    const long got = syskey(b, kKeyMost);
-    if (got == -2)
-        output::fail("cannot read input", errno);
-    if (got < 0)
-        return 0;
-    // A byte read behind the key that is no part of it (one that broke a character) is the
-    // first key typed ahead.
-    const size_t n = keylen(b, static_cast<size_t>(got));
-    if (n < static_cast<size_t>(got))
-        pushahead(reinterpret_cast<const char *>(b + n), static_cast<size_t>(got) - n);
-    return n;
-}
-
-// The key at a terminal: one typed ahead (in line mode, or while the last key was awaited),
-// or else the next one typed.
-size_t terminalkey(unsigned char *b)
-{
-    size_t k = keystart();
-    if (con.pos + k >= con.len) {
-        while (readmore(false)) { // lines typed ahead in line mode, or a Ctrl-D
-        }
-        k = keystart();
-    }
-    if (con.pos + k < con.len)
-        return heldkey(con.pos + k, b);
-    return con.ended ? 0 : typedkey(b);
 }
 
 } // namespace
@@ -594,7 +432,5 @@ void dropline()
     }
     con.lineopen = false;
 }
-
-size_t key(unsigned char *b) { return scripted() ? scriptkey(b) : terminalkey(b); }
 
 } // namespace replies

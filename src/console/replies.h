@@ -1,7 +1,8 @@
 // The reply buffer: the bytes of standard input that the number and key reads take, in the
-// order they came, from one source (the terminal, a file descriptor or memory). This unit is the
-// only code that moves the buffer's indices; the reads see it through the calls below. Used only
-// inside the console layer.
+// order they came, from one source (the terminal, a file descriptor or memory). Its units
+// (replies.cpp, the buffer and the number reads; source.cpp, the source read; keys.cpp, the key
+// reads) are the only code that moves the buffer's indices; the reads see it through the calls
+// below. Used only inside the console layer.
 #ifndef TURBOCALC_CONSOLE_REPLIES_H
 #define TURBOCALC_CONSOLE_REPLIES_H
 

@@ -99,8 +99,6 @@ long sysread(char *buf, size_t size, bool wait, bool *typedahead)
     return static_cast<long>(got);
 }
 
-bool syspending() { return true; } // a pipe's or a file's bytes cannot be looked for here
-
 LineChar syslinechar(unsigned char) { return LineChar::Plain; }
 
 void sysrestore()

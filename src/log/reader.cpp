@@ -132,10 +132,10 @@ const options::Column &column(const options::Options &o, Quantity q)
 
 Log::Log(const options::Options &o, FILE *in, std::string name, std::vector<std::string> &warnings,
          std::vector<std::string> &notes)
-    : o_(&o), name_(std::move(name)), reader_(in)
+    : o_(&o), name_(std::move(name)), warnings_(&warnings)
 {
     errno = 0;
-    reader_.search();
+    source_ = open(in, name_);
     find(warnings, notes);
 }
 
@@ -146,9 +146,9 @@ bool Log::pull()
     if (ended_ || heldbytes_ > kHeldMost)
         return false;
     table::Record r;
-    if (!reader_.next(r)) {
+    if (!source_->next(r)) {
         ended_ = true;
-        if (reader_.failed())
+        if (source_->failed())
             throw unread(name_);
         return false;
     }
@@ -191,16 +191,25 @@ std::vector<size_t> fitting(const std::string &name, const table::Record &head, 
 }
 
 // The unit the log states for cell k: at the end of the header's name ("[unit]", "(unit)" or
-// a last word), or in a row below.
+// a last word), or in a row below. A units row that says otherwise than the header's name is
+// set in below (status 1 unless an option gives the unit).
 bool stated(units::Kind kind, size_t k, const table::Record &head, const Block &block,
-            units::Unit &u)
+            units::Unit &u, std::string &below)
 {
-    if (units::parse(kind, names::split(head.cells[k]).unit, u))
-        return true;
-    for (const table::Record *b : block.rows)
-        if (k < b->cells.size() && units::parse(kind, b->cells[k], u))
+    const bool named = units::parse(kind, names::split(head.cells[k]).unit, u);
+    for (const table::Record *b : block.rows) {
+        units::Unit row;
+        if (k < b->cells.size() && units::parse(kind, b->cells[k], row)) {
+            if (!named) {
+                u = row;
+                return true;
+            }
+            if (row != u)
+                below = units::name(row);
             return true;
-    return false;
+        }
+    }
+    return named;
 }
 
 // The kind of unit a text is, if it is one.
@@ -505,8 +514,20 @@ void Log::settle(const Block &rows, const Found &f, std::vector<std::string> &wa
         label_[q] = f.name[q];
         why_[q] = f.why[q];
         hint_[q] = f.frame[q];
+        table_[q] = f.table[q];
+        // A column an option names: what its header's words say of its frame, else the name of
+        // the table it fits ("MAP": absolute).
+        if (!f.table[q]) {
+            const names::Cell cell = names::split(head.cells[k]);
+            hint_[q] = names::frame(cell.words);
+            for (const names::Entry &e : names::table())
+                if (hint_[q] == names::Frame::unknown && e.quantity == q &&
+                    names::fits(e, cell.words) >= 0)
+                    hint_[q] = e.frame;
+        }
         units::Unit own;
-        const bool states = stated(c.kind, k, head, rows, own);
+        std::string below;
+        const bool states = stated(c.kind, k, head, rows, own, below);
         const std::string what = "column \"" + shown(head.cells[k]) + "\" (" +
                                  (f.table[q] ? std::string("the ") + names::what(q) + ", " +
                                                    why_[q].substr(0, why_[q].find(';'))
@@ -517,6 +538,20 @@ void Log::settle(const Block &rows, const Found &f, std::vector<std::string> &wa
             continue;
         }
         const bool mine = !f.table[q]; // named by an option or a preset
+        if (!below.empty()) {
+            std::string says = log + what;
+            says.append(": its name says ").append(units::name(own));
+            says.append(", the units row below it ").append(below);
+            if (!(mine && c.unitgiven))
+                throw Bad{1, says.append(": give the unit as COLUMN:UNIT")};
+            says.append("; ").append(units::name(c.unit)).append(" is given, and used");
+            warnings.push_back(says);
+            own = c.unit; // said once
+        }
+        // Raw numbers of a scale the log's form does not state: read only with a unit given.
+        std::string note = source_->note(k);
+        if (!note.empty() && !(mine && c.unitgiven))
+            throw Bad{1, note.insert(0, log + what + ": ")};
         if (mine && c.unitgiven && states && own != c.unit)
             warnings.push_back(log + what + ": the log gives its unit as " + units::name(own) +
                                "; " + units::name(c.unit) + " is given, and used");
@@ -612,10 +647,13 @@ void Log::find(std::vector<std::string> &warnings, std::vector<std::string> &not
     }
     headerline_ = held_.front().line;
     const char sep = held_.front().sep;
-    reader_.fix(sep);
+    source_->fix(sep);
     held_.pop_front();
-    for (table::Record &r : held_)
-        table::Reader::split(r.raw, sep, r);
+    // A CSV log's rows read while the header was looked for, split with its separator now (a
+    // log of another form gives them split).
+    if (sep != 0)
+        for (table::Record &r : held_)
+            table::Reader::split(r.raw, sep, r);
     frames(warnings, notes);
 }
 
@@ -628,7 +666,7 @@ bool Log::record(table::Record &r)
     }
     if (ended_)
         return false;
-    return reader_.next(r);
+    return source_->next(r);
 }
 
 // A row's values in the calculator's units, its gauges made absolute with its own barometer.
@@ -662,13 +700,13 @@ void Log::frames(std::vector<std::string> &warnings, std::vector<std::string> &n
         return;
     while (!ended_ && held_.size() < kAhead) {
         table::Record r;
-        if (!reader_.next(r)) {
+        if (!source_->next(r)) {
             ended_ = true;
             break;
         }
         held_.push_back(std::move(r));
     }
-    const char decimal = reader_.decimal();
+    const char decimal = source_->decimal();
     const std::string log = shown(name_, 200) + ": ";
     for (Quantity q : kAll) {
         if (!found_[q] || !undecided_[q])
@@ -678,7 +716,8 @@ void Log::frames(std::vector<std::string> &warnings, std::vector<std::string> &n
         size_t n = 0;
         for (const table::Record &r : held_) {
             double v = 0;
-            if (index_[q] < r.cells.size() && table::number(r.cells[index_[q]], decimal, v) &&
+            if (index_[q] < r.cells.size() &&
+                table::number(table::trim(r.cells[index_[q]]), decimal, v) &&
                 std::isfinite(v)) {
                 least = n == 0 ? v : std::min(least, v);
                 ++n;
@@ -709,7 +748,7 @@ void Log::frames(std::vector<std::string> &warnings, std::vector<std::string> &n
             warnings.push_back(log + "column " + col + " (the " + names::what(q) +
                                "): its name says " + said(name) + ", its values (" + lowest +
                                ") " + said(values) + ": read as " + said(values));
-        else
+        else if (table_[q])
             notes.push_back(log + names::what(q) + ": " + col + " read as " + said(frame) +
                             " (" +
                             (name != names::Frame::unknown ? "its name says so" : "its values say so") +
@@ -722,7 +761,7 @@ void Log::frames(std::vector<std::string> &warnings, std::vector<std::string> &n
 
 bool Log::next(Sample &s)
 {
-    const char decimal = reader_.decimal();
+    const char decimal = source_->decimal();
     table::Record &r = record_; // kept from row to row, so that its cells keep their room
     while (record(r)) {
         if (r.open)
@@ -736,8 +775,9 @@ bool Log::next(Sample &s)
                 continue;
             const size_t k = index_[q];
             const std::string &cell = k < r.cells.size() ? r.cells[k] : kNone;
-            blank = blank || cell.empty();
-            number[q] = table::number(cell, decimal, v[q]);
+            blank = blank || missing(cell);
+            // A quoted number's blanks inside its quotes (" 1171") are no part of it.
+            number[q] = table::number(table::trim(cell), decimal, v[q]);
             anynumber = anynumber || number[q];
         }
         // Below the header and above the data: a row of units or of long names.
@@ -753,14 +793,15 @@ bool Log::next(Sample &s)
             const size_t k = index_[q];
             // The row and column as a message names them: made only for a message.
             auto at = [&] {
-                return shown(name_, 200) + ": row " + std::to_string(rows_) + " (line " +
-                       std::to_string(r.line) + "), column \"" + shown(label_[q]) + "\"";
+                return shown(name_, 200) + ": row " + std::to_string(rows_) + " (" +
+                       source_->lines() + " " + std::to_string(r.line) + "), column \"" +
+                       shown(label_[q]) + "\"";
             };
             if (r.toolong == static_cast<int>(k))
                 throw Bad{1, at() + ": a cell of " + std::to_string(table::kLongest) +
                                  " characters or more"};
             const std::string &cell = k < r.cells.size() ? r.cells[k] : kNone;
-            if (!cell.empty() && !number[q])
+            if (!missing(cell) && !number[q])
                 throw Bad{1, at() + ": \"" + shown(cell) + "\" is no number"};
             if (number[q] && !(std::fabs(v[q]) <= static_cast<double>(FLT_MAX)))
                 throw Bad{1, at() + ": \"" + shown(cell) +
@@ -774,8 +815,9 @@ bool Log::next(Sample &s)
         return true;
     }
     ended_ = true;
-    if (reader_.failed())
+    if (source_->failed())
         throw unread(name_);
+    source_->ended(*warnings_);
     return false;
 }
 

@@ -6,19 +6,17 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "cli/error.h"
 #include "log/names.h"
 #include "log/options.h"
+#include "log/source.h"
 #include "table/table.h"
 #include "units/units.h"
 
 namespace logread {
-
-// A failure, thrown up to the run: status 1 a bad log, 2 a file.
-using Bad = cli::Error;
 
 // The quantities a log's columns hold (names.h).
 using names::Quantity;
@@ -64,22 +62,22 @@ class Log {
     // why) to notes.
     Log(const options::Options &o, FILE *in, std::string name, std::vector<std::string> &warnings,
         std::vector<std::string> &notes);
-    // The next data row without a blank cell in a column read; false at the end of the log. A
-    // cell that is no number is a Bad naming its row and column.
+    // The next data row without a blank or missing cell (missing()) in a column read; false at
+    // the end of the log. A cell that is no number is a Bad naming its row and column.
     bool next(Sample &s);
 
     const std::string &name() const { return name_; }
     long headerline() const { return headerline_; } // the header's line, from 1
     long between() const { return between_; }       // rows passed over below the header
     long rows() const { return rows_; }             // data rows read
-    long blanks() const { return blanks_; }         // data rows dropped for a blank cell
+    long blanks() const { return blanks_; } // data rows dropped for a blank or missing cell
     bool has(Quantity q) const { return found_[q]; } // the log has a column for it, read
     units::Unit unit(Quantity q) const { return unit_[q]; }
     bool gauge(Quantity q) const { return gauge_[q]; } // a pressure read against the air
     const std::string &label(Quantity q) const { return label_[q]; } // as messages name it
     // A preset's names for a quantity the log lacks, for a message: " (no pus_w, --baro from
     // --logger me7)", or empty.
-    std::string missing(Quantity q) const { return missing_[q]; }
+    std::string absent(Quantity q) const { return missing_[q]; }
 
   private:
     struct Found; // a candidate header's columns
@@ -96,7 +94,8 @@ class Log {
 
     const options::Options *o_;
     std::string name_;
-    table::Reader reader_;
+    std::unique_ptr<Source> source_; // the records, whatever the log's form
+    std::vector<std::string> *warnings_;
     table::Record record_;           // the row being read
     std::deque<table::Record> held_; // read while the header was looked for, not yet given
     size_t heldbytes_ = 0;
@@ -108,6 +107,7 @@ class Log {
     bool gauge_[kQuantities] = {};
     names::Frame hint_[kQuantities] = {};   // what a pressure's name says of its frame
     bool undecided_[kQuantities] = {};      // a pressure whose unit does not say its frame
+    bool table_[kQuantities] = {};          // found by the table of names
     std::string label_[kQuantities];        // each column's header text
     std::string why_[kQuantities];          // how it was found, when by the table
     std::string missing_[kQuantities];      // a preset's names the log lacks

@@ -188,7 +188,7 @@ void shape(const options::Options &o, const logread::Log &log, Binned &b)
                                                 " x 14.7 (petrol's stoichiometric AFR)") +
                     ", no mass flow column";
     } else {
-        throw Bad{64, name + " has no mass air flow" + log.missing(logread::kMaf) +
+        throw Bad{64, name + " has no mass air flow" + log.absent(logread::kMaf) +
                           " (nor the ECU's VE, nor a fuel flow with lambda or AFR) by the names "
                           "loggers give them: give --maf COL, --ve COL or --voleff PCT"};
     }
@@ -202,7 +202,7 @@ void shape(const options::Options &o, const logread::Log &log, Binned &b)
         b.has[logread::kLambda] = false;
     if (o.intercooler && !b.has[logread::kIat])
         throw Bad{64, "--iat is needed (the manifold temperature), unless --no-intercooler: " +
-                          name + " has no column of it" + log.missing(logread::kIat) +
+                          name + " has no column of it" + log.absent(logread::kIat) +
                           " by the names loggers give it"};
     if (!o.hastempin && !b.has[logread::kAmbient])
         throw Bad{64, "--tempin or --ambient is needed (the air at the inlet): " + name +

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "map/forms.h"
+#include "map/model.h"
 #include "map/text.h"
 #include "table/format.h"
 
@@ -82,25 +83,18 @@ bool selfcrossing(const std::vector<Pt> &p)
     return false;
 }
 
-// An island's outline mended where it must be: put in order around its centre when it crosses
-// itself (points sorted by flow), or marked closed by a straight line when its ends are far
-// apart, farther than a few percent of the map's span and than its own longest segment by far.
+// An island's outline mended where it must be: put in order along its boundary when it crosses
+// itself (walked to the nearest point not yet visited), or marked closed by a straight line
+// when its ends are far apart, farther than a few percent of the map's span and than its own
+// longest segment by far.
 void outline(Line &l, const Span &s, std::vector<std::string> &notes)
 {
     const std::string who = l.where + ", dataset " + quoted(l.name) + ": the " +
                             format::general(l.value) + " % island's outline ";
     std::vector<Pt> &p = l.pts;
     if (selfcrossing(p)) {
-        double cf = 0, cr = 0;
-        for (const Pt &q : p)
-            cf += q.flow, cr += q.ratio;
-        cf /= static_cast<double>(p.size()), cr /= static_cast<double>(p.size());
-        auto angle = [&](const Pt &q) {
-            return std::atan2((q.ratio - cr) / s.ratio, (q.flow - cf) / s.flow);
-        };
-        std::stable_sort(p.begin(), p.end(),
-                         [&](const Pt &a, const Pt &b) { return angle(a) < angle(b); });
-        notes.push_back(who + "crosses itself; its points are put in order around its centre");
+        p = walked(p, s.flow, s.ratio);
+        notes.push_back(who + "crosses itself; its points are put in order along it");
         return;
     }
     double longest = 0;
@@ -113,8 +107,8 @@ void outline(Line &l, const Span &s, std::vector<std::string> &notes)
     }
 }
 
-// A line through one end of each speed line, the end of lower flow (surge) or higher (choke),
-// of the ends as digitised.
+// A line through one end of each speed line in order: its surge end (the lowest flow) or its
+// choke end.
 Line ends(const std::vector<Line> &speeds, Kind k)
 {
     Line l;
@@ -122,11 +116,8 @@ Line ends(const std::vector<Line> &speeds, Kind k)
     l.name = kindname(k);
     l.where = "the speed lines' ends";
     l.made = true;
-    for (const Line &s : speeds) {
-        const Pt &a = s.digitised.front(), &b = s.digitised.back();
-        const bool high = k == Kind::choke;
-        l.pts.push_back((b.flow > a.flow) == high ? b : a);
-    }
+    for (const Line &s : speeds)
+        l.pts.push_back(k == Kind::choke ? s.pts.back() : s.pts.front());
     return l;
 }
 
@@ -225,8 +216,8 @@ bool ownline(Map &m, const Line *given, Kind kind, const std::string &files, cli
     }
     l = ends(m.speeds, kind);
     m.notes.push_back(files + ": no " + kindname(kind) + " dataset; the " + kindname(kind) +
-                      " line is made of the speed lines' " + (choke ? "highest" : "lowest") +
-                      "-flow ends");
+                      " line is made of the speed lines' " + (choke ? "choke" : "lowest-flow") +
+                      " ends");
     return true;
 }
 
@@ -277,15 +268,20 @@ bool finish(Map &m, cli::Error &e)
     size_t effs = 0, pts = 0;
     for (Line &s : m.speeds) {
         s.digitised = s.pts;
-        std::stable_sort(s.pts.begin(), s.pts.end(),
-                         [](const Pt &a, const Pt &b) { return a.flow < b.flow; });
+        s.pts = ordered(s.pts, span.flow, span.ratio);
         for (const Pt &p : s.pts)
             effs += p.eff >= 0, ++pts;
     }
     if (effs > 0 && effs < pts)
         return fail(e, 1, files + ": some speed lines' points have an efficiency and some not");
     m.pointeffs = effs > 0;
-    return ownline(m, surge, Kind::surge, files, e) && ownline(m, choke, Kind::choke, files, e);
+    if (!ownline(m, surge, Kind::surge, files, e) || !ownline(m, choke, Kind::choke, files, e))
+        return false;
+    for (Line *l : {&m.surge, &m.choke})
+        l->byratio = std::is_sorted(l->pts.begin(), l->pts.end(),
+                                    [](const Pt &a, const Pt &b) { return a.ratio < b.ratio; });
+    build(m);
+    return true;
 }
 
 } // namespace map

@@ -28,11 +28,47 @@ struct Line {
     std::string part;  // an island's part ("top", "first half"), joined with the others
     bool tip = false;  // a speed line labelled by its tip speed in m/s
     bool made = false; // synthesised (a surge or choke line from the speed lines' ends)
-    // Made by finish(): a speed line's points as digitised (pts is then ordered by flow), for
-    // drawing it; and for an island, the segment pts[closing] to pts[closing + 1] (the last
-    // one wraps to the first) that closes an outline left open, or -1.
+    // Made by finish(): a speed line's points as the file listed them (pts is then the line in
+    // order along its curve, from its low-flow surge end to its choke end, duplicates
+    // dropped); and for an island, the segment pts[closing] to pts[closing + 1] (the last one
+    // wraps to the first) that closes an outline left open, or -1.
     std::vector<Pt> digitised;
     int closing = -1;
+    bool byratio = false; // made by finish(): pts run by ratio, rising (a lookup may halve)
+};
+
+// The map's model, made by finish() from its speed lines in order: every speed line resampled
+// to the same number of points along its length (scaled by the map's spans), point j of each
+// at beta j / (betas - 1), 0 at its surge end and 1 at its choke end. Between two neighbouring
+// speed lines and two neighbouring betas lies a cell, a small quadrilateral; a point's speed
+// and beta come from inverting the bilinear map of the cell it lies in, found by an index.
+struct Grid {
+    size_t lines = 0, betas = 0; // no grid (lines 0) with fewer than two speed lines
+    std::vector<double> speed;   // each line's speed, rising (rpm, or m/s for tip speeds)
+    // lines x betas nodes, line after line: node(i, j) = nodes[i * betas + j]. Its eff is the
+    // efficiency there (from the points' own, or the islands'), -1 where none is given.
+    std::vector<Pt> nodes;
+    const Pt &node(size_t i, size_t j) const { return nodes[i * betas + j]; }
+    // The efficiency on a finer grid: across - 1 lines more between two speed lines, each
+    // through the points at s = k / across of the cells between them (the same cells, cut), so
+    // that the islands' shape between speed lines far apart is kept. eff(k, j) with k from 0
+    // (the lowest line) to (lines - 1) * across (the top one); -1 where none is given.
+    size_t across = 1;
+    std::vector<double> effs;
+    double eff(size_t k, size_t j) const { return effs[k * betas + j]; }
+    // The index: binsf x binsr bins over the nodes' extent, from (flow0, ratio0) in steps of
+    // binflow and binratio; bin k lists the cells cells[start[k]] to cells[start[k + 1] - 1],
+    // cell c lying between lines c / (betas - 1) and the next, betas c % (betas - 1) and the next.
+    double flow0 = 0, ratio0 = 0, binflow = 1, binratio = 1;
+    size_t binsf = 0, binsr = 0;
+    std::vector<unsigned> start, cells;
+};
+
+// Where a point lies in the grid: between lines i and i + 1 at s (0 on line i, 1 on the next)
+// and between betas j and j + 1 at b, both in 0..1.
+struct Cell {
+    size_t i = 0, j = 0;
+    double s = 0, b = 0;
 };
 
 enum class Unit { none, lbmin, kgmin, kgs, cfm, m3min, m3s };
@@ -47,10 +83,16 @@ struct Map {
     std::vector<std::string> files;
     std::vector<Line> lines;        // every dataset as read
     std::vector<std::string> notes; // what was guessed or mended, a line each for stderr
-    double wheel = 0;               // mm, the wheel's diameter: tip speeds into rpm (0: none)
+    double wheel = 0;               // mm, the wheel's diameter: tip speeds into rpm (0: none);
+                                    // set before read() so a headerless file's tip speeds are
+                                    // read as such
     Unit unit = Unit::none;         // as a file declares them
     Ref ref;
     std::string unitwhere, refwhere; // where they were declared
+    // Set before read(): the columns of a headerless file of as many columns, as
+    // --map-columns names them ("flow", "tip", "ratio"); empty: told by the values.
+    std::vector<std::string> columns;
+    std::vector<std::string> unstated; // files read that state no flow axis, not yet noted
 
     // Made by finish():
     Line surge;                         // its points ordered by ratio, or else the line
@@ -65,6 +107,7 @@ struct Map {
     double flowspan = 1, ratiospan = 1; // of all the map's points, for distances
     bool tipspeeds = false;             // the speeds are tip speeds in m/s (no --wheel)
     bool pointeffs = false;             // the speed lines carry an efficiency at each point
+    Grid grid;                          // the model: speed x beta
 };
 
 // Reads one map file, or every file of a folder, into m (its datasets join those of the files
@@ -78,6 +121,13 @@ bool readtext(const std::string &path, const std::string &text, Map &m, cli::Err
 
 // Checks the whole map and makes it ready to place points on. False with e set (status 1).
 bool finish(Map &m, cli::Error &e);
+
+// --map-columns' value into names (squeezed: "flow", "speed", "tip", "ratio", "eff"): flow
+// and ratio, and a speed (rpm or tip) or an efficiency or both, each once; false with why.
+bool columnnames(const std::string &text, std::vector<std::string> &names, std::string &why);
+
+// The flow units as an option's message lists them: "lb/min, kg/min, ... m3/min or m3/s".
+std::string unitlist();
 
 // The option values; false when not understood. Names are case-insensitive, blanks ignored.
 bool unit(const std::string &text, Unit &u);
@@ -112,6 +162,14 @@ bool save(const Map &m, const Axis &a, const std::string &path, cli::Error &e);
 // The axis' name on a chart: "Corrected flow, kg/min at 25 C, 100 kPa".
 std::string axisname(const Axis &a);
 
+// The cell of the grid a point on the map's axis (flow w, ratio pr) lies in; false outside
+// the grid.
+bool locate(const Map &m, double w, double pr, Cell &c);
+
+// The grid's efficiency at a point on the map's axis, where it gives one: between its nodes,
+// or from the islands where a node of the cell has none. What --eff-from-map searches on.
+bool mapeff(const Map &m, double w, double pr, double &eff);
+
 // How a point sits on the map.
 enum class Verdict { none, ok, surge, choke, overspeed, offmap };
 const char *verdictname(Verdict v); // "ok", "surge", "choke", "overspeed", "off-map" or ""
@@ -124,7 +182,9 @@ struct Figures {
     bool hassurge = false, haschoke = false, hasspeed = false, haseff = false;
     double surge_margin = 0, choke_margin = 0; // percent of the flow
     double speed = 0;                          // shaft rpm
-    double eff = 0;                            // percent
+    bool hasbeta = false;                      // in the grid, or beyond a line's end there
+    double beta = 0; // 0 at the speed lines' surge ends, 1 at their choke ends
+    double eff = 0;  // percent
     // The islands it lies between: both (lo-hi), the highest only (>=lo), below the lowest
     // (<hi), or none (a map without islands).
     bool haslo = false, hashi = false;

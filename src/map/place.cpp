@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "map/pointeff.h"
+#include "map/model.h"
 #include "map/text.h"
 #include "table/format.h"
 
@@ -16,10 +16,18 @@ using namespace text;
 namespace {
 
 // The flow on a line at a ratio (byratio) or its ratio at a flow: along its segments in order,
-// linear in the first one that spans the key. False where none does.
-bool along(const std::vector<Pt> &pts, double key, bool byratio, double &out)
+// linear in the first one that spans the key. False where none does. A line whose points run
+// by ratio is halved to the segment.
+bool along(const Line &l, double key, bool byratio, double &out)
 {
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const std::vector<Pt> &pts = l.pts;
+    size_t from = 0;
+    if (byratio && l.byratio && pts.size() > 2) {
+        const auto it = std::lower_bound(pts.begin(), pts.end(), key,
+                                         [](const Pt &p, double k) { return p.ratio < k; });
+        from = it == pts.begin() ? 0 : static_cast<size_t>(it - pts.begin()) - 1;
+    }
+    for (size_t i = from; i + 1 < pts.size(); ++i) {
         const double k0 = byratio ? pts[i].ratio : pts[i].flow;
         const double k1 = byratio ? pts[i + 1].ratio : pts[i + 1].flow;
         const double v0 = byratio ? pts[i].flow : pts[i].ratio;
@@ -32,33 +40,53 @@ bool along(const std::vector<Pt> &pts, double key, bool byratio, double &out)
     return false;
 }
 
-// Inside a closed outline by the even-odd rule.
-bool inside(const std::vector<Pt> &poly, double x, double y)
+// Where a line of the grid's nodes (line i) lies at flow w: whether any of its segments spans
+// it, and the highest and lowest ratio there.
+bool across(const Grid &g, size_t i, double w, double &lo, double &hi)
 {
-    bool in = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const Pt &a = poly[i], &b = poly[j];
-        if ((a.ratio > y) != (b.ratio > y) &&
-            x < a.flow + (b.flow - a.flow) * (y - a.ratio) / (b.ratio - a.ratio))
-            in = !in;
+    bool any = false;
+    lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (size_t j = 0; j + 1 < g.betas; ++j) {
+        const Pt &a = g.node(i, j), &b = g.node(i, j + 1);
+        if (w < std::min(a.flow, b.flow) || w > std::max(a.flow, b.flow))
+            continue;
+        const double r = a.flow == b.flow
+                             ? std::max(a.ratio, b.ratio)
+                             : a.ratio + (b.ratio - a.ratio) * (w - a.flow) / (b.flow - a.flow);
+        lo = std::min(lo, a.flow == b.flow ? std::min(a.ratio, b.ratio) : r);
+        hi = std::max(hi, r);
+        any = true;
     }
-    return in;
+    return any;
 }
 
-// The distance from a point to a closed outline, each axis divided by its span.
-double distance(const std::vector<Pt> &poly, double x, double y, double sx, double sy)
+// What the speed lines say at a point of a map with fewer than two of them: its speed where
+// it lies on the one, and whether it reaches its flow and lies above it.
+void oneline(const Map &m, double w, double pr, Figures &f, bool &reached, bool &above)
 {
-    double best = HUGE_VAL;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const double ax = poly[j].flow / sx, ay = poly[j].ratio / sy;
-        const double bx = poly[i].flow / sx, by = poly[i].ratio / sy;
-        const double px = x / sx, py = y / sy;
-        const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
-        double t = len > 0 ? ((px - ax) * dx + (py - ay) * dy) / len : 0;
-        t = std::max(0.0, std::min(1.0, t));
-        best = std::min(best, std::hypot(px - (ax + t * dx), py - (ay + t * dy)));
+    reached = above = false;
+    for (const Line &l : m.speeds) {
+        double r;
+        if (!along(l, w, false, r))
+            continue;
+        reached = true;
+        above = pr > r;
+        if (r == pr)
+            f.hasspeed = true, f.speed = l.value;
     }
-    return best;
+}
+
+// The figures of a cell: speed, beta and efficiency.
+void fromcell(const Map &m, const Cell &c, double w, double pr, Figures &f)
+{
+    const Grid &g = m.grid;
+    f.hasspeed = true;
+    f.speed = g.speed[c.i] + (g.speed[c.i + 1] - g.speed[c.i]) * c.s;
+    f.hasbeta = true;
+    f.beta = (static_cast<double>(c.j) + c.b) / static_cast<double>(g.betas - 1);
+    double e;
+    if (mapeff(m, w, pr, e))
+        f.haseff = true, f.eff = e;
 }
 
 } // namespace
@@ -72,96 +100,41 @@ Figures place(const Map &m, const Axis &a, double corrflow, double compratio)
 
 namespace {
 
-// What the speed lines say at a point: its shaft speed in f, whether any line reaches its flow,
-// and whether the highest one does (then top is its ratio there).
-struct Speeds {
-    bool reached = false, topreaches = false;
-    double top = 0;
-};
-
-Speeds speed(const Map &m, double w, double pr, Figures &f)
+// The first verdict that holds; with no choke line at the ratio, a point beyond every speed
+// line's reach is choke, its margin set against the farthest line there.
+Verdict verdict(const Map &m, double w, double pr, bool placedon, Figures &f)
 {
-    Speeds s;
-    bool exact = false;
-    double below = -HUGE_VAL, above = HUGE_VAL, nbelow = 0, nabove = 0, nexact = 0;
-    for (size_t i = 0; i < m.speeds.size(); ++i) {
-        double r;
-        if (!along(m.speeds[i].pts, w, false, r))
-            continue;
-        s.reached = true;
-        if (i + 1 == m.speeds.size())
-            s.topreaches = true, s.top = r;
-        if (r == pr && !exact)
-            exact = true, nexact = m.speeds[i].value;
-        if (r < pr && r > below)
-            below = r, nbelow = m.speeds[i].value;
-        if (r > pr && r < above)
-            above = r, nabove = m.speeds[i].value;
+    const Grid &g = m.grid;
+    double ws = 0, wc = 0, lo, hi;
+    const bool surgeknown = along(m.surge, pr, true, ws);
+    const bool chokeknown = along(m.choke, pr, true, wc);
+    if (surgeknown && w < ws)
+        return Verdict::surge;
+    if (chokeknown && w > wc)
+        return Verdict::choke;
+    if (placedon)
+        return Verdict::ok;
+    if (g.lines >= 2 && across(g, g.lines - 1, w, lo, hi) && pr > hi)
+        return Verdict::overspeed;
+    if (!chokeknown && pastreach(m, w, pr, wc)) { // beyond every speed line's reach
+        if (wc != 0) {
+            f.haschoke = true;
+            f.choke_margin = (wc - w) / wc * 100;
+        }
+        return Verdict::choke;
     }
-    if (exact) {
-        f.hasspeed = true;
-        f.speed = nexact;
-    } else if (below > -HUGE_VAL && above < HUGE_VAL) {
-        f.hasspeed = true;
-        f.speed = nbelow + (nabove - nbelow) * (pr - below) / (above - below);
+    if (g.lines >= 2) {
+        // Below the lowest speed line: no speed, but on the map between surge and choke.
+        const bool below = across(g, 0, w, lo, hi) && pr < lo;
+        return below && surgeknown && chokeknown ? Verdict::ok : Verdict::offmap;
     }
-    return s;
-}
-
-// Whether a point is inside an island of efficiency v (any of them, when there are several),
-// and its distance to the nearest outline of those.
-void level(const Map &m, double v, double w, double pr, bool &in, double &d)
-{
-    in = false;
-    d = HUGE_VAL;
-    for (const Line &l : m.islands) {
-        if (l.value != v)
-            continue;
-        in = in || inside(l.pts, w, pr);
-        d = std::min(d, distance(l.pts, w, pr, m.flowspan, m.ratiospan));
-    }
-}
-
-// The efficiency: the highest island the point is inside, and how far it is from the edge of
-// that one and of the next above.
-void efficiency(const Map &m, double w, double pr, Figures &f)
-{
-    if (m.pointeffs && pointeff(m, w, pr, f.eff)) // an efficiency at each point
-        f.haseff = true;
-    if (m.islands.empty())
-        return;
-    std::vector<double> levels;
-    for (const Line &l : m.islands)
-        if (levels.empty() || levels.back() != l.value)
-            levels.push_back(l.value);
-    int k = -1;
-    double dk = 0;
-    for (int i = static_cast<int>(levels.size()) - 1; i >= 0 && k < 0; --i) {
-        bool in;
-        double d;
-        level(m, levels[i], w, pr, in, d);
-        if (in)
-            k = i, dk = d;
-    }
-    if (k < 0) {
-        f.hashi = true;
-        f.hi = levels.front();
-        return;
-    }
-    f.haseff = true;
-    f.haslo = true;
-    f.lo = levels[k];
-    if (static_cast<size_t>(k) + 1 == levels.size()) {
-        f.eff = levels[k];
-    } else {
-        bool in;
-        double dnext;
-        level(m, levels[k + 1], w, pr, in, dnext);
-        const double lo = levels[k], hi = levels[k + 1];
-        f.eff = dk + dnext > 0 ? lo + (hi - lo) * dk / (dk + dnext) : lo;
-        f.hashi = true;
-        f.hi = hi;
-    }
+    bool reached, above;
+    oneline(m, w, pr, f, reached, above);
+    if (reached && above && m.speeds.size() == 1)
+        return Verdict::overspeed;
+    if (!surgeknown || (!m.speeds.empty() && !reached))
+        return Verdict::offmap;
+    return Verdict::ok;
 }
 
 } // namespace
@@ -173,35 +146,39 @@ Figures place(const Map &m, double w, double pr)
     f.mapflow = w;
 
     double ws = 0, wc = 0;
-    const bool surgeknown = along(m.surge.pts, pr, true, ws);
+    const bool surgeknown = along(m.surge, pr, true, ws);
     if (surgeknown && w != 0) {
         f.hassurge = true;
         f.surge_margin = (w - ws) / w * 100;
     }
-    const bool chokeknown = along(m.choke.pts, pr, true, wc);
+    const bool chokeknown = along(m.choke, pr, true, wc);
     if (chokeknown && wc != 0) {
         f.haschoke = true;
         f.choke_margin = (wc - w) / wc * 100;
     }
-    const Speeds s = speed(m, w, pr, f);
-    efficiency(m, w, pr, f);
-
-    if (surgeknown && w < ws)
-        f.verdict = Verdict::surge;
-    else if (chokeknown && w > wc)
-        f.verdict = Verdict::choke;
-    else if (s.topreaches && pr > s.top)
-        f.verdict = Verdict::overspeed;
-    else if (!chokeknown && pastreach(m, w, pr, wc)) { // beyond every speed line's reach
-        f.verdict = Verdict::choke;
-        if (wc != 0) {
-            f.haschoke = true;
-            f.choke_margin = (wc - w) / wc * 100;
-        }
-    } else if (!surgeknown || (!m.speeds.empty() && !s.reached))
-        f.verdict = Verdict::offmap;
-    else
-        f.verdict = Verdict::ok;
+    band(m, w, pr, f);
+    const Grid &g = m.grid;
+    Cell c;
+    const bool in = locate(m, w, pr, c);
+    if (in) {
+        fromcell(m, c, w, pr, f);
+    } else if (g.lines >= 2 && ((surgeknown && w >= ws && beyond(m, w, pr, false, c)) ||
+                                (chokeknown && w <= wc && beyond(m, w, pr, true, c)))) {
+        // Between the map's own surge (or choke) line and the speed lines' ends: the speed
+        // by the cells at the ends, drawn on.
+        f.hasspeed = true;
+        f.speed = g.speed[c.i] + (g.speed[c.i + 1] - g.speed[c.i]) * c.s;
+        f.hasbeta = true;
+        f.beta = (static_cast<double>(c.j) + c.b) / static_cast<double>(g.betas - 1);
+        double e;
+        if (!m.pointeffs && islandeff(m, w, pr, e))
+            f.haseff = true, f.eff = e;
+    } else {
+        double e;
+        if (!m.pointeffs && islandeff(m, w, pr, e))
+            f.haseff = true, f.eff = e;
+    }
+    f.verdict = verdict(m, w, pr, in || f.hasbeta, f);
     return f;
 }
 

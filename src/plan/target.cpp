@@ -101,12 +101,12 @@ bool solve(const Engine &e, double target, float limit, State &out, std::string 
         return false;
     }
     const float goal = tofloat(target);
-    // The lowest manifold pressure: the absolute zero of the calculator's frame, or, where the
-    // manifold sees the compressor's air, no compression at all (below a ratio of 1 the
-    // formula would cool the air).
-    float low = tofloat(-calc::kAtmosphere);
-    if (follows)
-        low = std::fmax(low, tofloat(widen(getpresin(e.sucvac)) - widen(e.drop)));
+    // The lowest manifold pressure: no compression at all (below a ratio of 1 the formula
+    // would cool the air, and a compressor that only draws is no boost), and never below the
+    // absolute zero of the calculator's frame. This holds for a fixed manifold temperature
+    // too: the outlet's figures still come from the ratio.
+    const float low =
+        std::fmax(tofloat(-calc::kAtmosphere), tofloat(widen(getpresin(e.sucvac)) - widen(e.drop)));
     const float high = tofloat(widen(limit) - widen(e.drop));
     const State top = at(e, high);
     if (!(high >= low) || !(top.massflow >= goal)) {

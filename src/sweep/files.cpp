@@ -1,5 +1,5 @@
-// The run's files: the scratch file the result is held in, the table's file opened, the charts'
-// files opened beside their places, and the result copied out when all has gone through.
+// The run's files: the scratch file the result is held in, the table's file opened, the outputs
+// opened, and the result copied out when all has gone through.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +13,7 @@
 #endif
 
 #include "cli/files.h"
+#include "cli/outputs.h"
 #include "sweep/sweep.h"
 
 namespace sweep {
@@ -25,19 +26,7 @@ bool fail(cli::Error &f, int status, const std::string &message)
     return false;
 }
 
-FILE *scratch()
-{
-#ifdef _WIN32
-    // tmpfile() here makes its file at the root of the drive, where users may not write.
-    wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
-    if (n == 0 || n > MAX_PATH || GetTempFileNameW(dir, L"tcs", 0, name) == 0)
-        return nullptr;
-    return _wfopen(name, L"w+bTD");
-#else
-    return tmpfile();
-#endif
-}
+FILE *scratch() { return cli::scratch(); }
 
 bool openinput(const std::string &input, Input &in, cli::Error &f)
 {
@@ -60,46 +49,37 @@ bool openinput(const std::string &input, Input &in, cli::Error &f)
     return true;
 }
 
-bool openchartfiles(const Settings &s, cli::Replacement &svgfile, cli::Replacement &rpmfile,
-                    cli::Error &f)
+bool openoutputs(const Settings &s, Outputs &o, cli::Error &f)
 {
-    const auto open = [&f](cli::Replacement &file, const std::string &path) {
-        struct stat st {};
-        const bool there = stat(path.c_str(), &st) == 0;
-        if (there && S_ISDIR(st.st_mode))
-            return fail(f, 2, cli::cannotwrite(path, EISDIR));
-        // A file that is there must take writing (opened to append, it stays as it is).
-        FILE *file0 = there ? fopen(path.c_str(), "ab") : nullptr;
-        if (there && file0 == nullptr)
-            return fail(f, 2, cli::cannotwrite(path, errno));
-        if (file0 != nullptr)
-            fclose(file0);
-        return !(f = file.open(path));
+    const auto open = [&f](cli::Output &file, const std::string &path) {
+        f = file.open(path);
+        return !f;
     };
-    return (!s.drawing || s.svg == "-" || open(svgfile, s.svg)) &&
-           (!s.rpmdrawing || s.svgrpm == "-" || open(rpmfile, s.svgrpm));
+    return open(o.csv, s.output.empty() ? "-" : s.output) && (!s.drawing || open(o.svg, s.svg)) &&
+           (!s.rpmdrawing || open(o.rpm, s.svgrpm));
 }
 
-bool copyout(FILE *out, const Settings &s, cli::Error &f)
+bool copyout(FILE *out, cli::Output &csv, cli::Error &f)
 {
-    cli::Replacement file;
-    if (!s.output.empty() && (f = file.open(s.output)))
-        return false;
-    FILE *const csv = s.output.empty() ? stdout : file.file();
     rewind(out);
     char buf[65536];
     size_t n = 0;
     while ((n = fread(buf, 1, sizeof buf, out)) > 0)
-        if (fwrite(buf, 1, n, csv) != n)
-            break;
-    if (ferror(out)) {
-        file.discard();
-        return fail(f, 2, "cannot read a scratch file");
-    }
-    if (!s.output.empty() && (f = file.commit()))
-        return false;
-    if (fflush(stdout) != 0 || ferror(stdout))
-        return fail(f, 2, "standard output cannot be written" + reason(errno));
+        if (fwrite(buf, 1, n, csv.file()) != n) {
+            f = csv.failure();
+            return false;
+        }
+    return !ferror(out) || fail(f, 2, "cannot read a scratch file");
+}
+
+bool commit(Outputs &o, cli::Error &f)
+{
+    for (cli::Output *file : {&o.csv, &o.svg, &o.rpm})
+        if (file->isopen()) {
+            f = file->commit();
+            if (f)
+                return false;
+        }
     return true;
 }
 

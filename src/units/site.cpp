@@ -60,6 +60,7 @@ const Column kColumns[] = {
     {"altitude_m", kSite, kMetres},
     {"icdrop", kDrop, kSame},
     {"icdrop_kpa", kDrop, kKpa},
+    {"icdrop_bar", kDrop, kBar},
     {"iceff", kEff, kSame},
     {"massflow", kMassflow, kSame},
 };
@@ -165,6 +166,25 @@ bool Layout::unsolved(std::string &why) const
     return true;
 }
 
+namespace {
+
+// Which of kColumns header cell i names, or -1 and why none does.
+int column(const std::vector<std::string> &header, size_t i, std::string &why)
+{
+    const std::string written = trim(header[i]), name = table::name(header[i]);
+    for (int k = 0; k < kColumnCount; ++k)
+        if (name == kColumns[k].name)
+            return k;
+    if (written.empty()) // a spreadsheet's stray separator, most often at the end
+        why = "column " + std::to_string(i + 1) + " has no name" +
+              (i + 1 == header.size() ? " (the header ends in a separator)" : "");
+    else
+        why = "unknown column \"" + shown(written) + "\"";
+    return -1;
+}
+
+} // namespace
+
 bool Layout::read(const std::vector<std::string> &header, std::string &why, bool solved)
 {
     solved_ = solved;
@@ -173,14 +193,10 @@ bool Layout::read(const std::vector<std::string> &header, std::string &why, bool
     for (int &c : cell_)
         c = -1;
     for (size_t i = 0; i < header.size(); ++i) {
-        const std::string written = trim(header[i]), name = table::name(header[i]);
-        int k = 0;
-        while (k < kColumnCount && name != kColumns[k].name)
-            ++k;
-        if (k == kColumnCount) {
-            why = "unknown column \"" + shown(written) + "\"";
+        const std::string written = trim(header[i]);
+        const int k = column(header, i, why);
+        if (k < 0)
             return false;
-        }
         for (size_t j = 0; j < i; ++j)
             if (column_[j] == k) {
                 why = "column " + written + " named twice";
@@ -235,6 +251,22 @@ const char *Layout::name(Quantity q) const
     return "";
 }
 
+Gauge Layout::gauge() const
+{
+    // The intercooler's drop is the gauge nearest the manifold's; then the suction's vacuum,
+    // then the site's barometer.
+    for (const Quantity q : {kDrop, kSucvac, kSite}) {
+        if (!has(q))
+            continue;
+        const Unit u = kColumns[column_[static_cast<size_t>(cell_[q])]].unit;
+        if (u == kBar)
+            return Gauge::bar;
+        if (u == kKpa || u == kKpaVac || u == kKpaAbs)
+            return Gauge::kpa;
+    }
+    return Gauge::psi;
+}
+
 std::string Row::where() const
 {
     return "row " + std::to_string(number) + " (line " + std::to_string(line) + ")";
@@ -257,6 +289,7 @@ bool Rows::settle(const table::Record &r, std::string &tempman, std::string &why
     }
     now_.resize(n);
     nowv_.resize(n);
+    nowf_.resize(n);
     for (size_t c = 0; c < n; ++c) {
         // The message's start is made only for a message.
         auto at = [&] { return where(r.line) + ", column " + layout_->names_[c] + ": "; };
@@ -270,16 +303,19 @@ bool Rows::settle(const table::Record &r, std::string &tempman, std::string &why
         }
         const std::string x = c < r.cells.size() ? trim(r.cells[c]) : "";
         double v = 0;
-        if (!x.empty() && !table::number(x, decimal_, v)) {
+        float f = 0;
+        if (!x.empty() && !table::number(x, decimal_, v, &f)) {
             why = at() + "\"" + shown(x) + "\" is no number";
             return false;
         }
         if (kColumns[layout_->column_[c]].quantity == kTempman) {
             tempman = x;
             tempmanv_ = v;
+            tempmanf_ = f;
         } else if (!x.empty()) {
             now_[c] = x;
             nowv_[c] = v;
+            nowf_[c] = f;
         } else if (rows_ == 1) {
             why = at() + "empty in the first row";
             return false;
@@ -303,6 +339,7 @@ bool Rows::values(const std::string &tempman, Values &v, std::string &why) const
         v.own[q] = table::reply(text, decimal_);
         v.same[q] = col.unit == kSame;
         const double x = q == kTempman ? tempmanv_ : nowv_[cell];
+        v.single[q] = q == kTempman ? tempmanf_ : nowf_[cell];
         auto at = [&] { return where(line_) + ", column " + layout_->names_[cell] + ": "; };
         const double feet = col.unit == kMetres ? x * units::kFeetMetre : x;
         if ((col.unit == kFeet || col.unit == kMetres) && !(feet >= kLowest && feet <= kHighest)) {
@@ -369,15 +406,14 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
         if (q == kVoleff && !layout_->has(kVoleff))
             row.value[k] = 100; // a first guess: the mass flow gives it
         else if (v.same[q] && !moved)
-            row.value[k] = strtof(v.own[q].c_str(), nullptr);
+            row.value[k] = v.single[q];
         else
             row.value[k] = held(v.value[q]);
     }
     row.cooled = !tempman.empty();
     row.tempman = 0;
     if (row.cooled)
-        row.tempman =
-            v.same[kTempman] ? strtof(v.own[kTempman].c_str(), nullptr) : held(v.value[kTempman]);
+        row.tempman = v.same[kTempman] ? v.single[kTempman] : held(v.value[kTempman]);
     row.hasmass = mass;
     row.massflow = mass ? held(v.value[kMassflow]) : 0;
     row.baro = baro;

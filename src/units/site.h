@@ -12,7 +12,7 @@
 
 namespace site {
 
-constexpr double kAmbient = calc::kAtmosphere; // psia: the calculator's air pressure
+constexpr double kAmbient = calc::kAtmosphere;       // psia: the calculator's air pressure
 constexpr double kLowest = -16500, kHighest = 36000; // feet: where the standard atmosphere holds
 
 // The station pressure of the standard atmosphere at h feet, in psia.
@@ -48,6 +48,9 @@ enum Quantity {
     kQuantities
 };
 
+// The unit a table's pressures are read in, when they are metric.
+enum class Gauge { psi, kpa, bar };
+
 // The header: which cell gives each quantity, and in what unit.
 class Layout {
   public:
@@ -61,6 +64,10 @@ class Layout {
     // The name of the column that gives one of the calculator's eight inputs, in lower case
     // (tempin_c, icdrop_kpa, ...): the output writes the input under it.
     const char *name(Quantity q) const;
+    // The unit the table gives its gauge pressures in: the drop's, else the suction's, else
+    // the site's barometer's (bar or kPa), psi when all of these are the calculator's own or
+    // not given. A figure the run works out in psig is written beside in it too.
+    Gauge gauge() const;
 
   private:
     friend class Rows;
@@ -110,6 +117,7 @@ class Rows {
   private:
     struct Values {
         double value[kQuantities] = {};
+        float single[kQuantities] = {}; // the float read from the cell's own digits
         std::string own[kQuantities];
         bool same[kQuantities] = {};
     };
@@ -122,7 +130,9 @@ class Rows {
     long line_ = 0;                // of the record being read
     std::vector<std::string> now_; // each cell's settled text ("" when never given)
     std::vector<double> nowv_;     // and its value
+    std::vector<float> nowf_;      // and the float the calculator reads from its digits
     double tempmanv_ = 0;          // the row's own manifold temperature's value
+    float tempmanf_ = 0;           // and its float
 };
 
 } // namespace site

@@ -1,0 +1,463 @@
+// The map's model: speed lines in order, the grid of speed x beta and its index, the islands'
+// efficiency at a point.
+#include "map/model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace map {
+
+namespace {
+
+struct Scaled {
+    double fs = 1, rs = 1;
+    double d2(const Pt &a, const Pt &b) const
+    {
+        const double x = (a.flow - b.flow) / fs, y = (a.ratio - b.ratio) / rs;
+        return x * x + y * y;
+    }
+    double length(const std::vector<Pt> &p) const
+    {
+        double l = 0;
+        for (size_t k = 0; k + 1 < p.size(); ++k)
+            l += std::sqrt(d2(p[k], p[k + 1]));
+        return l;
+    }
+};
+
+// From p[0], each time to the nearest point not yet visited.
+std::vector<Pt> walk(std::vector<Pt> p, const Scaled &sc)
+{
+    for (size_t k = 0; k + 1 < p.size(); ++k) {
+        size_t best = k + 1;
+        double d = sc.d2(p[k], p[k + 1]);
+        for (size_t n = k + 2; n < p.size(); ++n) {
+            const double dn = sc.d2(p[k], p[n]);
+            if (dn < d)
+                d = dn, best = n;
+        }
+        std::swap(p[k + 1], p[best]);
+    }
+    return p;
+}
+
+} // namespace
+
+std::vector<Pt> ordered(const std::vector<Pt> &pts, double flowspan, double ratiospan)
+{
+    const Scaled sc{flowspan, ratiospan};
+    // By flow, and at one flow by ratio falling (a line going down at choke); the first of
+    // points listed twice kept.
+    std::vector<Pt> byflow = pts;
+    std::stable_sort(byflow.begin(), byflow.end(), [](const Pt &a, const Pt &b) {
+        return a.flow < b.flow || (a.flow == b.flow && a.ratio > b.ratio);
+    });
+    byflow.erase(std::unique(byflow.begin(), byflow.end(),
+                             [](const Pt &a, const Pt &b) {
+                                 return a.flow == b.flow && a.ratio == b.ratio;
+                             }),
+                 byflow.end());
+    const std::vector<Pt> walked = walk(byflow, sc);
+    // A line that is a function of flow runs shortest by flow; one that turns back zigzags so.
+    return sc.length(byflow) <= sc.length(walked) * (1 + 1e-12) ? byflow : walked;
+}
+
+std::vector<Pt> walked(const std::vector<Pt> &pts, double flowspan, double ratiospan)
+{
+    return walk(pts, Scaled{flowspan, ratiospan});
+}
+
+namespace {
+
+// A line resampled to n points evenly along its scaled length, the efficiency with them.
+void resample(const std::vector<Pt> &p, size_t n, const Scaled &sc, Pt *out)
+{
+    std::vector<double> at(p.size(), 0);
+    for (size_t k = 1; k < p.size(); ++k)
+        at[k] = at[k - 1] + std::sqrt(sc.d2(p[k - 1], p[k]));
+    const double total = at.back();
+    size_t k = 0;
+    for (size_t j = 0; j < n; ++j) {
+        if (p.size() == 1 || total <= 0) {
+            out[j] = p[0];
+            continue;
+        }
+        const double t =
+            j + 1 == n ? total : total * static_cast<double>(j) / static_cast<double>(n - 1);
+        while (k + 2 < p.size() && at[k + 1] < t)
+            ++k;
+        const double len = at[k + 1] - at[k];
+        const double u = len > 0 ? std::min(1.0, std::max(0.0, (t - at[k]) / len)) : 0;
+        const Pt &a = p[k], &b = p[k + 1];
+        out[j].flow = j + 1 == n ? p.back().flow : a.flow + (b.flow - a.flow) * u;
+        out[j].ratio = j + 1 == n ? p.back().ratio : a.ratio + (b.ratio - a.ratio) * u;
+        out[j].eff = a.eff >= 0 && b.eff >= 0 ? a.eff + (b.eff - a.eff) * u : -1;
+    }
+}
+
+double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// The (s, b) at which the bilinear map of the cell with corners p00 (line i, beta j), p10
+// (line i + 1), p01 (beta j + 1) and p11 is the point (x, y), all scaled: up to two of them.
+int invert(const Pt &p00, const Pt &p10, const Pt &p01, const Pt &p11, double x, double y,
+           const Scaled &sc, double s[2], double b[2])
+{
+    const double ax = p00.flow / sc.fs, ay = p00.ratio / sc.rs;
+    const double ex = p10.flow / sc.fs - ax, ey = p10.ratio / sc.rs - ay;
+    const double fx = p01.flow / sc.fs - ax, fy = p01.ratio / sc.rs - ay;
+    const double gx = p11.flow / sc.fs - ax - ex - fx, gy = p11.ratio / sc.rs - ay - ey - fy;
+    const double hx = x / sc.fs - ax, hy = y / sc.rs - ay;
+    // h = s (e + b g) + b f: crossed with e + b g, k2 b^2 + k1 b + k0 = 0.
+    const double k2 = cross(gx, gy, fx, fy);
+    const double k1 = cross(ex, ey, fx, fy) + cross(hx, hy, gx, gy);
+    const double k0 = cross(hx, hy, ex, ey);
+    double v[2];
+    int n = 0;
+    if (k2 == 0) {
+        if (k1 != 0)
+            v[n++] = -k0 / k1;
+    } else {
+        double disc = k1 * k1 - 4 * k0 * k2;
+        if (disc < 0 && disc > -1e-12 * k1 * k1)
+            disc = 0;
+        if (disc >= 0) {
+            const double q = -0.5 * (k1 + std::copysign(std::sqrt(disc), k1));
+            if (q != 0) {
+                v[n++] = q / k2;
+                v[n++] = k0 / q;
+            } else {
+                v[n++] = 0;
+            }
+        }
+    }
+    int got = 0;
+    for (int k = 0; k < n; ++k) {
+        const double dx = ex + v[k] * gx, dy = ey + v[k] * gy;
+        double u;
+        if (std::fabs(dx) >= std::fabs(dy) && dx != 0)
+            u = (hx - v[k] * fx) / dx;
+        else if (dy != 0)
+            u = (hy - v[k] * fy) / dy;
+        else
+            continue;
+        if (std::isfinite(u) && std::isfinite(v[k]))
+            s[got] = u, b[got] = v[k], ++got;
+    }
+    return got;
+}
+
+const double kEdge = 1e-9; // how far outside 0..1 a cell's s and b may be, for rounding
+
+bool within(double x) { return x >= -kEdge && x <= 1 + kEdge; }
+
+double clamp01(double x) { return std::min(1.0, std::max(0.0, x)); }
+
+size_t bin(double x, double x0, double step, size_t bins)
+{
+    const double k = std::floor((x - x0) / step);
+    return k <= 0 ? 0 : k >= static_cast<double>(bins - 1) ? bins - 1 : static_cast<size_t>(k);
+}
+
+// The grid's index: each cell listed in every bin its bounding box meets.
+void index(Grid &g)
+{
+    double f0 = HUGE_VAL, f1 = -HUGE_VAL, r0 = HUGE_VAL, r1 = -HUGE_VAL;
+    for (const Pt &p : g.nodes) {
+        f0 = std::min(f0, p.flow), f1 = std::max(f1, p.flow);
+        r0 = std::min(r0, p.ratio), r1 = std::max(r1, p.ratio);
+    }
+    const size_t cells = (g.lines - 1) * (g.betas - 1);
+    const size_t side = std::min<size_t>(
+        1024, std::max<size_t>(1, static_cast<size_t>(std::ceil(std::sqrt(cells)))));
+    g.binsf = g.binsr = side;
+    g.flow0 = f0, g.ratio0 = r0;
+    g.binflow = f1 > f0 ? (f1 - f0) / static_cast<double>(side) : 1;
+    g.binratio = r1 > r0 ? (r1 - r0) / static_cast<double>(side) : 1;
+    std::vector<unsigned> count(side * side + 1, 0);
+    auto each = [&](auto visit) {
+        for (size_t i = 0; i + 1 < g.lines; ++i)
+            for (size_t j = 0; j + 1 < g.betas; ++j) {
+                const Pt *c[] = {&g.node(i, j), &g.node(i + 1, j), &g.node(i, j + 1),
+                                 &g.node(i + 1, j + 1)};
+                double lf = HUGE_VAL, hf = -HUGE_VAL, lr = HUGE_VAL, hr = -HUGE_VAL;
+                for (const Pt *p : c) {
+                    lf = std::min(lf, p->flow), hf = std::max(hf, p->flow);
+                    lr = std::min(lr, p->ratio), hr = std::max(hr, p->ratio);
+                }
+                const size_t a = bin(lf, g.flow0, g.binflow, side);
+                const size_t b = bin(hf, g.flow0, g.binflow, side);
+                const size_t c0 = bin(lr, g.ratio0, g.binratio, side);
+                const size_t c1 = bin(hr, g.ratio0, g.binratio, side);
+                for (size_t x = a; x <= b; ++x)
+                    for (size_t y = c0; y <= c1; ++y)
+                        visit(x * side + y, static_cast<unsigned>(i * (g.betas - 1) + j));
+            }
+    };
+    each([&](size_t k, unsigned) { ++count[k + 1]; });
+    for (size_t k = 1; k < count.size(); ++k)
+        count[k] += count[k - 1];
+    g.start = count;
+    g.cells.assign(count.back(), 0);
+    each([&](size_t k, unsigned c) { g.cells[count[k]++] = c; });
+}
+
+bool inside(const std::vector<Pt> &poly, double x, double y)
+{
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const Pt &a = poly[i], &b = poly[j];
+        if ((a.ratio > y) != (b.ratio > y) &&
+            x < a.flow + (b.flow - a.flow) * (y - a.ratio) / (b.ratio - a.ratio))
+            in = !in;
+    }
+    return in;
+}
+
+// The distance from a point to a closed outline, each axis divided by its span.
+double distance(const std::vector<Pt> &poly, double x, double y, double sx, double sy)
+{
+    double best = HUGE_VAL;
+    const double px = x / sx, py = y / sy;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const double ax = poly[j].flow / sx, ay = poly[j].ratio / sy;
+        const double bx = poly[i].flow / sx, by = poly[i].ratio / sy;
+        const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+        double t = len > 0 ? ((px - ax) * dx + (py - ay) * dy) / len : 0;
+        t = std::max(0.0, std::min(1.0, t));
+        const double qx = px - (ax + t * dx), qy = py - (ay + t * dy);
+        best = std::min(best, qx * qx + qy * qy);
+    }
+    return std::sqrt(best);
+}
+
+// Whether a point is inside an island of efficiency v (any of them, when there are several),
+// and, when asked, its distance to the nearest outline of those.
+bool level(const Map &m, double v, double w, double pr, double *d)
+{
+    bool in = false;
+    if (d)
+        *d = HUGE_VAL;
+    for (const Line &l : m.islands) {
+        if (l.value != v)
+            continue;
+        in = in || inside(l.pts, w, pr);
+        if (d)
+            *d = std::min(*d, distance(l.pts, w, pr, m.flowspan, m.ratiospan));
+        else if (in)
+            return true;
+    }
+    return in;
+}
+
+// The islands' efficiencies, each once, rising; and the highest one the point is inside (-1:
+// none).
+int highest(const Map &m, double w, double pr, std::vector<double> &levels)
+{
+    levels.clear();
+    for (const Line &l : m.islands)
+        if (levels.empty() || levels.back() != l.value)
+            levels.push_back(l.value);
+    for (int i = static_cast<int>(levels.size()) - 1; i >= 0; --i)
+        if (level(m, levels[static_cast<size_t>(i)], w, pr, nullptr))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void build(Map &m)
+{
+    Grid &g = m.grid;
+    g = Grid();
+    if (m.speeds.size() < 2)
+        return;
+    const Scaled sc{m.flowspan, m.ratiospan};
+    size_t most = 0;
+    for (const Line &l : m.speeds)
+        most = std::max(most, l.pts.size());
+    g.lines = m.speeds.size();
+    g.betas = std::min<size_t>(1025, std::max<size_t>(65, 4 * most + 1));
+    g.nodes.assign(g.lines * g.betas, Pt{0, 0, -1});
+    for (size_t i = 0; i < g.lines; ++i) {
+        g.speed.push_back(m.speeds[i].value);
+        resample(m.speeds[i].pts, g.betas, sc, &g.nodes[i * g.betas]);
+    }
+    // The efficiency at each node of the finer grid.
+    g.across = m.pointeffs ? 1 : 8;
+    const size_t rows = (g.lines - 1) * g.across + 1;
+    g.effs.assign(rows * g.betas, -1);
+    for (size_t k = 0; k < rows; ++k) {
+        const size_t i = std::min(k / g.across, g.lines - 2);
+        const double s = static_cast<double>(k - i * g.across) / static_cast<double>(g.across);
+        for (size_t j = 0; j < g.betas; ++j) {
+            const Pt &a = g.node(i, j), &b = g.node(i + 1, j);
+            double e = -1;
+            if (m.pointeffs) {
+                if (a.eff >= 0 && b.eff >= 0)
+                    e = s == 0 ? a.eff : s == 1 ? b.eff : a.eff + (b.eff - a.eff) * s;
+            } else if (!islandeff(m, a.flow + (b.flow - a.flow) * s,
+                                  a.ratio + (b.ratio - a.ratio) * s, e)) {
+                e = -1;
+            }
+            g.effs[k * g.betas + j] = e;
+        }
+    }
+    for (size_t i = 0; i < g.lines; ++i)
+        for (size_t j = 0; j < g.betas; ++j)
+            g.nodes[i * g.betas + j].eff = g.eff(i * g.across, j);
+    index(g);
+}
+
+bool locate(const Map &m, double w, double pr, Cell &c)
+{
+    const Grid &g = m.grid;
+    if (g.lines < 2 || !(w >= g.flow0) || !(pr >= g.ratio0) ||
+        w > g.flow0 + g.binflow * static_cast<double>(g.binsf) ||
+        pr > g.ratio0 + g.binratio * static_cast<double>(g.binsr))
+        return false;
+    const size_t k =
+        bin(w, g.flow0, g.binflow, g.binsf) * g.binsr + bin(pr, g.ratio0, g.binratio, g.binsr);
+    const Scaled sc{m.flowspan, m.ratiospan};
+    for (unsigned n = g.start[k]; n < g.start[k + 1]; ++n) {
+        const size_t i = g.cells[n] / (g.betas - 1), j = g.cells[n] % (g.betas - 1);
+        const Pt &p00 = g.node(i, j), &p10 = g.node(i + 1, j), &p01 = g.node(i, j + 1),
+                 &p11 = g.node(i + 1, j + 1);
+        if (w < std::min(std::min(p00.flow, p10.flow), std::min(p01.flow, p11.flow)) ||
+            w > std::max(std::max(p00.flow, p10.flow), std::max(p01.flow, p11.flow)) ||
+            pr < std::min(std::min(p00.ratio, p10.ratio), std::min(p01.ratio, p11.ratio)) ||
+            pr > std::max(std::max(p00.ratio, p10.ratio), std::max(p01.ratio, p11.ratio)))
+            continue;
+        double s[2], b[2];
+        const int got = invert(p00, p10, p01, p11, w, pr, sc, s, b);
+        for (int r = 0; r < got; ++r)
+            if (within(s[r]) && within(b[r])) {
+                c.i = i, c.j = j, c.s = clamp01(s[r]), c.b = clamp01(b[r]);
+                return true;
+            }
+    }
+    return false;
+}
+
+bool beyond(const Map &m, double w, double pr, bool choke, Cell &c)
+{
+    const Grid &g = m.grid;
+    if (g.lines < 2)
+        return false;
+    const Scaled sc{m.flowspan, m.ratiospan};
+    const size_t j = choke ? g.betas - 2 : 0;
+    for (size_t i = 0; i + 1 < g.lines; ++i) {
+        double s[2], b[2];
+        const int got = invert(g.node(i, j), g.node(i + 1, j), g.node(i, j + 1),
+                               g.node(i + 1, j + 1), w, pr, sc, s, b);
+        bool found = false;
+        for (int r = 0; r < got; ++r)
+            if (within(s[r]) && (choke ? b[r] > 1 : b[r] < 0) &&
+                (!found || std::fabs(b[r] - 0.5) < std::fabs(c.b - 0.5)))
+                c.i = i, c.j = j, c.s = clamp01(s[r]), c.b = b[r], found = true;
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+bool mapeff(const Map &m, double w, double pr, double &eff)
+{
+    if (!std::isfinite(w) || !std::isfinite(pr))
+        return false;
+    // On islands: none outside the lowest, the innermost's own inside it, and between two the
+    // grid's value kept within their two efficiencies.
+    std::vector<double> levels;
+    int k = -1;
+    if (!m.pointeffs) {
+        k = highest(m, w, pr, levels);
+        if (k < 0)
+            return false;
+        if (static_cast<size_t>(k) + 1 == levels.size()) {
+            eff = levels.back();
+            return true;
+        }
+    }
+    Cell c;
+    if (locate(m, w, pr, c)) {
+        const Grid &g = m.grid;
+        // The finer cell: its row and the point's place t across it.
+        const double at = c.s * static_cast<double>(g.across);
+        const size_t n = std::min(static_cast<size_t>(at), g.across - 1);
+        const double t = at - static_cast<double>(n);
+        const size_t r = c.i * g.across + n;
+        const double e00 = g.eff(r, c.j), e10 = g.eff(r + 1, c.j);
+        const double e01 = g.eff(r, c.j + 1), e11 = g.eff(r + 1, c.j + 1);
+        if (e00 >= 0 && e10 >= 0 && e01 >= 0 && e11 >= 0) {
+            eff = (1 - t) * ((1 - c.b) * e00 + c.b * e01) + t * ((1 - c.b) * e10 + c.b * e11);
+            if (k >= 0) {
+                const size_t at2 = static_cast<size_t>(k);
+                eff = std::min(levels[at2 + 1], std::max(levels[at2], eff));
+            }
+            return true;
+        }
+    }
+    return !m.pointeffs && islandeff(m, w, pr, eff);
+}
+
+bool islandeff(const Map &m, double w, double pr, double &eff)
+{
+    if (m.islands.empty())
+        return false;
+    std::vector<double> levels;
+    const int k = highest(m, w, pr, levels);
+    if (k < 0)
+        return false;
+    const size_t at = static_cast<size_t>(k);
+    if (at + 1 == levels.size()) {
+        eff = levels[at];
+        return true;
+    }
+    double dk, dnext;
+    level(m, levels[at], w, pr, &dk);
+    level(m, levels[at + 1], w, pr, &dnext);
+    const double lo = levels[at], hi = levels[at + 1];
+    eff = dk + dnext > 0 ? lo + (hi - lo) * dk / (dk + dnext) : lo;
+    return true;
+}
+
+void band(const Map &m, double w, double pr, Figures &f)
+{
+    if (m.islands.empty())
+        return;
+    std::vector<double> levels;
+    const int k = highest(m, w, pr, levels);
+    if (k < 0) {
+        f.hashi = true;
+        f.hi = levels.front();
+        return;
+    }
+    const size_t at = static_cast<size_t>(k);
+    f.haslo = true;
+    f.lo = levels[at];
+    if (at + 1 < levels.size()) {
+        f.hashi = true;
+        f.hi = levels[at + 1];
+    }
+}
+
+bool pastreach(const Map &m, double w, double pr, double &wc)
+{
+    bool crossed = false;
+    wc = -HUGE_VAL;
+    for (const Line &s : m.speeds) {
+        const std::vector<Pt> &p = s.pts;
+        for (size_t i = 0; i + 1 < p.size(); ++i) {
+            const Pt &a = p[i], &b = p[i + 1];
+            if (pr < std::min(a.ratio, b.ratio) || pr > std::max(a.ratio, b.ratio))
+                continue;
+            const double f = a.ratio == b.ratio ? std::max(a.flow, b.flow)
+                                                : a.flow + (b.flow - a.flow) * (pr - a.ratio) /
+                                                               (b.ratio - a.ratio);
+            crossed = true;
+            wc = std::max(wc, f);
+        }
+    }
+    return crossed && w > wc;
+}
+
+} // namespace map
