@@ -15,8 +15,8 @@
 #include "log/pull.h"
 #include "log/run.h"
 #include "table/format.h"
-#include "units/site.h"
 #include "table/table.h"
+#include "units/site.h"
 #include "units/units.h"
 
 namespace {
@@ -911,7 +911,9 @@ TEST(LogErrors, Options)
          "column of it by the names loggers give it"},
         {with(kBasic, {"--rpm", "none"}), "", 64, "--rpm given twice"},
         {{"--rpm", "none"}, "", 64, "--rpm cannot be none: the bins are of engine speed"},
-        {{"--iat", "None"}, "", 64,
+        {{"--iat", "None"},
+         "",
+         64,
          "--iat cannot be none: the manifold temperature is needed, unless --no-intercooler"},
         {{"--maf", "M", "--voleff", "80"}, "", 64, "--voleff and --maf both given: one air flow"},
         {{"--voleff", "0"}, "", 64, "--voleff takes a percentage above 0, at most 200"},
@@ -1074,8 +1076,8 @@ TEST(LogNames, ColumnsFoundByTheNamesLoggersGiveThem)
             bool seen = false;
             for (const std::string &got : r.notes)
                 seen = seen || got.rfind("log.csv: " + n, 0) == 0;
-            EXPECT_TRUE(seen) << c.header << ": no note " << n << "; first: "
-                              << (r.notes.empty() ? "" : r.notes[0]);
+            EXPECT_TRUE(seen) << c.header << ": no note " << n
+                              << "; first: " << (r.notes.empty() ? "" : r.notes[0]);
         }
         EXPECT_TRUE(r.warnings.empty()) << c.header << ": " << r.warnings[0];
     }
@@ -1130,8 +1132,8 @@ TEST(LogNames, TheManualListsTheTable)
     ASSERT_NE(to, std::string::npos);
     std::string listed;
     for (size_t q = 0; q < names::kQuantities; ++q) {
-        std::string line = ".TP\n.B " + std::string(names::what(static_cast<names::Quantity>(q))) +
-                           "\n";
+        std::string line =
+            ".TP\n.B " + std::string(names::what(static_cast<names::Quantity>(q))) + "\n";
         bool first = true;
         for (const names::Entry &e : names::table())
             if (e.quantity == static_cast<int>(q)) {
@@ -1156,8 +1158,8 @@ TEST(LogNames, GaugeOrAbsoluteByNameAndValues)
         std::string log = header + "\n";
         const std::string pull = kPull;
         std::string rest = pull.substr(pull.find('\n') + 1);
-        for (const char *a : {"24.7", "24.8", "24.6", "25.7", "25.5", "25.6", "26.7", "26.8",
-                              "26.6"}) {
+        for (const char *a :
+             {"24.7", "24.8", "24.6", "25.7", "25.5", "25.6", "26.7", "26.8", "26.6"}) {
             const size_t at = rest.find(std::string(",") + a + ",");
             rest.replace(at + 1, 4, format::fixed(std::stod(a) - 14.7, 1));
         }
@@ -1216,8 +1218,8 @@ TEST(LogNames, PresetsTakeWhatEachLogHas)
                              "C, %\n";
     const std::string data = "0.0, 3000, 2000, 100, 40, 100\n0.1, 3050, 2000, 100, 40, 100\n"
                              "0.2, 3150, 2000, 100, 40, 100\n";
-    const Outcome r =
-        go({"--logger", "me7", "--litres", "1.8", "--tempin", "77", "--min-rows", "1"}, head + data);
+    const Outcome r = go(
+        {"--logger", "me7", "--litres", "1.8", "--tempin", "77", "--min-rows", "1"}, head + data);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> row = cells(rows(r.out)[1]);
     EXPECT_EQ(row[4], format::fixed(200 * 0.145038 - 14.7, 2)); // pvdks_w for the manifold
@@ -1285,8 +1287,8 @@ TEST(LogWarnings, StuckSensorMixedPullsAndHoles)
     std::string log = "RPM,MAP (psia),IAT (F),MAF (lb/min)\n";
     for (int k = 0; k < 5; ++k)
         for (int j = 0; j < 3; ++j)
-            log += std::to_string(4000 + 250 * k + 10 * j) + ",30,100," + (k < 2 ? "30" : "34") +
-                   "\n";
+            log +=
+                std::to_string(4000 + 250 * k + 10 * j) + ",30,100," + (k < 2 ? "30" : "34") + "\n";
     const Outcome stuck = go(with(kEngine, {"--min-rows", "1"}), log);
     ASSERT_EQ(stuck.status, 0) << stuck.err;
     ASSERT_EQ(stuck.warnings.size(), 1u) << stuck.warnings[0] << "\n" << stuck.warnings[1];

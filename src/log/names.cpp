@@ -124,11 +124,11 @@ const std::vector<Entry> kTable = {
 };
 
 // Words of a name that make it something other than the reading itself.
-const char *const kAside[] = {"target", "desired", "requested", "request", "commanded",
-                              "command", "setpoint", "specified", "spec",  "limit",
-                              "max",    "min",     "maximum",   "minimum", "error",
-                              "deviation", "diff",  "delta",     "correction", "voltage",
-                              "volts",  "volt",    "adc",       "duty",    "cut"};
+const char *const kAside[] = {"target",    "desired",  "requested", "request",    "commanded",
+                              "command",   "setpoint", "specified", "spec",       "limit",
+                              "max",       "min",      "maximum",   "minimum",    "error",
+                              "deviation", "diff",     "delta",     "correction", "voltage",
+                              "volts",     "volt",     "adc",       "duty",       "cut"};
 
 bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool digit(char c) { return c >= '0' && c <= '9'; }
@@ -149,8 +149,8 @@ std::string trimmed(const std::string &s)
 bool unit(const std::string &text)
 {
     units::Unit u;
-    for (const units::Kind k : {units::Kind::speed, units::Kind::pressure,
-                                units::Kind::temperature, units::Kind::flow, units::Kind::percent})
+    for (const units::Kind k : {units::Kind::speed, units::Kind::pressure, units::Kind::temperature,
+                                units::Kind::flow, units::Kind::percent})
         if (units::parse(k, text, u))
             return true;
     return false;
@@ -258,29 +258,29 @@ Cell split(const std::string &cell)
     return c;
 }
 
-int fits(const Entry &e, const std::vector<std::string> &have)
+int fits(const Entry &e, const std::vector<std::string> &words)
 {
-    const std::vector<std::string> want = words(e.words);
-    if (want.empty() || want.size() > have.size())
+    const std::vector<std::string> want = names::words(e.words);
+    if (want.empty() || want.size() > words.size())
         return -1;
-    for (size_t at = 0; at + want.size() <= have.size(); ++at)
-        if (std::equal(want.begin(), want.end(), have.begin() + static_cast<long>(at)))
-            return want.size() == have.size() ? 1 : 0;
+    for (size_t at = 0; at + want.size() <= words.size(); ++at)
+        if (std::equal(want.begin(), want.end(), words.begin() + static_cast<long>(at)))
+            return want.size() == words.size() ? 1 : 0;
     return -1;
 }
 
-bool aside(const std::vector<std::string> &have)
+bool aside(const std::vector<std::string> &words)
 {
-    for (const std::string &w : have)
+    for (const std::string &w : words)
         for (const char *a : kAside)
             if (w == a)
                 return true;
     return false;
 }
 
-Frame frame(const std::vector<std::string> &have)
+Frame frame(const std::vector<std::string> &words)
 {
-    for (const std::string &w : have) {
+    for (const std::string &w : words) {
         if (w == "abs" || w == "absolute")
             return Frame::absolute;
         if (w == "gauge" || w == "rel" || w == "relative" || w == "boost")

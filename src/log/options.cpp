@@ -15,10 +15,9 @@ namespace {
 
 // The options that name a column.
 Column Options::*const kColumns[] = {
-    &Options::rpm,     &Options::map,      &Options::boost, &Options::inlet,
-    &Options::iat,     &Options::maf,      &Options::baro,  &Options::ambient,
-    &Options::throttle, &Options::ve,      &Options::fuel,  &Options::lambda,
-    &Options::afr};
+    &Options::rpm,  &Options::map,    &Options::boost,   &Options::inlet,    &Options::iat,
+    &Options::maf,  &Options::baro,   &Options::ambient, &Options::throttle, &Options::ve,
+    &Options::fuel, &Options::lambda, &Options::afr};
 
 // The columns and units of the loggers' usual exports: each a column option and its names,
 // "NAME" or "NAME:UNIT", the first the log holds taken (logs of one logger hold different

@@ -14,14 +14,14 @@ namespace options {
 // A column of the log, as an option (or a --logger preset) names it.
 struct Column {
     Column(const char *opt, bool units, units::Kind k) : option(opt), hasunit(units), kind(k) {}
-    std::string name;   // as given; matched to the header in any case
+    std::string name; // as given; matched to the header in any case
     // A preset's names for it, the first found in the log taken: name is the first.
     std::vector<std::string> names;
     const char *option; // the option that named it
     bool hasunit;       // it takes a unit (of kind)
     units::Kind kind;
     bool given = false;
-    bool none = false; // "none": left out on purpose, not looked for in the log
+    bool none = false;      // "none": left out on purpose, not looked for in the log
     bool unitgiven = false; // unit was given; else the log's own is used
     units::Unit unit;
     std::string badunit;          // the text after the name's last colon, when it is no unit

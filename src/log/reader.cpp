@@ -3,11 +3,11 @@
 // units taken from the log where the options leave them out.
 #include "log/reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 
 #include "calc/constants.h"
 #include "table/format.h"
@@ -165,6 +165,14 @@ bool Log::pull()
     return true;
 }
 
+// A cell as the table of names places it: the quantity, the entry, whether wholly.
+struct Place {
+    Quantity quantity = kQuantities;
+    size_t entry = 0, words = 0;
+    bool whole = false;
+    std::string name; // the entry's words
+};
+
 namespace {
 
 // The cells of the header that fit a name: its own text; failing that, the variable in
@@ -216,22 +224,14 @@ bool stated(units::Kind kind, size_t k, const table::Record &head, const Block &
 bool kindof(const std::string &text, units::Kind &kind)
 {
     units::Unit u;
-    for (const units::Kind k : {units::Kind::speed, units::Kind::pressure,
-                                units::Kind::temperature, units::Kind::flow, units::Kind::percent})
+    for (const units::Kind k : {units::Kind::speed, units::Kind::pressure, units::Kind::temperature,
+                                units::Kind::flow, units::Kind::percent})
         if (units::parse(k, text, u)) {
             kind = k;
             return true;
         }
     return false;
 }
-
-// A cell as the table of names places it: the quantity, the entry, whether wholly.
-struct Place {
-    Quantity quantity = kQuantities;
-    size_t entry = 0, words = 0;
-    bool whole = false;
-    std::string name; // the entry's words
-};
 
 // Where a header cell (or its text in a row below) is best placed by the table: the quantity
 // whose name in it has the most words (the more telling: "intake air temp before
@@ -320,6 +320,18 @@ bool wanted(const options::Options &o, Quantity q, const bool (&in)[kQuantities]
     }
 }
 
+// What a column's header says of a pressure's frame: its words, else the frame of the name of
+// the table it fits ("MAP": absolute).
+names::Frame namehint(Quantity q, const std::string &header)
+{
+    const names::Cell cell = names::split(header);
+    names::Frame f = names::frame(cell.words);
+    for (const names::Entry &e : names::table())
+        if (f == names::Frame::unknown && e.quantity == q && names::fits(e, cell.words) >= 0)
+            f = e.frame;
+    return f;
+}
+
 } // namespace
 
 // A candidate header's columns: each quantity's cell, how it was found.
@@ -327,10 +339,10 @@ struct Log::Found {
     std::vector<size_t> fits[kQuantities]; // by an option's (or a preset's) name: the cells
     bool in[kQuantities] = {};
     size_t index[kQuantities] = {};
-    std::string name[kQuantities]; // as messages name the column
-    std::string why[kQuantities];  // by the table: the name it fits, and what else fitted
+    std::string name[kQuantities];   // as messages name the column
+    std::string why[kQuantities];    // by the table: the name it fits, and what else fitted
     std::string preset[kQuantities]; // a preset's names not in the log
-    std::string clash;                // two columns no rule tells apart
+    std::string clash;               // two columns no rule tells apart
     names::Frame frame[kQuantities] = {};
     bool table[kQuantities] = {};
     size_t count = 0;
@@ -441,49 +453,56 @@ void Log::lookup(const Block &rows, Found &f) const
                 texts.push_back(b->cells[k]);
         places[k] = place(*o_, texts);
     }
-    for (Quantity q : kAll) {
-        if (f.in[q] || !wanted(*o_, q, f.in))
-            continue;
-        // The cells placed here, the best first: the earlier entry, then a whole fit.
-        std::vector<size_t> cells;
-        for (size_t k = 0; k < places.size(); ++k)
-            if (places[k].quantity == q)
-                cells.push_back(k);
-        if (cells.empty())
-            continue;
-        auto before = [&](size_t a, size_t b) {
-            const Place &x = places[a], &y = places[b];
-            return x.entry != y.entry ? x.entry < y.entry : x.whole && !y.whole;
-        };
-        std::stable_sort(cells.begin(), cells.end(), before);
-        const size_t k = cells[0];
-        if (cells.size() > 1 && !before(k, cells[1]) && f.clash.empty()) {
-            const options::Column &c = column(*o_, q);
-            f.clash = shown(name_, 200) + ": two columns fit the " + names::what(q) +
-                      " alike (the name \"" + places[k].name + "\"): \"" + shown(head.cells[k]) +
-                      "\" and \"" + shown(head.cells[cells[1]]) + "\"; choose one with " +
-                      c.option + " COL";
-        }
-        f.in[q] = true;
-        f.table[q] = true;
-        f.index[q] = k;
-        f.name[q] = head.cells[k];
-        f.why[q] = "by the name \"" + places[k].name + "\"";
-        for (size_t j = 1; j < cells.size() && j < 4; ++j)
-            f.why[q] += std::string(j == 1 ? "; before " : ", ") + "\"" +
-                        shown(head.cells[cells[j]]) + "\"";
-        ++f.count;
-        // What its name says of a pressure's frame: its own words, else the entry's.
-        const names::Frame own = names::frame(names::split(head.cells[k]).words);
-        f.frame[q] = own != names::Frame::unknown ? own : names::table()[places[k].entry].frame;
-        // The mass flow found: the VE's sources are not needed.
-        if (q == kMaf)
-            for (Quantity v : {kVe, kFuel, kLambda, kAfr})
-                if (f.table[v]) {
-                    f.in[v] = f.table[v] = false;
-                    --f.count;
-                }
+    for (Quantity q : kAll)
+        if (!f.in[q] && wanted(*o_, q, f.in))
+            take(q, places, head, f);
+}
+
+// The best of the cells the table placed in a quantity, if any, taken for it: the earlier
+// entry, then a whole fit; two alike are a clash, told if the line is the header.
+void Log::take(Quantity q, const std::vector<Place> &places, const table::Record &head,
+               Found &f) const
+{
+    std::vector<size_t> cells;
+    for (size_t k = 0; k < places.size(); ++k)
+        if (places[k].quantity == q)
+            cells.push_back(k);
+    if (cells.empty())
+        return;
+    auto before = [&](size_t a, size_t b) {
+        const Place &x = places[a], &y = places[b];
+        return x.entry != y.entry ? x.entry < y.entry : x.whole && !y.whole;
+    };
+    std::stable_sort(cells.begin(), cells.end(), before);
+    const size_t k = cells[0];
+    if (cells.size() > 1 && !before(k, cells[1]) && f.clash.empty()) {
+        f.clash =
+            shown(name_, 200) + ": two columns fit the " + names::what(q) + " alike (the name \"";
+        f.clash.append(places[k].name).append("\"): \"").append(shown(head.cells[k]));
+        f.clash.append("\" and \"").append(shown(head.cells[cells[1]]));
+        f.clash.append("\"; choose one with ").append(column(*o_, q).option).append(" COL");
     }
+    f.in[q] = true;
+    f.table[q] = true;
+    f.index[q] = k;
+    f.name[q] = head.cells[k];
+    f.why[q] = "by the name \"" + places[k].name + "\"";
+    for (size_t j = 1; j < cells.size() && j < 4; ++j)
+        f.why[q]
+            .append(j == 1 ? "; before \"" : ", \"")
+            .append(shown(head.cells[cells[j]]))
+            .append("\"");
+    ++f.count;
+    // What its name says of a pressure's frame: its own words, else the entry's.
+    const names::Frame own = names::frame(names::split(head.cells[k]).words);
+    f.frame[q] = own != names::Frame::unknown ? own : names::table()[places[k].entry].frame;
+    // The mass flow found: the VE's sources are not needed.
+    if (q == kMaf)
+        for (Quantity v : {kVe, kFuel, kLambda, kAfr})
+            if (f.table[v]) {
+                f.in[v] = f.table[v] = false;
+                --f.count;
+            }
 }
 
 // The header's columns settled: each one's cell and unit.
@@ -515,87 +534,100 @@ void Log::settle(const Block &rows, const Found &f, std::vector<std::string> &wa
         why_[q] = f.why[q];
         hint_[q] = f.frame[q];
         table_[q] = f.table[q];
-        // A column an option names: what its header's words say of its frame, else the name of
-        // the table it fits ("MAP": absolute).
-        if (!f.table[q]) {
-            const names::Cell cell = names::split(head.cells[k]);
-            hint_[q] = names::frame(cell.words);
-            for (const names::Entry &e : names::table())
-                if (hint_[q] == names::Frame::unknown && e.quantity == q &&
-                    names::fits(e, cell.words) >= 0)
-                    hint_[q] = e.frame;
-        }
-        units::Unit own;
-        std::string below;
-        const bool states = stated(c.kind, k, head, rows, own, below);
-        const std::string what = "column \"" + shown(head.cells[k]) + "\" (" +
-                                 (f.table[q] ? std::string("the ") + names::what(q) + ", " +
-                                                   why_[q].substr(0, why_[q].find(';'))
-                                             : option(c)) +
-                                 ")";
-        if (!c.hasunit) {
-            unit_[q] = own;
-            continue;
-        }
-        const bool mine = !f.table[q]; // named by an option or a preset
-        if (!below.empty()) {
-            std::string says = log + what;
-            says.append(": its name says ").append(units::name(own));
-            says.append(", the units row below it ").append(below);
-            if (!(mine && c.unitgiven))
-                throw Bad{1, says.append(": give the unit as COLUMN:UNIT")};
-            says.append("; ").append(units::name(c.unit)).append(" is given, and used");
-            warnings.push_back(says);
-            own = c.unit; // said once
-        }
-        // Raw numbers of a scale the log's form does not state: read only with a unit given.
-        std::string note = source_->note(k);
-        if (!note.empty() && !(mine && c.unitgiven))
-            throw Bad{1, note.insert(0, log + what + ": ")};
-        if (mine && c.unitgiven && states && own != c.unit)
-            warnings.push_back(log + what + ": the log gives its unit as " + units::name(own) +
-                               "; " + units::name(c.unit) + " is given, and used");
-        // The option's unit, else the log's, else the preset's (or rpm, the only speed).
-        const bool theirs = mine && (c.unitgiven || (!states && c.fallback));
-        if (!theirs && !states && c.kind != units::Kind::speed)
-            throw Bad{1, log + what + ": the log states no unit for it: give it as " +
-                             (f.table[q] ? std::string(c.option) + " \"" +
-                                               shown(head.cells[k]) + ":UNIT\""
-                                         : std::string("COLUMN:UNIT")) +
-                             " (" + units::names(c.kind) + ")"};
-        unit_[q] = theirs ? c.unit : states ? own : units::Unit{};
-        if (unit_[q].kind != units::Kind::pressure)
-            continue;
-        const units::Pressure p = unit_[q].pressure;
-        if ((q == kBaro || q == kInlet) && units::gauge(p))
-            throw Bad{1, log + what + " is an absolute pressure, " + units::name(unit_[q]) +
-                             " a gauge unit"};
-        gauge_[q] = units::gauge(p);
-        // A unit of the command line says absolute unless it is psi; a log's says so only as
-        // psia, psig, kPag or barg.
-        const bool typed = theirs && p != units::Pressure::psi;
-        undecided_[q] = !typed && !units::framed(p) && q != kBaro && q != kInlet;
+        settleunit(q, rows, f, warnings);
     }
-    // No manifold pressure but a boost before the throttle: that, for the manifold.
-    if (!found_[kMap] && found_[kBoost]) {
-        found_[kMap] = true;
-        found_[kBoost] = false;
-        index_[kMap] = index_[kBoost];
-        unit_[kMap] = unit_[kBoost];
-        gauge_[kMap] = gauge_[kBoost];
-        undecided_[kMap] = undecided_[kBoost];
-        undecided_[kBoost] = false;
-        hint_[kMap] = hint_[kBoost];
-        label_[kMap] = label_[kBoost];
-        why_[kMap] = why_[kBoost];
-        notes.push_back(log + "no manifold pressure: the boost before the throttle, \"" +
-                        shown(head.cells[index_[kMap]]) + "\", is used for it");
-    }
+    standin(notes);
     for (Quantity q : kAll)
-        if (found_[q] && f.table[q])
+        if (found_[q] && table_[q])
             notes.push_back(log + names::what(q) + ": \"" + shown(head.cells[index_[q]]) + "\" (" +
                             why_[q] + ")" +
                             (column(*o_, q).hasunit ? ", " + units::name(unit_[q]) : ""));
+}
+
+// A column's unit: the option's, the log's, or the preset's; a pressure's frame where the unit
+// says it.
+void Log::settleunit(Quantity q, const Block &rows, const Found &f,
+                     std::vector<std::string> &warnings)
+{
+    const table::Record &head = held_.front();
+    const std::string log = shown(name_, 200) + ": ";
+    const options::Column &c = column(*o_, q);
+    const size_t k = f.index[q];
+    // A column an option names: what its header's words say of its frame, else the name of
+    // the table it fits ("MAP": absolute).
+    if (!f.table[q])
+        hint_[q] = namehint(q, head.cells[k]);
+    units::Unit own;
+    std::string below;
+    const bool states = stated(c.kind, k, head, rows, own, below);
+    const std::string what = "column \"" + shown(head.cells[k]) + "\" (" +
+                             (f.table[q] ? std::string("the ") + names::what(q) + ", " +
+                                               why_[q].substr(0, why_[q].find(';'))
+                                         : option(c)) +
+                             ")";
+    if (!c.hasunit) {
+        unit_[q] = own;
+        return;
+    }
+    const bool mine = !f.table[q]; // named by an option or a preset
+    if (!below.empty()) {
+        std::string says = log + what;
+        says.append(": its name says ").append(units::name(own));
+        says.append(", the units row below it ").append(below);
+        if (!(mine && c.unitgiven))
+            throw Bad{1, says.append(": give the unit as COLUMN:UNIT")};
+        says.append("; ").append(units::name(c.unit)).append(" is given, and used");
+        warnings.push_back(says);
+        own = c.unit; // said once
+    }
+    // Raw numbers of a scale the log's form does not state: read only with a unit given.
+    std::string note = source_->note(k);
+    if (!note.empty() && !(mine && c.unitgiven))
+        throw Bad{1, note.insert(0, log + what + ": ")};
+    if (mine && c.unitgiven && states && own != c.unit)
+        warnings.push_back(log + what + ": the log gives its unit as " + units::name(own) + "; " +
+                           units::name(c.unit) + " is given, and used");
+    // The option's unit, else the log's, else the preset's (or rpm, the only speed).
+    const bool theirs = mine && (c.unitgiven || (!states && c.fallback));
+    if (!theirs && !states && c.kind != units::Kind::speed)
+        throw Bad{1,
+                  log + what + ": the log states no unit for it: give it as " +
+                      (f.table[q] ? std::string(c.option) + " \"" + shown(head.cells[k]) + ":UNIT\""
+                                  : std::string("COLUMN:UNIT")) +
+                      " (" + units::names(c.kind) + ")"};
+    unit_[q] = theirs ? c.unit : states ? own : units::Unit{};
+    if (unit_[q].kind != units::Kind::pressure)
+        return;
+    const units::Pressure p = unit_[q].pressure;
+    if ((q == kBaro || q == kInlet) && units::gauge(p))
+        throw Bad{1, log + what + " is an absolute pressure, " + units::name(unit_[q]) +
+                         " a gauge unit"};
+    gauge_[q] = units::gauge(p);
+    // A unit of the command line says absolute unless it is psi; a log's says so only as
+    // psia, psig, kPag or barg.
+    const bool typed = theirs && p != units::Pressure::psi;
+    undecided_[q] = !typed && !units::framed(p) && q != kBaro && q != kInlet;
+}
+
+// No manifold pressure but a boost before the throttle: that, for the manifold.
+void Log::standin(std::vector<std::string> &notes)
+{
+    if (found_[kMap] || !found_[kBoost])
+        return;
+    found_[kMap] = true;
+    found_[kBoost] = false;
+    index_[kMap] = index_[kBoost];
+    unit_[kMap] = unit_[kBoost];
+    gauge_[kMap] = gauge_[kBoost];
+    undecided_[kMap] = undecided_[kBoost];
+    undecided_[kBoost] = false;
+    hint_[kMap] = hint_[kBoost];
+    label_[kMap] = label_[kBoost];
+    why_[kMap] = why_[kBoost];
+    table_[kMap] = table_[kBoost];
+    notes.push_back(shown(name_, 200) +
+                    ": no manifold pressure: the boost before the throttle, \"" +
+                    shown(label_[kMap]) + "\", is used for it");
 }
 
 void Log::find(std::vector<std::string> &warnings, std::vector<std::string> &notes)
@@ -672,7 +704,8 @@ bool Log::record(table::Record &r)
 // A row's values in the calculator's units, its gauges made absolute with its own barometer.
 void Log::convert(const double (&v)[kQuantities], Sample &s) const
 {
-    const double air = found_[kBaro] ? units::psi(unit_[kBaro].pressure, v[kBaro]) : calc::kAtmosphere;
+    const double air =
+        found_[kBaro] ? units::psi(unit_[kBaro].pressure, v[kBaro]) : calc::kAtmosphere;
     for (Quantity q : kAll) {
         const units::Unit &u = unit_[q];
         double x = v[q];
@@ -706,56 +739,78 @@ void Log::frames(std::vector<std::string> &warnings, std::vector<std::string> &n
         }
         held_.push_back(std::move(r));
     }
+    for (Quantity q : kAll)
+        if (found_[q] && undecided_[q])
+            decide(q, warnings, notes);
+}
+
+namespace {
+
+std::string said(names::Frame f) { return f == names::Frame::gauge ? "gauge" : "absolute"; }
+
+// The units that say a frame outright, for a message: psi's psig and psia, kPag and kPa as
+// typed, barg and bar.
+std::string framed(const units::Unit &u, bool gauge)
+{
+    const std::string n = units::name(u);
+    return n == "psi" ? (gauge ? "psig" : "psia") : (gauge ? n + "g" : n);
+}
+
+} // namespace
+
+// One pressure's frame: its name's, checked against the lowest of the rows read ahead.
+void Log::decide(Quantity q, std::vector<std::string> &warnings, std::vector<std::string> &notes)
+{
     const char decimal = source_->decimal();
     const std::string log = shown(name_, 200) + ": ";
-    for (Quantity q : kAll) {
-        if (!found_[q] || !undecided_[q])
-            continue;
-        const units::Pressure p = unit_[q].pressure;
-        double least = 0;
-        size_t n = 0;
-        for (const table::Record &r : held_) {
-            double v = 0;
-            if (index_[q] < r.cells.size() &&
-                table::number(table::trim(r.cells[index_[q]]), decimal, v) &&
-                std::isfinite(v)) {
-                least = n == 0 ? v : std::min(least, v);
-                ++n;
-            }
+    double least = 0;
+    size_t n = 0;
+    for (const table::Record &r : held_) {
+        double v = 0;
+        if (index_[q] < r.cells.size() &&
+            table::number(table::trim(r.cells[index_[q]]), decimal, v) && std::isfinite(v)) {
+            least = n == 0 ? v : std::min(least, v);
+            ++n;
         }
-        const double psi = units::psi(p, least);
-        const names::Frame values = n == 0         ? names::Frame::unknown
-                                    : psi < -0.5   ? names::Frame::gauge
-                                    : psi >= 3     ? names::Frame::absolute
-                                                   : names::Frame::unknown;
-        const names::Frame name = hint_[q];
-        auto said = [](names::Frame f) {
-            return f == names::Frame::gauge ? std::string("gauge") : std::string("absolute");
-        };
-        const std::string col = "\"" + shown(label_[q]) + "\"";
-        const std::string lowest =
-            "lowest " + format::general(least) + " " + units::name(unit_[q]);
-        if (values == names::Frame::unknown && name == names::Frame::unknown)
-            throw Bad{1, log + "column " + col + " (the " + names::what(q) +
-                             "): neither its name nor its values (" + lowest +
-                             ") tell whether it is gauge or absolute: give it as " +
-                             column(*o_, q).option + " \"" + shown(label_[q]) + ":" +
-                             units::name(unit_[q]) + "g\" or \"" + shown(label_[q]) + ":" +
-                             units::name(unit_[q]) + "a\""};
-        const names::Frame frame = values != names::Frame::unknown ? values : name;
-        gauge_[q] = frame == names::Frame::gauge;
-        if (values != names::Frame::unknown && name != names::Frame::unknown && values != name)
-            warnings.push_back(log + "column " + col + " (the " + names::what(q) +
-                               "): its name says " + said(name) + ", its values (" + lowest +
-                               ") " + said(values) + ": read as " + said(values));
-        else if (table_[q])
-            notes.push_back(log + names::what(q) + ": " + col + " read as " + said(frame) +
-                            " (" +
-                            (name != names::Frame::unknown ? "its name says so" : "its values say so") +
-                            (values != names::Frame::unknown && name != names::Frame::unknown
-                                 ? ", and its values agree"
-                                 : "") +
-                            ": " + lowest + ")");
+    }
+    // An absolute pressure is never below zero; a gauge one reads near or below zero off boost.
+    const double psi = units::psi(unit_[q].pressure, least);
+    const names::Frame values = n == 0       ? names::Frame::unknown
+                                : psi < -0.5 ? names::Frame::gauge
+                                : psi >= 3   ? names::Frame::absolute
+                                             : names::Frame::unknown;
+    const names::Frame name = hint_[q];
+    const std::string col = "\"" + shown(label_[q]) + "\"";
+    std::string lowest = "lowest ";
+    lowest.append(format::general(least)).append(" ").append(units::name(unit_[q]));
+    if (values == names::Frame::unknown && name == names::Frame::unknown) {
+        std::string why = log;
+        why.append("column ").append(col).append(" (the ").append(names::what(q));
+        why.append("): neither its name nor its values (").append(lowest);
+        why.append(") tell whether it is gauge or absolute: give it as ");
+        why.append(column(*o_, q).option).append(" \"").append(shown(label_[q])).append(":");
+        why.append(framed(unit_[q], true)).append("\" or \"").append(shown(label_[q]));
+        why.append(":").append(framed(unit_[q], false)).append("\"");
+        throw Bad{1, why};
+    }
+    const names::Frame frame = values != names::Frame::unknown ? values : name;
+    gauge_[q] = frame == names::Frame::gauge;
+    std::string told = log;
+    if (values != names::Frame::unknown && name != names::Frame::unknown && values != name) {
+        told.append("column ").append(col).append(" (the ").append(names::what(q));
+        told.append("): its name says ").append(said(name)).append(", its values (");
+        told.append(lowest).append(") ").append(said(values)).append(": read as ");
+        warnings.push_back(told.append(said(values)));
+    } else if (table_[q]) {
+        told.append(names::what(q))
+            .append(": ")
+            .append(col)
+            .append(" read as ")
+            .append(said(frame));
+        told.append(name != names::Frame::unknown ? " (its name says so" : " (its values say so");
+        if (values != names::Frame::unknown && name != names::Frame::unknown)
+            told.append(", and its values agree");
+        notes.push_back(told.append(": ").append(lowest).append(")"));
     }
 }
 
@@ -804,8 +859,8 @@ bool Log::next(Sample &s)
             if (!missing(cell) && !number[q])
                 throw Bad{1, at() + ": \"" + shown(cell) + "\" is no number"};
             if (number[q] && !(std::fabs(v[q]) <= static_cast<double>(FLT_MAX)))
-                throw Bad{1, at() + ": \"" + shown(cell) +
-                                 "\" is beyond what the calculator holds"};
+                throw Bad{1,
+                          at() + ": \"" + shown(cell) + "\" is beyond what the calculator holds"};
         }
         if (blank) {
             ++blanks_;

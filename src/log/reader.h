@@ -19,7 +19,6 @@
 namespace logread {
 
 // The quantities a log's columns hold (names.h).
-using names::Quantity;
 using names::kAfr;
 using names::kAmbient;
 using names::kBaro;
@@ -34,6 +33,7 @@ using names::kQuantities;
 using names::kRpm;
 using names::kThrottle;
 using names::kVe;
+using names::Quantity;
 
 // The option's column for a quantity.
 const options::Column &column(const options::Options &o, Quantity q);
@@ -55,8 +55,12 @@ struct Block {
 // The header is looked for in this many lines at most.
 constexpr long kHeaderLines = 200;
 
+struct Place; // where the table of names places a header's cell
+
 class Log {
   public:
+    struct Found; // a candidate header's columns
+
     // Reads up to the header and settles the columns; a Bad when it cannot. What stderr is to
     // be told of the units is added to warnings, what was chosen from the table of names (and
     // why) to notes.
@@ -70,7 +74,7 @@ class Log {
     long headerline() const { return headerline_; } // the header's line, from 1
     long between() const { return between_; }       // rows passed over below the header
     long rows() const { return rows_; }             // data rows read
-    long blanks() const { return blanks_; } // data rows dropped for a blank or missing cell
+    long blanks() const { return blanks_; }         // data rows dropped for a blank or missing cell
     bool has(Quantity q) const { return found_[q]; } // the log has a column for it, read
     units::Unit unit(Quantity q) const { return unit_[q]; }
     bool gauge(Quantity q) const { return gauge_[q]; } // a pressure read against the air
@@ -80,12 +84,17 @@ class Log {
     std::string absent(Quantity q) const { return missing_[q]; }
 
   private:
-    struct Found; // a candidate header's columns
     bool pull();
     void find(std::vector<std::string> &warnings, std::vector<std::string> &notes);
     Block block();
     bool holds(const Block &rows, Found &f, std::string &missing) const;
     void lookup(const Block &rows, Found &f) const;
+    void take(Quantity q, const std::vector<Place> &places, const table::Record &head,
+              Found &f) const;
+    void settleunit(Quantity q, const Block &rows, const Found &f,
+                    std::vector<std::string> &warnings);
+    void standin(std::vector<std::string> &notes);
+    void decide(Quantity q, std::vector<std::string> &warnings, std::vector<std::string> &notes);
     void settle(const Block &rows, const Found &f, std::vector<std::string> &warnings,
                 std::vector<std::string> &notes);
     void frames(std::vector<std::string> &warnings, std::vector<std::string> &notes);
@@ -105,12 +114,12 @@ class Log {
     size_t index_[kQuantities] = {};
     units::Unit unit_[kQuantities];
     bool gauge_[kQuantities] = {};
-    names::Frame hint_[kQuantities] = {};   // what a pressure's name says of its frame
-    bool undecided_[kQuantities] = {};      // a pressure whose unit does not say its frame
-    bool table_[kQuantities] = {};          // found by the table of names
-    std::string label_[kQuantities];        // each column's header text
-    std::string why_[kQuantities];          // how it was found, when by the table
-    std::string missing_[kQuantities];      // a preset's names the log lacks
+    names::Frame hint_[kQuantities] = {}; // what a pressure's name says of its frame
+    bool undecided_[kQuantities] = {};    // a pressure whose unit does not say its frame
+    bool table_[kQuantities] = {};        // found by the table of names
+    std::string label_[kQuantities];      // each column's header text
+    std::string why_[kQuantities];        // how it was found, when by the table
+    std::string missing_[kQuantities];    // a preset's names the log lacks
     long headerline_ = 0, between_ = 0, rows_ = 0, blanks_ = 0;
 };
 

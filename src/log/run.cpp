@@ -44,8 +44,8 @@ std::string count(size_t n, const char *one, const char *many)
 // One row of the table, as written, and what the calculator makes of it.
 struct Row {
     double centre = 0;
-    double iat = 0;   // the logged intake temperature (deg F)
-    double lbmin = 0; // the logged mass flow, unrounded
+    double iat = 0;    // the logged intake temperature (deg F)
+    double lbmin = 0;  // the logged mass flow, unrounded
     double lbmost = 0; // the highest of the bin's rows
     std::string rpm, tempin, sucvac, presout, presman, cid, voleff, massflow, compreff, tempman,
         baro;
@@ -83,10 +83,10 @@ struct Binned {
     std::vector<Read> logs;
     bool has[logread::kQuantities] = {}; // the first log's quantities; every log has the same
     Air air = Air::massflow;
-    std::string airfrom;    // where the air's figures come from, for the comment line
+    std::string airfrom;      // where the air's figures come from, for the comment line
     std::string map, mapunit; // the first log's manifold column and unit, for messages
-    bool metricbaro = true; // the first log's barometer is metric: the table has baro_kpa
-    std::string filter;     // the rule, as the comment line and messages say it
+    bool metricbaro = true;   // the first log's barometer is metric: the table has baro_kpa
+    std::string filter;       // the rule, as the comment line and messages say it
     int pulls = 0;
     size_t pullrows = 0, thinrows = 0, binrows = 0;
     std::vector<double> thin; // the bins dropped, their centres
@@ -111,10 +111,10 @@ struct Store {
             bin.v[q].add(s.v[q]);
         // Air from the fuel: the fuel's mass flow times the air-fuel ratio, row by row.
         if (b->air == Air::fuel)
-            bin.v[logread::kMaf].add(s.v[logread::kFuel] * (b->has[logread::kAfr]
-                                                                 ? s.v[logread::kAfr]
-                                                                 : s.v[logread::kLambda] *
-                                                                       kStoichiometric));
+            bin.v[logread::kMaf].add(s.v[logread::kFuel] *
+                                     (b->has[logread::kAfr]
+                                          ? s.v[logread::kAfr]
+                                          : s.v[logread::kLambda] * kStoichiometric));
         ++bin.rows;
     }
     void tailrow(double rpm, const logread::Sample &s)
@@ -387,47 +387,11 @@ void calculate(const options::Options &o, const Binned &b, Row &r)
     r.voleff = format::fixed(ve, 2);
 }
 
-// What stderr is to be told of each row's efficiency and temperatures; the temperatures
-// compared, for the comment line.
-std::string checks(const options::Options &o, const Binned &b, const std::vector<Row> &rows,
-                   std::vector<std::string> &warnings)
+// What a tuner must be told of the bins: a mass flow stuck at its sensor's end, pulls at
+// different boost in one bin, bins dropped inside the table.
+void tuner(const options::Options &o, const Binned &b, const std::vector<Row> &rows,
+           std::vector<std::string> &warnings)
 {
-    std::string temperatures;
-    bool named = false; // the manifold column named once as the likely cause
-    for (const Row &r : rows) {
-        const double written = strtod(r.voleff.c_str(), nullptr);
-        const double presman = strtod(r.presman.c_str(), nullptr);
-        if (written < 50 || written > 115)
-            warnings.push_back(bin(r.centre) + ": volumetric efficiency " + r.voleff + " %, " +
-                               (written < 50 ? "below 50" : "above 115") +
-                               ": a sensor's scaling or a column's unit may be wrong");
-        // At full throttle below the air, with more air than a full filling: a gauge pressure
-        // read as an absolute one.
-        if (written > 115 && presman < 0 && !named && b.air != Air::given && b.air != Air::ecu) {
-            named = true;
-            const std::string g = b.mapunit == "psia" || b.mapunit == "psi" ? "psig"
-                                  : b.mapunit == "kPa"                       ? "kPag"
-                                  : b.mapunit == "bar"                       ? "barg"
-                                                                             : "";
-            warnings.push_back(
-                bin(r.centre) + ": the manifold pressure " + r.presman +
-                " psig is below the air's at full throttle, with a VE of " + r.voleff + " %: \"" +
-                shown(b.map) + "\" (" + b.mapunit +
-                ") is likely a gauge pressure read as absolute (give it as --manifold " +
-                (g.empty() ? std::string("COL:psig") : "\"" + shown(b.map) + ":" + g + "\"") + ")");
-        }
-        if (o.intercooler || !b.has[logread::kIat])
-            continue;
-        const double outlet = widen(r.tempout);
-        temperatures += (temperatures.empty() ? "" : ", ") + format::fixed(r.centre, 0) + " rpm " +
-                        format::fixed(r.iat, 1) + "/" + format::fixed(outlet, 1);
-        if (std::fabs(r.iat - outlet) > 20)
-            warnings.push_back(
-                bin(r.centre) + ": logged intake temperature " + format::fixed(r.iat, 1) +
-                " deg F, the calculator's outlet temperature " + format::fixed(outlet, 1) +
-                " deg F: more than 20 deg F apart, so the efficiency given is " +
-                "likely wrong (see --compreff)");
-    }
     // A mass flow at one value over three bins or more while the speed rises: the sensor at
     // the end of its range (half the rows of each bin or more at the same highest value).
     auto clipped = [](const Row &r, const Row &top) {
@@ -452,7 +416,8 @@ std::string checks(const options::Options &o, const Binned &b, const std::vector
         const std::vector<double> &p = at.second.pulls;
         if (p.size() < 2)
             continue;
-        const auto lo = std::min_element(p.begin(), p.end()), hi = std::max_element(p.begin(), p.end());
+        const auto lo = std::min_element(p.begin(), p.end()),
+                   hi = std::max_element(p.begin(), p.end());
         if (*hi - *lo > kSpread)
             warnings.push_back(bin(at.first * o.bin) + ": " + std::to_string(p.size()) +
                                " pulls at different boost mixed: their manifold pressures spread " +
@@ -467,6 +432,50 @@ std::string checks(const options::Options &o, const Binned &b, const std::vector
     if (!holes.empty())
         warnings.push_back("bins of fewer than " + format::general(o.minrows) +
                            " rows dropped inside the table (see --min-rows): " + holes + " rpm");
+}
+
+// What stderr is to be told of each row's efficiency and temperatures; the temperatures
+// compared, for the comment line.
+std::string checks(const options::Options &o, const Binned &b, const std::vector<Row> &rows,
+                   std::vector<std::string> &warnings)
+{
+    std::string temperatures;
+    bool named = false; // the manifold column named once as the likely cause
+    for (const Row &r : rows) {
+        const double written = strtod(r.voleff.c_str(), nullptr);
+        const double presman = strtod(r.presman.c_str(), nullptr);
+        if (written < 50 || written > 115)
+            warnings.push_back(bin(r.centre) + ": volumetric efficiency " + r.voleff + " %, " +
+                               (written < 50 ? "below 50" : "above 115") +
+                               ": a sensor's scaling or a column's unit may be wrong");
+        // At full throttle below the air, with more air than a full filling: a gauge pressure
+        // read as an absolute one.
+        if (written > 115 && presman < 0 && !named && b.air != Air::given && b.air != Air::ecu) {
+            named = true;
+            const std::string g = b.mapunit == "psia" || b.mapunit == "psi" ? "psig"
+                                  : b.mapunit == "kPa"                      ? "kPag"
+                                  : b.mapunit == "bar"                      ? "barg"
+                                                                            : "";
+            warnings.push_back(
+                bin(r.centre) + ": the manifold pressure " + r.presman +
+                " psig is below the air's at full throttle, with a VE of " + r.voleff + " %: \"" +
+                shown(b.map) + "\" (" + b.mapunit +
+                ") is likely a gauge pressure read as absolute (give it as --manifold " +
+                (g.empty() ? std::string("COL:psig") : "\"" + shown(b.map) + ":" + g + "\"") + ")");
+        }
+        if (o.intercooler || !b.has[logread::kIat])
+            continue;
+        const double outlet = widen(r.tempout);
+        temperatures += (temperatures.empty() ? "" : ", ") + format::fixed(r.centre, 0) + " rpm " +
+                        format::fixed(r.iat, 1) + "/" + format::fixed(outlet, 1);
+        if (std::fabs(r.iat - outlet) > 20)
+            warnings.push_back(
+                bin(r.centre) + ": logged intake temperature " + format::fixed(r.iat, 1) +
+                " deg F, the calculator's outlet temperature " + format::fixed(outlet, 1) +
+                " deg F: more than 20 deg F apart, so the efficiency given is " +
+                "likely wrong (see --compreff)");
+    }
+    tuner(o, b, rows, warnings);
     return temperatures;
 }
 
