@@ -71,10 +71,11 @@ class Log {
     bool next(Sample &s);
 
     const std::string &name() const { return name_; }
-    long headerline() const { return headerline_; } // the header's line, from 1
-    long between() const { return between_; }       // rows passed over below the header
-    long rows() const { return rows_; }             // data rows read
-    long blanks() const { return blanks_; }         // data rows dropped for a blank or missing cell
+    std::string form() const { return source_->form(); } // "" for CSV
+    long headerline() const { return headerline_; }      // the header's line, from 1
+    long between() const { return between_; }            // rows passed over below the header
+    long rows() const { return rows_; }                  // data rows read
+    long blanks() const { return blanks_; } // data rows dropped for a blank or missing cell
     bool has(Quantity q) const { return found_[q]; } // the log has a column for it, read
     units::Unit unit(Quantity q) const { return unit_[q]; }
     bool gauge(Quantity q) const { return gauge_[q]; } // a pressure read against the air
