@@ -29,7 +29,7 @@ struct Settings {
     int turbos = 1;
     bool efffrommap = false;
     double wheel = 0;    // mm, the compressor wheel's diameter: tip speeds into rpm
-    std::string savemap; // the map as read, written in the long form
+    std::string savemap; // the map as read, written in the long form; "-": standard output
     std::vector<std::string> mapoptions;
     // The fuel of a power target, 0 where not given: the air-fuel ratio, lb/hp/h.
     double afr = 0, bsfc = 0;
@@ -50,7 +50,10 @@ struct Settings {
     {
         return inputs.empty() || std::find(inputs.begin(), inputs.end(), "-") != inputs.end();
     }
-    bool writesoutput() const { return output.empty() || svg == "-" || svgrpm == "-"; }
+    bool writesoutput() const
+    {
+        return output.empty() || svg == "-" || svgrpm == "-" || savemap == "-";
+    }
 };
 
 // The command line read into s. An error is status 64; with --help or --version the result's
