@@ -9,8 +9,8 @@
 //   2. hold a cli::Output for the whole run and open(path) it before the work, so that a path
 //      that cannot be written fails at once;
 //   3. write into file(), a FILE * like any other (fprintf, fwrite, a writer taking one);
-//   4. when every other step of the run has gone through, finish() every output, then
-//      commit() each, and tell the first error. A run that fails just lets its Outputs go:
+//   4. when every other step of the run has gone through, finish() every output (standard
+//      output last), then commit() each, and tell the first error. A run that fails just lets its Outputs go:
 //      the destructor leaves each path as it was.
 #ifndef TURBOCALC_CLI_OUTPUTS_H
 #define TURBOCALC_CLI_OUTPUTS_H
@@ -61,6 +61,7 @@ class Output {
     Error open(const std::string &path);
     bool isopen() const { return file_ != nullptr || finished_; }
     FILE *file() const { return file_; }
+    bool standard() const { return path_ == "-"; } // standard output
     // What a failed write gives: "PATH: cannot write: REASON", status 2.
     Error failure() const;
     // Writes everything out: a scratch file or a device closed, standard output written. After

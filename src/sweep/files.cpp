@@ -98,13 +98,14 @@ bool copyout(FILE *out, cli::Output &csv, cli::Error &f)
 
 bool commit(Outputs &o, cli::Error &f)
 {
-    // Every one written out before any is put in place: a full disk or standard output fails
-    // the run with every file as it was.
+    // Every one written out before any is put in place, standard output last: a full disk,
+    // device or standard output fails the run with every file as it was, and standard output
+    // has nothing of a run that failed.
     const std::initializer_list<cli::Output *> all = {&o.csv, &o.svg, &o.rpm, &o.map};
-    for (const bool placing : {false, true})
+    for (const int step : {0, 1, 2})
         for (cli::Output *file : all)
-            if (file->isopen()) {
-                f = placing ? file->commit() : file->finish();
+            if (file->isopen() && (step == 2 || file->standard() == (step == 1))) {
+                f = step == 2 ? file->commit() : file->finish();
                 if (f)
                     return false;
             }
