@@ -158,7 +158,9 @@ struct Held {
 };
 #else
 void handlesignals() {}
-struct Held {};
+struct Held {
+    Held() {} // no signal to hold off
+};
 #endif
 
 int enter(const char *name)

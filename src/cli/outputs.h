@@ -10,8 +10,8 @@
 //      that cannot be written fails at once;
 //   3. write into file(), a FILE * like any other (fprintf, fwrite, a writer taking one);
 //   4. when every other step of the run has gone through, finish() every output (standard
-//      output last), then commit() each, and tell the first error. A run that fails just lets its Outputs go:
-//      the destructor leaves each path as it was.
+//      output last), then commit() each, and tell the first error. A run that fails just lets its
+//      Outputs go: the destructor leaves each path as it was.
 #ifndef TURBOCALC_CLI_OUTPUTS_H
 #define TURBOCALC_CLI_OUTPUTS_H
 
@@ -77,9 +77,9 @@ class Output {
     struct Sink; // the descriptor under file() and the errno of its first failed write
 
   private:
-    std::string path_;    // as given, for the messages
-    std::string target_;  // the file written: path_ with its symlinks followed
-    std::string temp_;    // the scratch file renamed onto target_, or ""
+    std::string path_;      // as given, for the messages
+    std::string target_;    // the file written: path_ with its symlinks followed
+    std::string temp_;      // the scratch file renamed onto target_, or ""
     bool copyin_ = false;   // commit() copies the held bytes into target_ (a hard link's file)
     bool finished_ = false; // finish() went through
     FILE *file_ = nullptr;
