@@ -143,6 +143,12 @@ bool preset(Options &o, std::string &why)
     return known;
 }
 
+// What named a column: its option, or the --logger preset that filled that option in.
+std::string byname(const Column &c)
+{
+    return c.preset ? std::string("--logger ") + c.preset + " as " + c.option : c.option;
+}
+
 // What the options leave to check once all are read: the columns and constants that go
 // together. With needs false (--help, --version) only what is given is checked, not what a
 // run needs besides.
@@ -155,7 +161,7 @@ bool settle(Options &o, std::string &why, bool needs)
         for (auto b = a + 1; b != std::end(kColumns); ++b) {
             const Column &x = o.**a, &y = o.**b;
             if (x.given && y.given && table::name(x.name) == table::name(y.name)) {
-                why = "column \"" + y.name + "\" mapped twice (" + x.option + " and " + y.option +
+                why = "column \"" + y.name + "\" mapped twice (" + byname(x) + " and " + byname(y) +
                       ")";
                 return false;
             }

@@ -37,10 +37,12 @@ using namespace sweep;
 // The map's files read into m and its axis made; the chart is then drawn on it.
 bool readmap(Settings &s, map::Map &m, map::Axis &axis, cli::Error &f)
 {
+    m.wheel = s.wheel; // before the files: a headerless file's tip speeds need it
+    m.columns = s.mapcolumns;
     for (const std::string &file : s.maps)
         if (!map::read(file, m, f))
             return false;
-    m.wheel = s.wheel;
+    map::untaken(m);
     if (!map::finish(m, f) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, f))
         return false;
     for (const std::string &note : m.notes) // what was guessed or mended
@@ -72,6 +74,9 @@ bool run(Settings &s, cli::Error &f)
             return false;
         }
     }
+    Compared c; // the candidates' maps, read as the map is before any table
+    if (s.compare && !candidates(s, c, f))
+        return false;
     chart::Image underlay;
     if (!s.underlay.empty()) {
         std::string why;
@@ -90,11 +95,12 @@ bool run(Settings &s, cli::Error &f)
     if (out == nullptr)
         return fail(f, 2, "cannot make a scratch file" + reason(errno));
     Gathered g;
+    if (s.compare)
+        g.compared = &c;
     bool done = true;
     for (size_t i = 0; i < ins.size() && done; ++i)
         done = pass(s, ins[i], ins.size() > 1, m.files.empty() ? nullptr : &m, axis, out, g, f);
-    Compared c;
-    done = done && (!s.compare || ranked(s, g.line, out, c, f)) &&
+    done = done && (!s.compare || ranked(out, c, f)) &&
            (!(s.drawing || s.rpmdrawing) || draw(s, g, c, ins, outs.svg, outs.rpm, f)) &&
            copyout(out, outs.csv, f);
     for (const Input &in : ins)

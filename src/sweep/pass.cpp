@@ -172,6 +172,15 @@ bool header(table::Reader &reader, const Input &in, plan::Goals &goals, site::La
     return true;
 }
 
+// The output's separator: as --csv says, or as the first table came in (a ";" table with
+// decimal commas). One output has one form, whatever form a later table has.
+char form(const Settings &s, const table::Reader &reader, Gathered &g)
+{
+    if (g.separator == 0)
+        g.separator = s.separator != 0 ? s.separator : reader.separator() == ';' ? ';' : ',';
+    return g.separator;
+}
+
 } // namespace
 
 bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
@@ -186,8 +195,7 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
     if (!header(reader, in, goals, layout, f))
         return false;
     site::Rows settle(layout, reader.decimal());
-    // The output as the table came in, a ";" table with decimal commas, or as --csv says.
-    const char separator = s.separator != 0 ? s.separator : reader.separator() == ';' ? ';' : ',';
+    const char separator = form(s, reader, g);
     const Columns columns(layout, s.powercolumns, m != nullptr, s.efffrommap, separator,
                           m != nullptr && m->tipspeeds);
     const Rowwork work(m, axis, s.efffrommap), plain(m, axis, false);
@@ -232,8 +240,8 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
             g.lines.back().pts.push_back(point(w, m != nullptr, goal));
             g.origins.back().push_back({row.number, row.line});
         }
-        if (s.compare) {
-            g.line.push_back({widen(w.r.corrflow), widen(w.r.compratio), widen(w.in[site::kRpm])});
+        if (g.compared != nullptr) {
+            judge(*g.compared, w);
             continue;
         }
         line += name;
@@ -252,29 +260,6 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
     if (count == 0)
         return fail(f, 1, in.at + "no data rows");
     if (fwrite(line.data(), 1, line.size(), out) != line.size() || fflush(out) != 0 || ferror(out))
-        return fail(f, 2, "cannot write a scratch file" + reason(errno));
-    return true;
-}
-
-// The candidates judged on the operating line: the rule as a comment, then one row each.
-bool ranked(const Settings &s, const std::vector<plan::LinePoint> &line, FILE *out, Compared &c,
-            cli::Error &f)
-{
-    c.candidates.resize(s.candidates.size());
-    for (size_t i = 0; i < c.candidates.size(); ++i) {
-        const Settings::Candidate &given = s.candidates[i];
-        plan::Candidate &cand = c.candidates[i];
-        if (!plan::load(given.file, given.unit, given.ref, given.turbos, given.wheel, cand, f))
-            return false;
-        for (const std::string &note : cand.map.notes) // what was guessed or mended
-            fprintf(stderr, "%s: %s\n", kMe, note.c_str());
-        c.all.push_back(plan::judge(cand, line));
-    }
-    c.order = plan::rank(c.all);
-    std::string text = std::string("# ") + plan::kRule + "\n" + plan::header() + "\n";
-    for (const size_t i : c.order)
-        text += plan::cells(c.all[i]) + "\n";
-    if (fwrite(text.data(), 1, text.size(), out) != text.size() || fflush(out) != 0 || ferror(out))
         return fail(f, 2, "cannot write a scratch file" + reason(errno));
     return true;
 }

@@ -63,13 +63,23 @@ struct Origin {
     long number, line;
 };
 
-// What the run's tables give beyond their own rows: the header written, the charts' lines and
-// the operating line for --compare.
+// What --compare found: the candidates, each one's summary (running while the tables are
+// read, each row judged as it comes: no row is kept for them), and their order by rank.
+struct Compared {
+    std::vector<plan::Candidate> candidates;
+    std::vector<plan::Summary> all;
+    std::vector<size_t> order;
+    std::string verdict; // the verdict on the choice in words (plan::verdict), once ranked
+};
+
+// What the run's tables give beyond their own rows: the header written, the charts' lines
+// (only when a chart is asked for) and the candidates' summaries for --compare.
 struct Gathered {
     std::string header;               // the first table's output header
+    char separator = 0;               // the output's, set by the first table (or --csv)
     std::vector<chart::Series> lines; // a table each
     std::vector<std::vector<Origin>> origins;
-    std::vector<plan::LinePoint> line; // every table's points, for the candidates
+    Compared *compared = nullptr; // --compare: every row judged on each candidate
 };
 
 // Reads one table through, working each row out and writing its line to out as it goes; with
@@ -77,17 +87,15 @@ struct Gathered {
 bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
           const map::Axis &axis, FILE *out, Gathered &g, cli::Error &f);
 
-// What --compare found: the candidates, each one's summary, and their order by rank.
-struct Compared {
-    std::vector<plan::Candidate> candidates;
-    std::vector<plan::Summary> all;
-    std::vector<size_t> order;
-};
+// The candidates' maps read (before any table), their summaries begun.
+bool candidates(const Settings &s, Compared &c, cli::Error &f);
 
-// The candidates read and judged on the operating line: the rule as a comment, then one row
-// each, to out.
-bool ranked(const Settings &s, const std::vector<plan::LinePoint> &line, FILE *out, Compared &c,
-            cli::Error &f);
+// A row's point placed on every candidate, into its running summary.
+void judge(Compared &c, const Worked &w);
+
+// The candidates ranked on the operating line: the verdict and the rule as comments, then one
+// row each, to out; the verdict on standard error too when no candidate holds every point.
+bool ranked(FILE *out, Compared &c, cli::Error &f);
 
 // The charts drawn (under --compare, a panel a candidate), and what they left out named on
 // standard error.
