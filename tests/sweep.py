@@ -1660,6 +1660,62 @@ class Charts(Case):
         return [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")
                 if t.get("class") == cls]
 
+    def test_the_page(self):
+        """--html: one HTML file with nothing outside it, a row and a mark a point under one
+        index, each row's verdict by word and colour, the table's cells as given; to standard
+        output with -, and no page after a failed run."""
+        import html.parser
+
+        class Page(html.parser.HTMLParser):
+            def __init__(self):
+                super().__init__()
+                self.tags = []
+
+            def handle_starttag(self, tag, attrs):
+                self.tags.append((tag, dict(attrs)))
+
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        page = self.path("page.html")
+        r = subprocess.run([SWEEP, "--map", "docs/map.csv", "--html", page, "docs/pull.csv"],
+                           cwd=root, capture_output=True, text=True, check=False)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        out = rows(r.stdout)
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+        self.assertTrue(text.startswith("<!DOCTYPE html>"))
+        p = Page()
+        p.feed(text)
+        # Nothing fetched: no script, style, image or link from a file or an address.
+        for tag, a in p.tags:
+            for key in ("src", "href", "xlink:href"):
+                self.assertFalse(a.get(key, "data:").split(":")[0] not in ("data",), (tag, a))
+        self.assertNotIn("<link", text)
+        rowsof = [a for tag, a in p.tags if tag == "tr" and "data-i" in a]
+        marks = [a for tag, a in p.tags if tag == "g" and a.get("class") == "point"]
+        self.assertEqual([a["data-i"] for a in rowsof], [str(i) for i in range(len(out))])
+        self.assertEqual([a["data-i"] for a in marks], [str(i) for i in range(len(out))])
+        self.assertEqual([a["data-verdict"] for a in marks], [o["verdict"] for o in out])
+        cells = [a.get("class") for tag, a in p.tags if tag == "td" and "verdict" in a.get("class", "")]
+        self.assertEqual(cells, ["verdict v-" + o["verdict"] for o in out])
+        # The first row's cells as the table gives them.
+        with open(os.path.join(root, "docs", "pull.csv")) as f:
+            first = [l for l in f.read().splitlines() if l and not l.startswith("#")][1]
+        self.assertIn("<tr data-i=\"0\">" + "".join("<td>%s</td>" % c for c in first.split(",")),
+                      text)
+        self.assertIn("The lowest surge margin: ", text)
+        # - is standard output, with the CSV in a file; without one it is status 64.
+        csv = self.path("out.csv")
+        r = subprocess.run([SWEEP, "--html", "-", "--output", csv, "docs/pull.csv"], cwd=root,
+                           capture_output=True, text=True, check=False)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertTrue(r.stdout.startswith("<!DOCTYPE html>"))
+        for args in ([], ["--output", csv, "--svg", "-"]):
+            self.fails(run(PULL, "--html", "-", *args), 64, "--html - needs --output FILE")
+        # A failed run leaves no page, and a page that was there as it was.
+        os.remove(page)
+        self.fails(run("tempin,rpm\nx,1\n", "--html", page), 1, "")
+        self.assertFalse(os.path.exists(page))
+
     def test_a_map_from_a_pipe_is_named_so(self):
         """A map given as the shell's <(...) is a map from a pipe in the title, not /dev/fd/N;
         one on a descriptor open on a file is named by the file."""

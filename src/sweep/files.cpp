@@ -69,6 +69,8 @@ bool openoutputs(const Settings &s, Outputs &o, cli::Error &f)
         outs.push_back({"--svg", s.svg});
     if (s.rpmdrawing)
         outs.push_back({"--svg-rpm", s.svgrpm});
+    if (s.paging)
+        outs.push_back({"--html", s.html});
     if (!s.savemap.empty())
         outs.push_back({"--save-map", s.savemap});
     f = cli::distinct(ins, outs);
@@ -79,7 +81,7 @@ bool openoutputs(const Settings &s, Outputs &o, cli::Error &f)
         return !f;
     };
     return open(o.csv, s.output.empty() ? "-" : s.output) && (!s.drawing || open(o.svg, s.svg)) &&
-           (!s.rpmdrawing || open(o.rpm, s.svgrpm)) &&
+           (!s.rpmdrawing || open(o.rpm, s.svgrpm)) && (!s.paging || open(o.html, s.html)) &&
            (s.savemap.empty() || open(o.map, s.savemap));
 }
 
@@ -101,7 +103,7 @@ bool commit(Outputs &o, cli::Error &f)
     // Every one written out before any is put in place, standard output last: a full disk,
     // device or standard output fails the run with every file as it was, and standard output
     // has nothing of a run that failed.
-    const std::initializer_list<cli::Output *> all = {&o.csv, &o.svg, &o.rpm, &o.map};
+    const std::initializer_list<cli::Output *> all = {&o.csv, &o.svg, &o.rpm, &o.html, &o.map};
     for (const int step : {0, 1, 2})
         for (cli::Output *file : all)
             if (file->isopen() && (step == 2 || file->standard() == (step == 1))) {

@@ -102,7 +102,7 @@ bool run(Settings &s, cli::Error &f)
         done = pass(s, ins[i], ins.size() > 1, m.files.empty() ? nullptr : &m, axis, out, g, f);
     done = done && (!s.compare || ranked(out, c, f)) &&
            (!(s.drawing || s.rpmdrawing) || draw(s, g, c, ins, outs.svg, outs.rpm, f)) &&
-           copyout(out, outs.csv, f);
+           (!s.paging || page(s, g, c, outs.html, f)) && copyout(out, outs.csv, f);
     for (const Input &in : ins)
         if (in.file != nullptr && in.file != stdin)
             fclose(in.file);

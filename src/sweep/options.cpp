@@ -74,6 +74,15 @@ std::vector<cli::Option> options(Settings &s)
              s.rpmdrawing = true;
              return "";
          }},
+        {"--html", "FILE",
+         "also write one page with a summary, the charts and the table, as HTML that a "
+         "browser opens from disk alone, to FILE (- for standard output, when the CSV goes to "
+         "--output)",
+         [&s](const std::string &v) {
+             s.html = v;
+             s.paging = true;
+             return "";
+         }},
         {"--title", "TEXT", "the charts' title (default: the table's file name; empty: none)",
          [&s](const std::string &v) {
              s.chart.title = v;
@@ -257,12 +266,15 @@ std::string together(const Settings &s)
         return "--underlay needs --svg (it lies under the chart)";
     if (s.svgrpm == "-" && (s.output.empty() || s.svg == "-"))
         return "--svg-rpm - needs --output FILE and --svg to a file (one takes standard output)";
+    if (s.html == "-" && (s.output.empty() || s.svg == "-" || s.svgrpm == "-"))
+        return "--html - needs --output FILE and the charts to files (one takes standard output)";
     if (s.svg == "-" && s.output.empty())
         return "--svg - needs --output FILE (the CSV takes standard output)";
     if (s.savemap == "-" && s.output.empty())
         return "--save-map - needs --output FILE (the CSV takes standard output)";
-    if (s.savemap == "-" && (s.svg == "-" || s.svgrpm == "-"))
-        return std::string("--save-map - and ") + (s.svg == "-" ? "--svg" : "--svg-rpm") +
+    if (s.savemap == "-" && (s.svg == "-" || s.svgrpm == "-" || s.html == "-"))
+        return std::string("--save-map - and ") +
+               (s.svg == "-" ? "--svg" : s.svgrpm == "-" ? "--svg-rpm" : "--html") +
                " - both on standard output: one takes it";
     return "";
 }

@@ -52,9 +52,13 @@ struct Settings {
     {
         return inputs.empty() || std::find(inputs.begin(), inputs.end(), "-") != inputs.end();
     }
+    std::string html; // --html: the page; "-" as for svg
+    bool paging = false;
+    bool charting() const { return drawing || rpmdrawing || paging; } // the points are kept
     bool writesoutput() const
     {
-        return output.empty() || svg == "-" || svgrpm == "-" || savemap == "-";
+        return output.empty() || svg == "-" || svgrpm == "-" || html == "-" ||
+               savemap == "-";
     }
 };
 
