@@ -175,8 +175,9 @@ std::string byname(const Column &c)
 }
 
 // What the options leave to check once all are read: the columns and constants that go
-// together.
-bool settle(Options &o, std::string &why)
+// together. With needs false (--help, --version) only what is given is checked, not what a
+// run needs besides.
+bool settle(Options &o, std::string &why, bool needs)
 {
     if (!preset(o, why))
         return false;
@@ -205,9 +206,10 @@ bool settle(Options &o, std::string &why)
         }
     if (o.hasvoleff && o.maf.given && o.maf.preset == nullptr)
         why = "--voleff and --maf both given: one air flow";
-    else if (o.hascid == o.haslitres)
-        why = o.hascid ? "--cid and --litres both given: one displacement"
-                       : "--cid or --litres is needed (the displacement)";
+    else if (o.hascid && o.haslitres)
+        why = "--cid and --litres both given: one displacement";
+    else if (needs && !o.hascid && !o.haslitres)
+        why = "--cid or --litres is needed (the displacement)";
     else if (o.hastempin && o.ambient.given && o.ambient.preset == nullptr)
         why = "--tempin and --ambient both given: one inlet temperature";
     else if (o.hassucvac && o.inlet.given)
@@ -345,7 +347,7 @@ const cli::Program &program()
 cli::Result parse(int argc, char **argv, Options &o)
 {
     cli::Result r = cli::parse(program(), definitions(o), argc, argv);
-    if (r.error || !r.answer.empty())
+    if (r.error)
         return r;
     o.hascid = r.has("--cid");
     o.haslitres = r.has("--litres");
@@ -354,9 +356,12 @@ cli::Result parse(int argc, char **argv, Options &o)
     o.hasicdrop = r.has("--icdrop");
     o.hasvoleff = r.has("--voleff");
     o.logs = r.operands;
+    // --help and --version answer only a good line, though it need not name the columns.
     std::string why;
-    if (!settle(o, why))
+    if (!settle(o, why, r.answer.empty())) {
         r.error = cli::usage(why);
+        r.answer.clear();
+    }
     return r;
 }
 
