@@ -194,13 +194,24 @@ class Forms(unittest.TestCase):
         return out.splitlines()[0]
 
     def test_each_form_gives_the_plain_logs_table(self):
+        said = {"v1.mlg": "MLVLG version 1, 301 rows;", "v2.mlg": "MLVLG version 2, 301 rows;",
+                "channels.log": "a channel-block export, 302 rows (1 dropped for a blank cell);",
+                "log.msl": "302 rows (1 dropped for a blank cell), header on line 5 (4 lines "
+                "above it passed over), 1 row of units or names below the header passed over;"}
         for name, make in FORMS.items():
             with self.subTest(name):
-                self.same(CHANNELS_OPTIONS if name == "channels.log" else ECU, make())
+                comment = self.same(CHANNELS_OPTIONS if name == "channels.log" else ECU, make())
+                self.assertIn(".log: " + said[name], comment)
         with self.subTest("channels, comma-separated rows"):
             self.same(CHANNELS_OPTIONS, channels(","))
         with self.subTest("a marker block between two records"):
             self.same(ECU, mlvlg(2, marker_at=100))
+        with self.subTest("no field with units: no units row, the units given"):
+            bare = [(f[0], f[1], "") + f[3:] for f in FIELDS]
+            units = {"MAP": "MAP:kpa", "IAT": "IAT:C", "MAF": "MAF:g/s",
+                     "Baro Pressure": "Baro Pressure:kpa"}
+            comment = self.same([units.get(a, a) for a in ECU], mlvlg(1, fields=bare))
+            self.assertNotIn("units", comment)
 
     def test_the_fixtures_are_these_forms(self):
         for name, make in FIXTURES.items():
@@ -216,7 +227,7 @@ class Forms(unittest.TestCase):
                             "turbocalc-log: LOG: 2 records with a wrong checksum passed over\n"
                             "turbocalc-log: LOG: the last block 301 (byte %d) is cut short by "
                             "the end of the log: passed over\n" % last)
-        self.assertIn(": 298 rows", comment)
+        self.assertIn(".log: MLVLG version 1, 298 rows;", comment)
 
     def test_mlvlg_failures(self):
         good = mlvlg(2)

@@ -782,6 +782,29 @@ class TargetPressures(Case):
                     if dropcol:
                         self.assertEqual(r[dropcol[0]], table.splitlines()[1].split(",")[7])
 
+    def test_the_tables_pressure_unit(self):
+        """The unit beside psig: the drop's where it is metric, else the suction's, else the
+        site barometer's; none where all of these are the calculator's own."""
+        cases = [
+            ("sucvac,icdrop_bar", "0.5,0.1", "bar"),
+            ("sucvac_kpa,icdrop_bar", "2,0.1", "bar"),
+            ("sucvac_kpa,icdrop", "2,1.5", "kpa"),
+            ("sucvac,baro_kpa", "0.5,95", "kpa"),
+            ("sucvac,baro,icdrop", "0.5,28.5,1.5", None),
+        ]
+        for given, cells, unit in cases:
+            with self.subTest(given=given):
+                table = ("rpm,tempin,cid,voleff,compreff,tempman,hp,%s\n"
+                         "3000,80,122,85,70,110,150,%s\n") % (given, cells)
+                r = rows(self.ok(run(table, *FUEL)))[0]
+                for name in ("presout", "presman"):
+                    metric = [k for k in r if k.startswith(name + "_")]
+                    self.assertEqual(metric, [name + "_" + unit] if unit else [])
+                    if unit:  # the same pressure, within the psig figure's rounding
+                        per, half = (0.145038, 0.05) if unit == "kpa" else (14.5038, 0.0005)
+                        self.assertLessEqual(abs(float(r[metric[0]]) * per - float(r[name])),
+                                             0.05 + half * per)
+
     def test_no_target_no_new_columns(self):
         """Without a target the output keeps the table's own columns: a drop in place of
         presman, no solved pressure."""
@@ -949,6 +972,17 @@ class Compare(Case):
                  "545R,13.949psia", "--candidate", bare, *self.candidates("a.csv"))
         got = rows("\n".join(self.judged(ok).splitlines()[2:]))
         self.assertEqual([g["rank"] for g in got], ["1", "1"])
+        # The options stay in force for later candidates, but a candidate's own declarations
+        # (docs/map.csv: kg/s at 298 K and 100 kPa) stand over them.
+        docs = os.path.join(os.path.dirname(self.MAPS), "..", "docs", "map.csv")
+        both = run(TARGETS, *FUEL, "--compare", "--map-unit", "lb/min", "--map-ref",
+                   "545R,13.949psia", "--candidate", bare, "--candidate", docs)
+        alone = run(TARGETS, *FUEL, "--compare", "--candidate", docs)
+        mine = [g for g in rows("\n".join(self.judged(both).splitlines()[2:]))
+                if g["candidate"] == docs]
+        self.assertEqual([dict(g, rank="") for g in mine],
+                         [dict(g, rank="") for g in rows("\n".join(
+                             self.judged(alone).splitlines()[2:]))])
         os.remove(bare)
         os.rmdir(os.path.dirname(bare))
 
@@ -965,6 +999,25 @@ class Compare(Case):
         self.assertEqual([dict(g, candidate="") for g in got][0],
                          [dict(g, candidate="") for g in got][1])
         self.assertEqual(got[0]["rank"], "1")
+
+    def test_a_candidate_s_columns_named(self):
+        """--map-columns and --wheel before a candidate read its headerless files, as --map's:
+        the same candidate as its long-form twin; a candidate no file of which took them says
+        so."""
+        root = os.path.join(os.path.dirname(self.MAPS), "..")
+        r = subprocess.run([SWEEP] + FUEL + ["--compare", "--map-unit", "kg/s", "--map-ref",
+                                             "298K,100kPa", "--wheel", "50", "--candidate",
+                                             "tests/maps/tip-long.csv", "--map-columns",
+                                             "ratio,flow,tip", "--candidate", "tests/maps/order",
+                                             "--candidate", "docs/map.csv", "docs/target.csv"],
+                           cwd=root, capture_output=True, text=True, check=False)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("turbocalc-sweep: --map-columns: no file of docs/map.csv is one of 3 "
+                      "columns without a header; it was not used\n", r.stderr)
+        self.assertEqual(r.stderr.count("--map-columns"), 1)
+        got = {g["candidate"]: dict(g, candidate="", rank="")
+               for g in rows("\n".join(r.stdout.splitlines()[2:]))}
+        self.assertEqual(got["tests/maps/order"], got["tests/maps/tip-long.csv"])
 
     def test_a_candidate_of_several_files(self):
         """FILE,FILE,... is the map the files make together, the same candidate as their
@@ -1351,9 +1404,12 @@ class Map(Case):
                 self.fails(run(GOOD, "--map", good, "--map-columns", value), 64,
                            "--map-columns: ")
         self.fails(run(GOOD, "--map-columns", "flow,rpm,ratio"), 64, "--map-columns needs --map")
-        # A file with a header is read by it, whatever the option names.
-        self.assertEqual(self.ok(run(GOOD, "--map", good, "--map-columns", "flow,tip,ratio")),
-                         self.ok(run(GOOD, "--map", good)))
+        # A file with a header is read by it, whatever the option names; an option that no
+        # file took is said.
+        r = run(GOOD, "--map", good, "--map-columns", "flow,tip,ratio")
+        self.assertEqual((r.returncode, r.stdout), (0, self.ok(run(GOOD, "--map", good))))
+        self.assertEqual(r.stderr, "turbocalc-sweep: --map-columns: no file of " + good +
+                         " is one of 3 columns without a header; it was not used\n")
 
     def test_a_map_from_a_pipe_and_saved(self):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -1603,6 +1659,62 @@ class Charts(Case):
         root = ET.parse(svg).getroot()
         return [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")
                 if t.get("class") == cls]
+
+    def test_the_page(self):
+        """--html: one HTML file with nothing outside it, a row and a mark a point under one
+        index, each row's verdict by word and colour, the table's cells as given; to standard
+        output with -, and no page after a failed run."""
+        import html.parser
+
+        class Page(html.parser.HTMLParser):
+            def __init__(self):
+                super().__init__()
+                self.tags = []
+
+            def handle_starttag(self, tag, attrs):
+                self.tags.append((tag, dict(attrs)))
+
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        page = self.path("page.html")
+        r = subprocess.run([SWEEP, "--map", "docs/map.csv", "--html", page, "docs/pull.csv"],
+                           cwd=root, capture_output=True, text=True, check=False)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        out = rows(r.stdout)
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+        self.assertTrue(text.startswith("<!DOCTYPE html>"))
+        p = Page()
+        p.feed(text)
+        # Nothing fetched: no script, style, image or link from a file or an address.
+        for tag, a in p.tags:
+            for key in ("src", "href", "xlink:href"):
+                self.assertFalse(a.get(key, "data:").split(":")[0] not in ("data",), (tag, a))
+        self.assertNotIn("<link", text)
+        rowsof = [a for tag, a in p.tags if tag == "tr" and "data-i" in a]
+        marks = [a for tag, a in p.tags if tag == "g" and a.get("class") == "point"]
+        self.assertEqual([a["data-i"] for a in rowsof], [str(i) for i in range(len(out))])
+        self.assertEqual([a["data-i"] for a in marks], [str(i) for i in range(len(out))])
+        self.assertEqual([a["data-verdict"] for a in marks], [o["verdict"] for o in out])
+        cells = [a.get("class") for tag, a in p.tags if tag == "td" and "verdict" in a.get("class", "")]
+        self.assertEqual(cells, ["verdict v-" + o["verdict"] for o in out])
+        # The first row's cells as the table gives them.
+        with open(os.path.join(root, "docs", "pull.csv")) as f:
+            first = [l for l in f.read().splitlines() if l and not l.startswith("#")][1]
+        self.assertIn("<tr data-i=\"0\">" + "".join("<td>%s</td>" % c for c in first.split(",")),
+                      text)
+        self.assertIn("The lowest surge margin: ", text)
+        # - is standard output, with the CSV in a file; without one it is status 64.
+        csv = self.path("out.csv")
+        r = subprocess.run([SWEEP, "--html", "-", "--output", csv, "docs/pull.csv"], cwd=root,
+                           capture_output=True, text=True, check=False)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertTrue(r.stdout.startswith("<!DOCTYPE html>"))
+        for args in ([], ["--output", csv, "--svg", "-"]):
+            self.fails(run(PULL, "--html", "-", *args), 64, "--html - needs --output FILE")
+        # A failed run leaves no page, and a page that was there as it was.
+        os.remove(page)
+        self.fails(run("tempin,rpm\nx,1\n", "--html", page), 1, "")
+        self.assertFalse(os.path.exists(page))
 
     def test_a_map_from_a_pipe_is_named_so(self):
         """A map given as the shell's <(...) is a map from a pipe in the title, not /dev/fd/N;

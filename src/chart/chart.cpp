@@ -71,7 +71,10 @@ Scale limits(const Panel &panel)
 }
 
 // The clip path of the nth panel's plot.
-std::string clipid(size_t n) { return n == 0 ? "plot" : "plot-" + std::to_string(n + 1); }
+std::string clipid(const std::vector<Panel> &panels, size_t n)
+{
+    return panels[0].options.ids + (n == 0 ? "plot" : "plot-" + std::to_string(n + 1));
+}
 
 // The document's head and the background.
 void head(Out &s, const std::vector<Panel> &panels, const Grid &g)
@@ -91,9 +94,9 @@ void head(Out &s, const std::vector<Panel> &panels, const Grid &g)
       << "</title>\n";
     s << "<defs>";
     for (size_t n = 0; n < panels.size(); ++n)
-        s << "<clipPath id=\"" << clipid(n) << "\"><rect x=\"" << format::general(L + g.x(n))
-          << "\" y=\"" << format::general(T + g.y(n)) << "\" width=\"" << W << "\" height=\"" << H
-          << "\"/></clipPath>";
+        s << "<clipPath id=\"" << clipid(panels, n) << "\"><rect x=\""
+          << format::general(L + g.x(n)) << "\" y=\"" << format::general(T + g.y(n))
+          << "\" width=\"" << W << "\" height=\"" << H << "\"/></clipPath>";
     s << "</defs>\n";
     if (!panels[0].options.transparent)
         s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
@@ -265,15 +268,15 @@ namespace {
 
 // A panel at x0, y0 on the canvas, on its own axes; its lines are counted from first in d.
 // Under panels of several maps, a note that each is on its own map's axes.
-void panel(Out &s, const Panel &panel, double x0, double y0, size_t n, size_t first, bool noted,
-           Drawn &d)
+void panel(Out &s, const Panel &panel, double x0, double y0, const std::string &clip, size_t first,
+           bool noted, Drawn &d)
 {
     const std::vector<Series> &lines = panel.lines;
     const Options &o = panel.options;
     Scale c = limits(panel);
     c.left += x0;
     c.top += y0;
-    c.clip = clipid(n);
+    c.clip = clip;
     if (o.underlay)
         underlay(s, o, c);
     grid(s, c);
@@ -349,7 +352,7 @@ Drawn write(FILE *out, const std::vector<Panel> &panels)
     head(s, panels, g);
     size_t first = 0;
     for (size_t n = 0; n < panels.size(); ++n) {
-        panel(s, panels[n], g.x(n), g.y(n), n, first, panels.size() > 1, d);
+        panel(s, panels[n], g.x(n), g.y(n), clipid(panels, n), first, panels.size() > 1, d);
         first += panels[n].lines.size();
     }
     s << "</svg>\n";

@@ -71,6 +71,7 @@ struct Options {
     const Image *underlay = nullptr; // laid so that its edges land on these flows and ratios:
     double box[4] = {0, 0, 0, 0};    // left, right, bottom, top
     double opacity = 0.5;            // the underlay's, so that the digitised lines show over it
+    std::string ids;                 // before the chart's element ids: apart from another's
 };
 
 // A point of a line, by the line's and the point's index.

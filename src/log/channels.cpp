@@ -2,6 +2,7 @@
 // scaled by their channels' types.
 #include "log/channels.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -64,6 +65,7 @@ class Blocks : public logread::Source {
     char decimal() const override { return reader_.decimal(); }
     bool failed() const override { return reader_.failed(); }
     std::string note(size_t k) const override;
+    std::string form() const override { return "a channel-block export"; }
 
   private:
     void scale(table::Record &r) const;
@@ -128,6 +130,11 @@ void Blocks::scale(table::Record &r) const
 
 bool Blocks::next(table::Record &r)
 {
+    // The units row only where some channel's type has a unit.
+    if (given_ == 1 && std::none_of(channels_.begin(), channels_.end(), [](const Channel &c) {
+            return c.known != nullptr && c.known->unit[0] != '\0';
+        }))
+        given_ = 2;
     if (given_ < 2) {
         r = table::Record();
         for (const Channel &c : channels_)

@@ -67,6 +67,7 @@ class Log : public logread::Source {
     Log(FILE *in, const std::string &name) : in_(in), name_(logread::shown(name, 200)) { header(); }
     bool next(table::Record &r) override;
     bool failed() const override { return ferror(in_) != 0; }
+    std::string form() const override { return "MLVLG version " + std::to_string(version_); }
     const char *lines() const override { return "block"; }
     void ended(std::vector<std::string> &warnings) override;
 
@@ -89,6 +90,7 @@ class Log : public logread::Source {
     FILE *in_;
     std::string name_;
     std::vector<Field> fields_;
+    int version_ = 0;
     size_t length_ = 0; // of a record, in bytes
     uint64_t at_ = 6;   // the byte read next
     int given_ = 0;     // 0 the header not yet given, 1 the units not yet, 2 both
@@ -106,6 +108,7 @@ void Log::header()
     if (version != 1 && version != 2)
         throw Bad{1, name_ + ": an MLVLG log of version " + std::to_string(version) +
                          ": versions 1 and 2 are read"};
+    version_ = version;
     // The time stamp, the info text's offset (2 bytes, 4 in version 2), the data's offset, the
     // length of a record, the number of fields.
     const size_t infosize = version == 1 ? 2 : 4, rest = 4 + infosize + 4 + 2 + 2;
@@ -205,6 +208,10 @@ void Log::give(table::Record &r, long line)
 
 bool Log::next(table::Record &r)
 {
+    // The units row only where some field has units.
+    if (given_ == 1 &&
+        std::all_of(fields_.begin(), fields_.end(), [](const Field &f) { return f.units.empty(); }))
+        given_ = 2;
     if (given_ < 2) {
         r.cells.clear();
         for (const Field &f : fields_)

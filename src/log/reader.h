@@ -50,10 +50,11 @@ class Log {
     bool next(Sample &s);
 
     const std::string &name() const { return name_; }
-    long headerline() const { return headerline_; } // the header's line, from 1
-    long between() const { return between_; }       // rows passed over below the header
-    long rows() const { return rows_; }             // data rows read
-    long blanks() const { return blanks_; }         // data rows dropped for a blank or missing cell
+    std::string form() const { return source_->form(); } // "" for CSV
+    long headerline() const { return headerline_; }      // the header's line, from 1
+    long between() const { return between_; }            // rows passed over below the header
+    long rows() const { return rows_; }                  // data rows read
+    long blanks() const { return blanks_; } // data rows dropped for a blank or missing cell
     units::Unit unit(Quantity q) const { return unit_[q]; }
 
   private:

@@ -24,9 +24,9 @@ class Source {
     // The next record; false at the end of the log. A CSV log gives its records as
     // table::Reader does while a header is looked for (each with its raw text and the
     // separator it suggests) until fix() names the separator. A log of another form gives its
-    // header first, then the row of its units (a cell empty where the log states none), then
-    // its data rows, all already split: their sep is 0 and their raw text empty. A failure of
-    // the log's own form is a Bad.
+    // header first, then the row of its units where it states any (a cell empty where it
+    // states none), then its data rows, all already split: their sep is 0 and their raw text
+    // empty. A failure of the log's own form is a Bad.
     virtual bool next(table::Record &r) = 0;
     // The separator the header was found with: the rest of the log is read with it.
     virtual void fix(char sep) { (void)sep; }
@@ -41,6 +41,8 @@ class Source {
         (void)k;
         return {};
     }
+    // The log's form as the comment line names it ("MLVLG version 2"), or "" for CSV.
+    virtual std::string form() const { return {}; }
     // What a record's line number counts: "line", or "block" in a binary log.
     virtual const char *lines() const { return "line"; }
     // At the end of the log: what stderr is to be told of records the form passed over.

@@ -214,6 +214,7 @@ bool columns(const Records &rs, Map &m, cli::Error &e, bool &form)
             return fail(e, 1,
                         rs.path + ": the columns named do not fit its " + std::to_string(width) +
                             " columns");
+        m.columnstaken = true;
     }
     if (!header && !given && !guess(rs, v, col, tip, m, e))
         return false;
@@ -270,6 +271,18 @@ bool columnnames(const std::string &text, std::vector<std::string> &names, std::
     why = "three or four columns are flow, ratio and a speed (speed, rpm or tip) or eff, or "
           "both, each once";
     return false;
+}
+
+void untaken(Map &m)
+{
+    if (m.columns.empty() || m.columnstaken)
+        return;
+    std::string files;
+    for (const std::string &f : m.files)
+        files += (files.empty() ? "" : ", ") + f;
+    m.notes.push_back("--map-columns: no file of " + files + " is one of " +
+                      std::to_string(m.columns.size()) +
+                      " columns without a header; it was not used");
 }
 
 } // namespace map

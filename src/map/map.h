@@ -92,6 +92,7 @@ struct Map {
     // Set before read(): the columns of a headerless file of as many columns, as
     // --map-columns names them ("flow", "tip", "ratio"); empty: told by the values.
     std::vector<std::string> columns;
+    bool columnstaken = false;         // a file was read by them
     std::vector<std::string> unstated; // files read that state no flow axis, not yet noted
 
     // Made by finish():
@@ -125,6 +126,9 @@ bool finish(Map &m, cli::Error &e);
 // --map-columns' value into names (squeezed: "flow", "speed", "tip", "ratio", "eff"): flow
 // and ratio, and a speed (rpm or tip) or an efficiency or both, each once; false with why.
 bool columnnames(const std::string &text, std::vector<std::string> &names, std::string &why);
+
+// A note when the columns were named and no file of the map was read by them.
+void untaken(Map &m);
 
 // The flow units as an option's message lists them: "lb/min, kg/min, ... m3/min or m3/s".
 std::string unitlist();

@@ -18,8 +18,10 @@ bool candidates(const Settings &s, Compared &c, cli::Error &f)
     for (size_t i = 0; i < c.candidates.size(); ++i) {
         const Settings::Candidate &given = s.candidates[i];
         plan::Candidate &cand = c.candidates[i];
+        cand.map.columns = given.columns; // before its files, as the map's own
         if (!plan::load(given.file, given.unit, given.ref, given.turbos, given.wheel, cand, f))
             return false;
+        map::untaken(cand.map);
         for (const std::string &note : cand.map.notes) // what was guessed or mended
             fprintf(stderr, "%s: %s\n", kMe, note.c_str());
         c.all[i].name = cand.name;

@@ -25,8 +25,8 @@ bool drawto(const cli::Output &file, const std::function<chart::Drawn(FILE *)> &
     return d.ok;
 }
 
-// Under --compare, one panel a candidate in the order of the rank: the operating lines placed
-// on its map, on its own flow axis, its rank in the title.
+} // namespace
+
 std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Compared &c)
 {
     std::vector<chart::Panel> all;
@@ -49,8 +49,6 @@ std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Com
     }
     return all;
 }
-
-} // namespace
 
 bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
           const cli::Output &svgfile, const cli::Output &rpmfile, cli::Error &f)

@@ -57,7 +57,7 @@ bool openoutputs(const Settings &s, Outputs &o, cli::Error &f)
         return !f;
     };
     return open(o.csv, s.output.empty() ? "-" : s.output) && (!s.drawing || open(o.svg, s.svg)) &&
-           (!s.rpmdrawing || open(o.rpm, s.svgrpm));
+           (!s.rpmdrawing || open(o.rpm, s.svgrpm)) && (!s.paging || open(o.html, s.html));
 }
 
 bool copyout(FILE *out, cli::Output &csv, cli::Error &f)
@@ -75,7 +75,7 @@ bool copyout(FILE *out, cli::Output &csv, cli::Error &f)
 
 bool commit(Outputs &o, cli::Error &f)
 {
-    for (cli::Output *file : {&o.csv, &o.svg, &o.rpm})
+    for (cli::Output *file : {&o.csv, &o.svg, &o.rpm, &o.html})
         if (file->isopen()) {
             f = file->commit();
             if (f)

@@ -43,6 +43,7 @@ bool readmap(Settings &s, map::Map &m, map::Axis &axis, cli::Error &f)
     for (const std::string &file : s.maps)
         if (!map::read(file, m, f))
             return false;
+    map::untaken(m);
     if (!map::finish(m, f) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, f))
         return false;
     for (const std::string &note : m.notes) // what was guessed or mended
@@ -97,7 +98,7 @@ bool run(Settings &s, cli::Error &f)
         done = pass(s, ins[i], ins.size() > 1, m.files.empty() ? nullptr : &m, axis, out, g, f);
     done = done && (!s.compare || ranked(out, c, f)) &&
            (!(s.drawing || s.rpmdrawing) || draw(s, g, c, ins, outs.svg, outs.rpm, f)) &&
-           copyout(out, outs.csv, f);
+           (!s.paging || page(s, g, c, outs.html, f)) && copyout(out, outs.csv, f);
     for (const Input &in : ins)
         if (in.file != nullptr && in.file != stdin)
             fclose(in.file);

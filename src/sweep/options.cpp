@@ -35,7 +35,7 @@ std::string above(const std::string &s, double &v, const char *why)
 // --candidate's value: a candidate with the map options in force.
 std::string candidate(const std::string &v, Settings &s)
 {
-    s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos, s.wheel});
+    s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos, s.wheel, s.mapcolumns});
     return v.empty() ? "--candidate takes a map: a file, a folder or FILE,FILE,..." : "";
 }
 
@@ -72,6 +72,15 @@ std::vector<cli::Option> options(Settings &s)
          [&s](const std::string &v) {
              s.svgrpm = v;
              s.rpmdrawing = true;
+             return "";
+         }},
+        {"--html", "FILE",
+         "also write one page with a summary, the charts and the table, as HTML that a "
+         "browser opens from disk alone, to FILE (- for standard output, when the CSV goes to "
+         "--output)",
+         [&s](const std::string &v) {
+             s.html = v;
+             s.paging = true;
              return "";
          }},
         {"--title", "TEXT", "the charts' title (default: the table's file name; empty: none)",
@@ -237,8 +246,7 @@ std::string together(const Settings &s)
 {
     if (s.maps.empty())
         for (const std::string &o : s.mapoptions)
-            if (s.candidates.empty() || o == "--eff-from-map" || o == "--save-map" ||
-                o == "--map-columns")
+            if (s.candidates.empty() || o == "--eff-from-map" || o == "--save-map")
                 return o + " needs --map";
     if (s.compare && s.candidates.empty())
         return "--compare needs --candidate";
@@ -256,6 +264,8 @@ std::string together(const Settings &s)
         return "--underlay needs --svg (it lies under the chart)";
     if (s.svgrpm == "-" && (s.output.empty() || s.svg == "-"))
         return "--svg-rpm - needs --output FILE and --svg to a file (one takes standard output)";
+    if (s.html == "-" && (s.output.empty() || s.svg == "-" || s.svgrpm == "-"))
+        return "--html - needs --output FILE and the charts to files (one takes standard output)";
     if (s.svg == "-" && s.output.empty())
         return "--svg - needs --output FILE (the CSV takes standard output)";
     return "";

@@ -151,9 +151,10 @@ void power(std::string &out, char separator, const plan::Goal &g, const Worked &
     }
 }
 
-// The header of one table read: its goals taken out, its layout, the cells it gives.
+// The header of one table read: its goals taken out, its layout, the cells it gives; given
+// its cells as they are in the table.
 bool header(table::Reader &reader, const Input &in, plan::Goals &goals, site::Layout &layout,
-            cli::Error &f)
+            std::vector<std::string> &given, cli::Error &f)
 {
     table::Record record;
     if (!reader.next(record))
@@ -166,10 +167,17 @@ bool header(table::Reader &reader, const Input &in, plan::Goals &goals, site::La
                         " characters or more");
     if (record.open)
         return fail(f, 1, at + "a quoted cell is not closed before the end of the table");
+    given = record.cells;
     std::string why;
     if (!goals.read(record.cells, why) || !layout.read(record.cells, why, goals.target()))
         return fail(f, 1, at + why);
     return true;
+}
+
+// A record's cells as the table gives them, kept for the page's table (and only for it).
+std::vector<std::string> asgiven(const Settings &s, const table::Record &record)
+{
+    return s.paging ? record.cells : std::vector<std::string>();
 }
 
 // The output's separator: as --csv says, or as the first table came in (a ";" table with
@@ -192,8 +200,11 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
     goals.afr = s.afr;
     goals.bsfc = s.bsfc;
     site::Layout layout;
-    if (!header(reader, in, goals, layout, f))
+    std::vector<std::string> given;
+    if (!header(reader, in, goals, layout, given, f))
         return false;
+    g.heads.push_back(std::move(given));
+    g.target = g.target || goals.target();
     site::Rows settle(layout, reader.decimal());
     const char separator = form(s, reader, g);
     const Columns columns(layout, s.powercolumns, m != nullptr, s.efffrommap, separator,
@@ -226,6 +237,7 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
         std::string why;
         const std::string where =
             "row " + std::to_string(count + 1) + " (line " + std::to_string(record.line) + ")";
+        std::vector<std::string> cells = asgiven(s, record);
         if (!goals.next(record.cells, where, reader.decimal(), goal, why) ||
             !settle.next(record, row, why))
             return readable() && fail(f, 1, in.at + why);
@@ -236,9 +248,9 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
             return false;
         tell(row, source);
         ++count;
-        if (s.drawing || s.rpmdrawing) {
+        if (s.charting()) {
             g.lines.back().pts.push_back(point(w, m != nullptr, goal));
-            g.origins.back().push_back({row.number, row.line});
+            g.origins.back().push_back({row.number, row.line, std::move(cells)});
         }
         if (g.compared != nullptr) {
             judge(*g.compared, w);

@@ -41,6 +41,7 @@ struct Settings {
         map::Ref ref;
         int turbos = 1;
         double wheel = 0;
+        std::vector<std::string> columns; // --map-columns
     };
     std::vector<Candidate> candidates;
     bool compare = false;
@@ -51,7 +52,13 @@ struct Settings {
     {
         return inputs.empty() || std::find(inputs.begin(), inputs.end(), "-") != inputs.end();
     }
-    bool writesoutput() const { return output.empty() || svg == "-" || svgrpm == "-"; }
+    std::string html; // --html: the page; "-" as for svg
+    bool paging = false;
+    bool charting() const { return drawing || rpmdrawing || paging; } // the points are kept
+    bool writesoutput() const
+    {
+        return output.empty() || svg == "-" || svgrpm == "-" || html == "-";
+    }
 };
 
 // The command line read into s. An error is status 64; with --help or --version the result's

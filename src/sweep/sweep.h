@@ -43,6 +43,7 @@ bool openinput(const std::string &input, Input &in, cli::Error &f);
 struct Outputs {
     cli::Output csv; // --output, or standard output
     cli::Output svg, rpm;
+    cli::Output html; // --html
 };
 bool openoutputs(const Settings &s, Outputs &o, cli::Error &f);
 
@@ -59,6 +60,7 @@ void onmap(chart::Point &p, const map::Figures &f);
 // The row a chart's point came from, for the messages about the point.
 struct Origin {
     long number, line;
+    std::vector<std::string> cells; // as the table gives them, for --html only
 };
 
 // What --compare found: the candidates, each one's summary (running while the tables are
@@ -77,7 +79,9 @@ struct Gathered {
     char separator = 0;               // the output's, set by the first table (or --csv)
     std::vector<chart::Series> lines; // a table each
     std::vector<std::vector<Origin>> origins;
-    Compared *compared = nullptr; // --compare: every row judged on each candidate
+    std::vector<std::vector<std::string>> heads; // each table's header as it gives it
+    bool target = false;                         // a table gives a power target
+    Compared *compared = nullptr;                // --compare: every row judged on each candidate
 };
 
 // Reads one table through, working each row out and writing its line to out as it goes; with
@@ -99,6 +103,14 @@ bool ranked(FILE *out, Compared &c, cli::Error &f);
 // standard error.
 bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
           const cli::Output &svgfile, const cli::Output &rpmfile, cli::Error &f);
+
+// Under --compare, one panel a candidate in the order of the rank: the operating lines placed
+// on its map, on its own flow axis, its rank in the title.
+std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Compared &c);
+
+// The page of --html: the summary, the charts and the table, into its output.
+bool page(const Settings &s, const Gathered &g, const Compared &c, const cli::Output &html,
+          cli::Error &f);
 
 } // namespace sweep
 
