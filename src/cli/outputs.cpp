@@ -515,7 +515,8 @@ Error Output::open(const std::string &path)
         temp_ = target_ + ".tmp-" + std::to_string(pid) + "-" + std::to_string(k);
         int fd = -1;
         {
-            [[maybe_unused]] const Held held; // a signal now finds the file in the table, or none
+            [[maybe_unused]] const Held
+                held; // a signal now finds the file in the table, or no file
             fd = openfd(temp_, kNew, there ? 0600 : 0666);
             if (fd != -1)
                 slot_ = enter(temp_.c_str());
