@@ -159,7 +159,9 @@ struct Held {
 };
 #else
 void handlesignals() {}
-struct Held {};
+struct Held {
+    Held() {} // no signal to hold off
+};
 #endif
 
 int enter(const char *name)
@@ -451,10 +453,10 @@ Error Output::open(const std::string &path)
     path_ = path;
     target_.clear();
     copyin_ = false;
+    finished_ = false;
     *sink_ = Sink();
     if (path == "-") { // held until the run has gone through
         file_ = scratch();
-        copyin_ = true;
         return file_ != nullptr
                    ? Error{}
                    : Error{2, "cannot make a scratch file: " + std::string(strerror(errno))};
@@ -546,9 +548,11 @@ Error Output::open(const std::string &path)
     return writeerror(path_, err);
 }
 
-Error Output::commit()
+Error Output::finish()
 {
     const std::string name = path_ == "-" ? kStandardOutput : path_;
+    if (finished_)
+        return Error{};
     if (file_ == nullptr)
         return writeerror(name, EBADF);
     const bool flushed = fflush(file_) == 0 && !ferror(file_);
@@ -557,28 +561,56 @@ Error Output::commit()
         discard();
         return writeerror(name, err);
     }
-    if (copyin_) { // the held bytes to standard output, or into the file of many names
+    if (path_ == "-") { // the held bytes to standard output
         rewind(file_);
-        int fd = -1;
+        char buf[65536];
+        size_t n = 0;
         err = 0;
-        if (path_ != "-") {
-#ifdef _WIN32
-            fd = cli::openfd(target_, _O_WRONLY | _O_TRUNC | _O_BINARY);
-#else
-            fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY);
-#endif
-            err = fd == -1 ? errno : 0;
+        while (err == 0 && (n = fread(buf, 1, sizeof buf, file_)) > 0)
+            err = putout(buf, n);
+        if (err == 0 && ferror(file_))
+            err = errno != 0 ? errno : EIO;
+        discard();
+        finished_ = err == 0;
+        return err == 0 ? Error{} : writeerror(name, err);
+    }
+    if (!copyin_) { // the scratch file beside it, or the device, closed
+        const bool closed = fclose(file_) == 0;
+        file_ = nullptr;
+        if (!closed) {
+            err = sink_->err != 0 ? sink_->err : errno;
+            discard();
+            return writeerror(name, err);
         }
+    }
+    finished_ = true;
+    return Error{};
+}
+
+Error Output::commit()
+{
+    const std::string name = path_ == "-" ? kStandardOutput : path_;
+    Error e = finish();
+    if (e || path_ == "-" || (temp_.empty() && !copyin_))
+        return e;
+    int err = 0;
+    if (copyin_) { // the held bytes into the file of many names
+        rewind(file_);
+#ifdef _WIN32
+        const int fd = cli::openfd(target_, _O_WRONLY | _O_TRUNC | _O_BINARY);
+#else
+        const int fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY);
+#endif
+        err = fd == -1 ? errno : 0;
         char buf[65536];
         size_t n = 0;
         while (err == 0 && (n = fread(buf, 1, sizeof buf, file_)) > 0) {
 #ifdef _WIN32
-            err = fd == -1 ? putout(buf, n)
-                           : (_write(fd, buf, static_cast<unsigned>(n)) == static_cast<int>(n)
-                                  ? 0
-                                  : (errno != 0 ? errno : EIO));
+            err = _write(fd, buf, static_cast<unsigned>(n)) == static_cast<int>(n)
+                      ? 0
+                      : (errno != 0 ? errno : EIO);
 #else
-            err = fd == -1 ? putout(buf, n) : writeall(fd, buf, n);
+            err = writeall(fd, buf, n);
 #endif
         }
         if (err == 0 && ferror(file_))
@@ -592,15 +624,6 @@ Error Output::commit()
         discard();
         return err == 0 ? Error{} : writeerror(name, err);
     }
-    const bool closed = fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed) {
-        err = sink_->err != 0 ? sink_->err : errno;
-        discard();
-        return writeerror(name, err);
-    }
-    if (temp_.empty()) // written into as it is
-        return Error{};
 #ifdef _WIN32
     const bool moved = MoveFileExW(widename(temp_).c_str(), widename(target_).c_str(),
                                    MOVEFILE_REPLACE_EXISTING) != 0;

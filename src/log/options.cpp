@@ -150,8 +150,9 @@ std::string byname(const Column &c)
 }
 
 // What the options leave to check once all are read: the columns and constants that go
-// together.
-bool settle(Options &o, std::string &why)
+// together. With needs false (--help, --version) only what is given is checked, not what a
+// run needs besides.
+bool settle(Options &o, std::string &why, bool needs)
 {
     if (!preset(o, why))
         return false;
@@ -172,18 +173,20 @@ bool settle(Options &o, std::string &why)
             return false;
         }
     for (const Column *c : {&o.rpm, &o.map, &o.maf})
-        if (!c->given) {
+        if (needs && !c->given) {
             why = std::string(c->option) + " is needed (see --help)";
             return false;
         }
-    if (o.intercooler && !o.iat.given)
+    if (needs && o.intercooler && !o.iat.given)
         why = "--iat is needed (the manifold temperature), unless --no-intercooler";
-    else if (o.hascid == o.haslitres)
-        why = o.hascid ? "--cid and --litres both given: one displacement"
-                       : "--cid or --litres is needed (the displacement)";
-    else if (o.hastempin == o.ambient.given)
-        why = o.hastempin ? "--tempin and --ambient both given: one inlet temperature"
-                          : "--tempin or --ambient is needed (the air at the inlet)";
+    else if (o.hascid && o.haslitres)
+        why = "--cid and --litres both given: one displacement";
+    else if (needs && !o.hascid && !o.haslitres)
+        why = "--cid or --litres is needed (the displacement)";
+    else if (o.hastempin && o.ambient.given)
+        why = "--tempin and --ambient both given: one inlet temperature";
+    else if (needs && !o.hastempin && !o.ambient.given)
+        why = "--tempin or --ambient is needed (the air at the inlet)";
     else if (o.hassucvac && o.inlet.given)
         why = "--sucvac and --inlet both given: one inlet vacuum";
     else if (o.hasicdrop && o.boost.given)
@@ -309,7 +312,7 @@ const cli::Program &program()
 cli::Result parse(int argc, char **argv, Options &o)
 {
     cli::Result r = cli::parse(program(), definitions(o), argc, argv);
-    if (r.error || !r.answer.empty())
+    if (r.error)
         return r;
     o.hascid = r.has("--cid");
     o.haslitres = r.has("--litres");
@@ -317,9 +320,12 @@ cli::Result parse(int argc, char **argv, Options &o)
     o.hassucvac = r.has("--sucvac");
     o.hasicdrop = r.has("--icdrop");
     o.logs = r.operands;
+    // --help and --version answer only a good line, though it need not name the columns.
     std::string why;
-    if (!settle(o, why))
+    if (!settle(o, why, r.answer.empty())) {
         r.error = cli::usage(why);
+        r.answer.clear();
+    }
     return r;
 }
 

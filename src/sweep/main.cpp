@@ -48,8 +48,6 @@ bool readmap(Settings &s, map::Map &m, map::Axis &axis, cli::Error &f)
         return false;
     for (const std::string &note : m.notes) // what was guessed or mended
         fprintf(stderr, "%s: %s\n", kMe, note.c_str());
-    if (!s.savemap.empty() && !map::save(m, axis, s.savemap, f))
-        return false;
     s.chart.map = &m;
     s.chart.flowname = map::axisname(axis);
     return true;
@@ -70,6 +68,13 @@ bool run(Settings &s, cli::Error &f)
     map::Axis axis;
     if (!s.maps.empty() && !readmap(s, m, axis, f))
         return false;
+    if (outs.map.isopen()) { // --save-map: the map as read, put in place with the other outputs
+        const std::string text = map::longform(m, axis);
+        if (fwrite(text.data(), 1, text.size(), outs.map.file()) != text.size()) {
+            f = outs.map.failure();
+            return false;
+        }
+    }
     Compared c; // the candidates' maps, read as the map is before any table
     if (s.compare && !candidates(s, c, f))
         return false;
