@@ -63,6 +63,11 @@ struct Gathered {
     std::vector<chart::Series> lines; // a table each
     std::vector<std::vector<Origin>> origins;
     std::vector<plan::LinePoint> line; // every table's points, for the candidates
+    // With --eff-from-map: how many rows the map could give no efficiency (each keeps the
+    // table's), and the first few of them ("row 3 (line 4)", after the table's name with
+    // several).
+    long unplaced = 0;
+    std::vector<std::string> kept;
 };
 
 // Reads one table through, working each row out and writing its line to out as it goes; with
