@@ -49,6 +49,16 @@ chart::Point point(const Worked &w, bool onmap)
     return p;
 }
 
+// A row the map gave no efficiency, counted for the run's one line about them.
+void counted(Gathered &g, Source source, const std::string &at, const site::Row &row)
+{
+    if (source != Source::offmap && source != Source::unsettled)
+        return;
+    if (g.kept.size() < 3)
+        g.kept.push_back(at + row.where());
+    ++g.unplaced;
+}
+
 // The header of one table read: its goals taken out, its layout, the cells it gives.
 bool header(table::Reader &reader, const Input &in, plan::Goals &goals, site::Layout &layout,
             cli::Error &f)
@@ -122,11 +132,7 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
         Source source = Source::table;
         if (!work.work(row, goal, layout.has(site::kDrop), in.at, w, source, f))
             return false;
-        if (source == Source::offmap || source == Source::unsettled) {
-            if (g.kept.size() < 3)
-                g.kept.push_back(in.at + row.where());
-            ++g.unplaced;
-        }
+        counted(g, source, in.at, row);
         ++count;
         if (s.drawing || s.rpmdrawing) {
             g.lines.back().pts.push_back(point(w, m != nullptr));

@@ -140,8 +140,8 @@ namespace {
 // with the Illinois step over the range plan::solve searches.
 bool near(plan::Engine &e, double target, float limit, plan::State &st)
 {
-    const double low = std::fmax(-widen(tofloat(calc::kAtmosphere)),
-                                 widen(getpresin(e.sucvac)) - widen(e.drop));
+    const double low =
+        std::fmax(-widen(tofloat(calc::kAtmosphere)), widen(getpresin(e.sucvac)) - widen(e.drop));
     const double high = widen(limit) - widen(e.drop);
     if (!(high >= low) || !(target > 0))
         return false;
@@ -224,8 +224,8 @@ bool Rowwork::gap(const Row &row, Target *t, double e, double &out) const
     return true;
 }
 
-bool Rowwork::refine(const Row &row, Target *t, double a, double ga, double b, double gb,
-                     bool bdef, double &e) const
+bool Rowwork::refine(const Row &row, Target *t, double a, double ga, double b, double gb, bool bdef,
+                     double &e) const
 {
     // The gap turned round where it rises through the answer, so that it is at least 0 at a.
     const double sign = ga >= 0 ? 1 : -1;
