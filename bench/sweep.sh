@@ -4,7 +4,8 @@
 # from bench/floor-sweep.cpp: the same table parsed, each row computed with float stores and
 # written with printf (and, as a second floor, with std::to_chars), byte for byte the sweep's
 # output. Each row changes most of its inputs or one, as a logged pull does. The goals: the plain
-# sweep within 1.5x the printf floor, memory flat in the rows but for the chart's points.
+# sweep within 1.5x the printf floor, memory flat in the rows but for the chart's points
+# (--compare's too: its candidates keep running figures, not the rows).
 #
 #   bench/sweep.sh [path/to/turbocalc-sweep]
 set -euo pipefail
@@ -37,7 +38,8 @@ timed() {
   shift 2
   /usr/bin/time -f '%e %M' -o "$work/time" "$@" <"$work/t.csv" >"$work/out.csv"
   read -r secs kb <"$work/time"
-  [ "$(wc -l <"$work/out.csv")" -eq $((rows + 1)) ] || { echo "$name: wrong row count" >&2; exit 1; }
+  [ "$(wc -l <"$work/out.csv")" -eq "${want:-$((rows + 1))}" ] ||
+    { echo "$name: wrong row count" >&2; exit 1; }
   rate=$(awk -v r="$rows" -v s="$secs" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')
   printf '%-9s %-22s %9s %12s %12s\n' "$rows" "$name" "$secs" "$rate" "$kb"
 }
@@ -54,7 +56,11 @@ for rows in 100000 1000000; do
   timed "$rows" "sweep --map" "$bin" --map docs/map.csv
   timed "$rows" "sweep --eff-from-map" "$bin" --map docs/map.csv --eff-from-map
   timed "$rows" "sweep --svg" "$bin" --svg "$work/t.svg"
-done 2> >(grep -v 'is kept$' >&2)
+  # Three candidates ranked: the verdict, the rule, the header and a row each, whatever the
+  # rows; its memory flat in them.
+  want=6 timed "$rows" "sweep --compare (3)" "$bin" --compare --candidate docs/map-small.csv \
+    --candidate docs/map.csv --candidate docs/map-large.csv
+done 2> >(grep -v -e 'is kept$' -e 'no candidate holds every point' >&2)
 
 # The same comparison in instructions (valgrind's callgrind: repeatable, whatever else the
 # machine runs), on 50,000 rows. The goal: the plain sweep within 1.2x the to_chars floor.

@@ -1,7 +1,9 @@
 // The sweep's chart: its axes, ticks, labels and points, several lines and panels, the pull
 // against engine speed, the underlay.
 #include "chart/chart.h"
+#include "chart/svg.h"
 #include "chartsvg.h"
+#include "table/format.h"
 
 #include <gtest/gtest.h>
 
@@ -467,6 +469,9 @@ TEST(Chart, PanelsInRowsOfTwoEachOnItsOwnMapsAxes)
 TEST(RpmChart, ThePullAgainstEngineSpeedInPanelsOnOneAxis)
 {
     std::vector<chart::Point> pts = kPull;
+    const map::Verdict verdicts[] = {map::Verdict::surge, map::Verdict::ok,
+                                     map::Verdict::ok,    map::Verdict::ok,
+                                     map::Verdict::choke, map::Verdict::overspeed};
     for (size_t i = 0; i < pts.size(); ++i) {
         const auto k = static_cast<double>(i);
         pts[i].presout = 8 + 2 * k;
@@ -474,50 +479,119 @@ TEST(RpmChart, ThePullAgainstEngineSpeedInPanelsOnOneAxis)
         pts[i].massflow = 7 + 4 * k;
         pts[i].voleff = 82 + k;
         pts[i].compreff = 66 + k;
+        pts[i].mapeff = 70 + k / 2;
+        pts[i].tempman = 150 + 10 * k;
         pts[i].surge = -0.5 + 10 * k;
+        pts[i].choke = 30 - 8 * k;
+        pts[i].verdict = verdicts[i];
     }
     pts[3].voleff = NAN; // a gap in its line
-    const std::string plain = drawrpm(pts, chart::Options());
-    EXPECT_EQ(elements(plain, "g", "panel").size(), 3u);
+    // Without a map: no margins, no map efficiency; the power only where a point has one.
+    const struct {
+        bool onmap, power;
+        std::vector<std::string> panels;
+    } cases[] = {
+        {false,
+         false,
+         {"Pressure, psig", "Mass flow, lb/min", "Efficiency, %",
+          "Manifold temperature, \xC2\xB0"
+          "F"}},
+        {false,
+         true,
+         {"Pressure, psig", "Mass flow, lb/min", "Efficiency, %",
+          "Manifold temperature, \xC2\xB0"
+          "F",
+          "Power, hp"}},
+        {true,
+         false,
+         {"Pressure, psig", "Mass flow, lb/min", "Efficiency, %",
+          "Manifold temperature, \xC2\xB0"
+          "F",
+          "Surge margin, %", "Choke margin, %"}},
+    };
     const map::Map m = known();
-    chart::Options o;
-    o.map = &m;
-    o.title = "pull.csv";
-    const std::string svg = drawrpm(pts, o);
-    const auto panels = elements(svg, "g", "panel");
-    ASSERT_EQ(panels.size(), 4u);
-    EXPECT_EQ(panels[3].at("data-name"), "Surge margin, %");
-    EXPECT_EQ(texts(svg, "title"), (std::vector<std::string>{"pull.csv"}));
-    // One rpm axis: every panel's from 2500 to 5000.
-    for (const auto &ax : elements(svg, "line", "axis-x")) {
-        EXPECT_EQ(ax.at("data-min"), "2500");
-        EXPECT_EQ(ax.at("data-max"), "5000");
+    for (const auto &k : cases) {
+        std::vector<chart::Point> these = pts;
+        if (!k.onmap)
+            for (chart::Point &p : these)
+                p.mapeff = p.surge = p.choke = NAN, p.verdict = map::Verdict::none;
+        if (k.power)
+            these[2].hp = 180;
+        chart::Options o;
+        o.map = k.onmap ? &m : nullptr;
+        o.title = "pull.csv";
+        const std::string svg = drawrpm(these, o);
+        std::vector<std::string> names;
+        for (const auto &p : elements(svg, "g", "panel"))
+            names.push_back(p.at("data-name"));
+        EXPECT_EQ(names, k.panels);
+        EXPECT_EQ(texts(svg, "title"), (std::vector<std::string>{"pull.csv"}));
+        // One rpm axis, the first and last points off its ends.
+        const auto xs = elements(svg, "line", "axis-x");
+        ASSERT_EQ(xs.size(), k.panels.size());
+        const double x0 = std::stod(xs[0].at("data-min")), x1 = std::stod(xs[0].at("data-max"));
+        EXPECT_LT(x0, 2500);
+        EXPECT_GT(x1, 5000);
+        for (const auto &ax : xs)
+            EXPECT_EQ(std::make_pair(ax.at("data-min"), ax.at("data-max")),
+                      std::make_pair(xs[0].at("data-min"), xs[0].at("data-max")));
+        // Each value where its rpm and its panel's axis put it, marked by its point's verdict
+        // and with the map chart's figures under the pointer; inside its axis, and off its
+        // ends where the axis is from the values (the efficiencies, the temperature) or holds
+        // zero with a line (the margins).
+        const auto ys = elements(svg, "line", "axis-y");
+        ASSERT_EQ(ys.size(), k.panels.size());
+        std::vector<double> lows(ys.size(), HUGE_VAL), highs(ys.size(), -HUGE_VAL);
+        size_t n = 0;
+        const std::regex value("<g class=\"value\" ([^>]*)><title>([^<]*)</title>([^\n]*)</g>");
+        for (std::sregex_iterator e(svg.begin(), svg.end(), value), end; e != end; ++e, ++n) {
+            const Attributes v = elements("<g " + (*e)[1].str() + ">", "g", "").at(0);
+            const size_t panel = std::stoul(v.at("data-panel"));
+            const auto &y = ys.at(panel);
+            const double lo = std::stod(y.at("data-min")), hi = std::stod(y.at("data-max"));
+            const double rpm = std::stod(v.at("data-rpm")), at = std::stod(v.at("data-value"));
+            const std::pair<double, double> xy = where(v);
+            EXPECT_NEAR(xy.first, L + (rpm - x0) / (x1 - x0) * W, 0.006);
+            EXPECT_NEAR(xy.second,
+                        std::stod(y.at("y1")) -
+                            (at - lo) / (hi - lo) * (std::stod(y.at("y1")) - std::stod(y.at("y2"))),
+                        0.006);
+            EXPECT_TRUE(lo <= at && at <= hi);
+            lows[panel] = std::min(lows[panel], at);
+            highs[panel] = std::max(highs[panel], at);
+            const size_t i = std::stoul(v.at("data-i"));
+            ASSERT_LT(i, these.size());
+            EXPECT_EQ(v.at("data-verdict"), map::verdictname(these[i].verdict));
+            EXPECT_EQ((*e)[3].str(), chart::mark(these[i].verdict, "#c00")) << i;
+            const std::string title = (*e)[2];
+            EXPECT_NE(title.find(format::fixed(rpm, 0) + " rpm"), std::string::npos) << title;
+            if (k.onmap) {
+                EXPECT_NE(title.find(std::string("verdict ") + v.at("data-verdict")),
+                          std::string::npos)
+                    << title;
+            }
+        }
+        // discharge, manifold, mass flow, volumetric (one gap), compressor, temperature;
+        // the map's efficiency and the margins; the power.
+        EXPECT_EQ(n, 6u * 6u - 1u + (k.onmap ? 3 * 6u : 0u) + (k.power ? 1u : 0u));
+        for (size_t p = 0; p < ys.size(); ++p) {
+            const double lo = std::stod(ys[p].at("data-min")), hi = std::stod(ys[p].at("data-max"));
+            const bool fromzero = k.panels[p].rfind("Pressure", 0) == 0 ||
+                                  k.panels[p].rfind("Mass", 0) == 0 ||
+                                  k.panels[p].rfind("Power", 0) == 0;
+            if (fromzero)
+                EXPECT_EQ(lo, 0) << k.panels[p];
+            else
+                EXPECT_LT(lo, lows[p]) << k.panels[p];
+            EXPECT_GT(hi, highs[p]) << k.panels[p];
+        }
+        EXPECT_EQ(elements(svg, "line", "zero").size(), k.onmap ? 2u : 0u);
+        const auto ve = elements(svg, "polyline", "figure");
+        EXPECT_EQ(
+            std::count_if(ve.begin(), ve.end(),
+                          [](const Attributes &a) { return a.at("data-figure") == "volumetric"; }),
+            2); // broken at the gap
     }
-    // Each value where its rpm and its panel's axis put it.
-    const auto ys = elements(svg, "line", "axis-y");
-    ASSERT_EQ(ys.size(), 4u);
-    size_t n = 0;
-    for (const auto &v : elements(svg, "circle", "value")) {
-        const auto &y = ys.at(std::stoul(v.at("data-panel")));
-        const double lo = std::stod(y.at("data-min")), hi = std::stod(y.at("data-max"));
-        const double rpm = std::stod(v.at("data-rpm")), value = std::stod(v.at("data-value"));
-        EXPECT_NEAR(std::stod(v.at("cx")), L + (rpm - 2500) / 2500 * W, 0.006);
-        EXPECT_NEAR(std::stod(v.at("cy")),
-                    std::stod(y.at("y1")) -
-                        (value - lo) / (hi - lo) * (std::stod(y.at("y1")) - std::stod(y.at("y2"))),
-                    0.006);
-        EXPECT_TRUE(lo <= value && value <= hi);
-        ++n;
-    }
-    EXPECT_EQ(n, 6u * 6u - 1u);
-    const auto ve = elements(svg, "polyline", "figure");
-    EXPECT_EQ(
-        std::count_if(ve.begin(), ve.end(),
-                      [](const Attributes &a) { return a.at("data-figure") == "volumetric"; }),
-        2); // broken at the gap
-    // The pressure panel holds 0; the surge margin's shows its zero line.
-    EXPECT_EQ(ys[0].at("data-min"), "0");
-    EXPECT_EQ(elements(svg, "line", "zero").size(), 1u);
 }
 
 class Images : public ::testing::Test {

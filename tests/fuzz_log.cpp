@@ -1,7 +1,8 @@
 // libFuzzer target: turbocalc-log's reading and binning on arbitrary bytes as the log, with one
 // of a few command lines (the first byte picks it): named columns, units from the log, the two
-// presets, a site and the engine's own pressures. It must end with a table or a message,
-// without a crash, a hang, a leak or a sanitizer report.
+// presets, a site and the engine's own pressures, and the names of the MLVLG, .msl and
+// channel-block seeds (whose form is found from the bytes after the first). It must end with a
+// table or a message, without a crash, a hang, a leak or a sanitizer report.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,13 @@ const std::vector<std::vector<std::string>> kLines = {
     {"--logger", "ds1", "--cid", "109", "--min-rows", "1", "--bin", "100"},
     {"--rpm", "nmot", "--manifold", "MAP:psig", "--iat", "IAT:F", "--maf", "MAF:lb/min", "--cid",
      "1", "--tempin", "1", "--header-line", "2", "--min-rows", "1"},
+    // The names of the MLVLG and .msl seeds (tests/logforms.py --seeds), units from the log.
+    {"--rpm", "RPM", "--throttle", "TPS", "--manifold", "MAP", "--iat", "IAT", "--maf", "MAF",
+     "--baro", "Baro Pressure", "--litres", "2", "--tempin", "77", "--min-rows", "1"},
+    // The channel-block seed's.
+    {"--rpm", "Engine Speed", "--throttle", "Throttle", "--manifold", "Manifold Pressure", "--iat",
+     "Intake Air Temp", "--maf", "Mass Air Flow", "--baro", "Barometer", "--litres", "2",
+     "--tempin", "77", "--min-rows", "1"},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "map/map.h"
 
@@ -15,13 +16,15 @@ namespace {
 const char *const kNames[] = {"fuzz.csv", "surge limit.csv", "120000.csv", "0.72 top.csv",
                               "315 m-s.txt"};
 
-void one(const std::string &name, const std::string &text, double wheel)
+void one(const std::string &name, const std::string &text, double wheel,
+         const std::vector<std::string> &columns = {})
 {
     map::Map m;
     cli::Error e;
+    m.wheel = wheel; // as the command line gives them, before the file is read
+    m.columns = columns;
     if (!map::readtext(name, text, m, e))
         return;
-    m.wheel = wheel;
     if (!map::finish(m, e))
         return;
     for (int i = 0; i < 4; ++i)
@@ -44,5 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const char *name : kNames)
         one(name, text, 0);
     one("fuzz.csv", text, 50);
+    one("fuzz.csv", text, 50, {"ratio", "flow", "tip"});
+    one("fuzz.csv", text, 0, {"eff", "flow", "speed", "ratio"});
     return 0;
 }

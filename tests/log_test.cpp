@@ -599,6 +599,29 @@ TEST(LogHeader, UnitsTheLogStates)
                              "unit as C; F is given, and used");
 }
 
+// A header's "(kPa)" over a units row saying bar: neither wins silently. Without a unit given
+// it is an error naming both; with one, the option's unit is used and stderr names all three.
+TEST(LogHeader, AHeaderUnitAndAUnitsRowThatDisagree)
+{
+    const std::string log = reheaded("Time,RPM,MAP (kPa),IAT,MAF,TPS", "", ",,bar,F,lb/min,\n");
+    const std::vector<std::string> rest = {"--rpm", "RPM",   "--iat", "IAT",      "--maf",
+                                           "MAF",   "--cid", "200",   "--tempin", "80"};
+    const Outcome bad = go(with({"--manifold", "MAP (kPa)"}, rest), log);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "log.csv: column \"MAP (kPa)\" (--manifold): its name says kPa, the units "
+                       "row below it bar: give the unit as COLUMN:UNIT");
+    const Outcome given = go(with({"--manifold", "MAP (kPa):psia"}, rest), log);
+    ASSERT_EQ(given.status, 0) << given.err;
+    ASSERT_EQ(given.warnings.size(), 1u);
+    EXPECT_EQ(given.warnings[0], "log.csv: column \"MAP (kPa)\" (--manifold): its name says kPa, "
+                                 "the units row below it bar; psia is given, and used");
+    // Where they agree nothing is said.
+    const Outcome same = go(with({"--manifold", "MAP (psia)"}, rest),
+                            reheaded("Time,RPM,MAP (psia),IAT,MAF,TPS", "", ",,psia,F,lb/min,\n"));
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_TRUE(same.warnings.empty()) << same.warnings[0];
+}
+
 // A spreadsheet's "Unicode text": UTF-16 with its mark, tab-separated.
 TEST(LogHeader, Utf16WithItsMark)
 {
@@ -835,6 +858,11 @@ TEST(LogErrors, Options)
          "column \"map\" mapped twice (--manifold and --baro)"},
         {with(kBasic, {"--throttle", "rpm"}), "", 64,
          "column \"rpm\" mapped twice (--rpm and --throttle)"},
+        // A preset's column is named by the preset, not by an option the user never gave.
+        {{"--logger", "me7", "--manifold", "pvdks_w", "--cid", "100", "--tempin", "80"},
+         "",
+         64,
+         "column \"pvdks_w\" mapped twice (--manifold and --logger me7 as --boost)"},
         {with(kBasic, {"--manifold", "X:kpa"}), "", 64, "--manifold given twice"},
         {with(kBasic, {"--cid", "100"}), "", 64, "--cid given twice"},
         {with(kBasic, {"--litres", "2"}), "", 64,

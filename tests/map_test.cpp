@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -433,6 +435,38 @@ TEST_F(Files, ThatCannotBeRead)
     EXPECT_EQ(e.message.rfind(dir_ + "/none.csv: cannot read: ", 0), 0u) << e.message;
 }
 
+#if defined(__GLIBC__)
+extern "C" int faultydir_entries, faultydir_errno; // tests/faultydir.cpp
+
+// A folder whose listing fails (after none, one or two of its entries: "." and ".." come
+// first, in an order of the file system's) is a folder that cannot be read, not one with no
+// map files or fewer of them.
+TEST_F(Files, AFolderWhoseListingFails)
+{
+    const std::string sub = dir_ + "/listed";
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    file("listed/surge line.csv", "10,1.5\n20,2.5\n");
+    file("listed/100000.csv", "10,1.5\n40,1.5\n");
+    for (const int err : {ENOENT, EOVERFLOW})
+        for (int entries = 0; entries <= 3; ++entries) {
+            SCOPED_TRACE(std::to_string(entries) + " entries, then " + std::strerror(err));
+            map::Map m;
+            cli::Error e;
+            faultydir_entries = entries;
+            faultydir_errno = err;
+            const bool ok = map::read(sub, m, e);
+            faultydir_entries = -1;
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(e.status, 2);
+            EXPECT_EQ(e.message, sub + ": cannot read: " + std::strerror(err));
+        }
+    map::Map m;
+    cli::Error e;
+    EXPECT_TRUE(map::read(sub, m, e)) << e.message; // unarmed, the same folder reads
+    rmdir(sub.c_str());
+}
+#endif
+
 TEST_F(Files, DeclarationsUnderEveryLineEnd)
 {
     for (const std::string end : {"\n", "\r\n", "\r"}) {
@@ -469,14 +503,17 @@ TEST_F(Files, DeclarationsThatDisagree)
 
 // ---- The forms hobbyists share ------------------------------------------------------------
 
-// A map read from its files and finished, or the test fails.
-map::Map load(const std::vector<std::string> &paths, double wheel = 0)
+// A map read from its files and finished, or the test fails; the wheel and the columns named
+// are known while the files are read, as the command line gives them.
+map::Map load(const std::vector<std::string> &paths, double wheel = 0,
+              const std::vector<std::string> &columns = {})
 {
     map::Map m;
     cli::Error e;
+    m.wheel = wheel;
+    m.columns = columns;
     for (const std::string &p : paths)
         EXPECT_TRUE(map::read(p, m, e)) << e.message;
-    m.wheel = wheel;
     EXPECT_TRUE(map::finish(m, e)) << e.message;
     return m;
 }
@@ -548,6 +585,37 @@ TEST(Fixtures, EachFormGivesTheFiguresOfItsLongForm)
         EXPECT_TRUE(ms.tipspeeds);
         EXPECT_EQ(ms.speeds.front().value, 240);
     }
+    {
+        SCOPED_TRACE("RPM, WC, PRC, ETAC tab-separated under % comments, a file of comments");
+        const map::Map m = load({kFixtures + "etac"});
+        EXPECT_TRUE(m.pointeffs);
+        EXPECT_TRUE(noted(m, "etac/readme.txt: no datasets in it; passed over"));
+        same(m, load({kFixtures + "sae-long.csv"}));
+    }
+    {
+        SCOPED_TRACE("headerless four columns: rpm, flow, ratio, efficiency as a fraction");
+        const map::Map m = load({kFixtures + "four"});
+        EXPECT_TRUE(noted(m, "speeds.csv: read as speed, flow, ratio, efficiency"));
+        same(m, load({kFixtures + "sae-long.csv"}));
+    }
+    {
+        SCOPED_TRACE("headerless tip speeds with the wheel known");
+        const map::Map m = load({kFixtures + "tip3"}, 50);
+        EXPECT_TRUE(noted(m, "speeds.csv: read as flow, tip speed in m/s, ratio"));
+        same(m, load({kFixtures + "tip-long.csv"}));
+        // Without it the values cannot tell, and the error says how to tell them.
+        map::Map bare;
+        cli::Error e;
+        EXPECT_FALSE(map::read(kFixtures + "tip3", bare, e));
+        EXPECT_NE(e.message.find("speeds.csv: the values do not tell"), std::string::npos)
+            << e.message;
+    }
+    {
+        SCOPED_TRACE("columns in another order, named by --map-columns");
+        const map::Map m = load({kFixtures + "order"}, 50, {"ratio", "flow", "tip"});
+        EXPECT_FALSE(noted(m, "read as"));
+        same(m, load({kFixtures + "tip-long.csv"}));
+    }
 }
 
 TEST(Fixtures, SavedAndReadBackPlaceAlike)
@@ -558,12 +626,21 @@ TEST(Fixtures, SavedAndReadBackPlaceAlike)
     struct Case {
         std::string path;
         double wheel;
-    } cases[] = {{kFixtures + "wpd", 0},     {kFixtures + "columns", 0},
-                 {kFixtures + "sae.txt", 0}, {kFixtures + "tip.csv", 50},
-                 {kFixtures + "tip.csv", 0}, {TURBOCALC_SOURCE "/docs/map.csv", 0}};
+        std::vector<std::string> columns;
+    } cases[] = {{kFixtures + "wpd", 0, {}},
+                 {kFixtures + "columns", 0, {}},
+                 {kFixtures + "sae.txt", 0, {}},
+                 {kFixtures + "tip.csv", 50, {}},
+                 {kFixtures + "tip.csv", 0, {}},
+                 {kFixtures + "etac", 0, {}},
+                 {kFixtures + "four", 0, {}},
+                 {kFixtures + "tip3", 50, {}},
+                 {kFixtures + "order", 50, {"ratio", "flow", "tip"}},
+                 {kFixtures + "order", 0, {"ratio", "flow", "tip"}},
+                 {TURBOCALC_SOURCE "/docs/map.csv", 0, {}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
-        const map::Map m = load({c.path}, c.wheel);
+        const map::Map m = load({c.path}, c.wheel, c.columns);
         const std::string text = map::longform(m, a);
         map::Map back;
         cli::Error e;
@@ -718,8 +795,19 @@ TEST_F(Files, ColumnsToldByHeaderOrValues)
         // Tip speeds without a header: neither a speed in rpm nor an efficiency.
         {"10,200,1.5\n20,200,1.6\n", false, "add the header line flow,tip,ratio"},
         {"10,1.5,2\n20,1.5,2\n", false, "add the header line flow,rpm,ratio for speed lines"},
-        {"90000,10,1.5,0.7\n90000,20,1.6,0.75\n", false,
+        // Four headerless columns: a speed along each line, an efficiency at each point as a
+        // fraction; in percent it could be a ratio, and the header is asked for.
+        {"90000,10,1.5,0.7\n90000,20,1.6,0.75\n", true,
+         "read as speed, flow, ratio, efficiency (speed lines with an efficiency at each point)"},
+        {"90000,10,1.5,70\n90000,20,1.6,75\n", false, "add the header line speed,flow,ratio,eff"},
+        {"90000,10,0.7,1.5\n90000,20,0.75,1.6\n", false,
          "add the header line speed,flow,ratio,eff"},
+        {"900,10,1.5,0.7\n900,20,1.6,0.75\n", false, "add the header line speed,flow,ratio,eff"},
+        // A performance program's names, in any case, and tabs between the values.
+        {"% its own comment\nRPM\tWC\tPRC\tETAC\n90000\t10\t1.5\t0.7\n90000\t20\t1.6\t0.75\n", true,
+         ""},
+        {"nc,w,pr,eta\n90000,10,1.5,70\n90000,20,1.6,75\n", true, ""},
+        {"N,W,PR\n90000,10,1.5\n90000,20,1.6\n", true, ""},
         {"flow,ratio,eff\n10,1.5,170\n20,1.5,170\n15,2,170\n", false,
          "an efficiency of 170 % is outside 1 to 100 %"},
         {"flow,rpm,ratio\n10,90000,1.5\n20,x,1.6\n", false, "line 3: \"x\" is no number"},
@@ -744,6 +832,178 @@ TEST_F(Files, ColumnsToldByHeaderOrValues)
     ASSERT_TRUE(map::readtext("r.csv", "flow,rpm,ratio\n10,90000,2\n20,90000,2.1\n", m, e));
     EXPECT_FALSE(map::finish(m, e));
     EXPECT_NE(e.message.find("a tip speed, but"), std::string::npos) << e.message;
+}
+
+TEST_F(Files, ColumnsNamedOutright)
+{
+    // A headerless file's columns as --map-columns names them, in the file's order; a file
+    // with a header, or of another width, is read as ever.
+    struct Case {
+        const char *names;
+        bool ok;
+        std::vector<std::string> want; // the names, or the start of why not
+    } cases[] = {
+        {"flow,tip,ratio", true, {"flow", "tip", "ratio"}},
+        {" Ratio , FLOW,rpm,eff", true, {"ratio", "flow", "rpm", "eff"}},
+        {"eff,ratio,flow", true, {"eff", "ratio", "flow"}},
+        {"flow,ratio", false, {"three or four columns"}},
+        {"flow,ratio,speed,tip", false, {"three or four columns"}},
+        {"flow,flow,ratio", false, {"three or four columns"}},
+        {"flow,ratio,speed,eff,eff", false, {"three or four columns"}},
+        {"flow,wc,ratio", false, {"\"wc\" is none of flow, speed (or rpm), tip, ratio and eff"}},
+        {"flow,,ratio", false, {"\"\" is none of"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.names);
+        std::vector<std::string> names;
+        std::string why;
+        EXPECT_EQ(map::columnnames(c.names, names, why), c.ok);
+        if (c.ok)
+            EXPECT_EQ(names, c.want);
+        else
+            EXPECT_EQ(why.rfind(c.want[0], 0), 0u) << why;
+    }
+    map::Map m;
+    cli::Error e;
+    m.columns = {"ratio", "eff", "flow"};
+    ASSERT_TRUE(map::readtext("i.csv", "1.5,0.7,10\n1.5,0.7,20\n2,0.7,15\n", m, e)) << e.message;
+    ASSERT_TRUE(map::readtext("s.csv", "flow,rpm,ratio\n10,90000,1.5\n20,90000,1.6\n", m, e))
+        << e.message;
+    ASSERT_TRUE(map::readtext("surge.csv", "10,1.5\n15,2\n", m, e)) << e.message;
+    ASSERT_EQ(m.lines.size(), 3u);
+    EXPECT_EQ(m.lines[0].kind, map::Kind::island);
+    EXPECT_EQ(m.lines[0].value, 70);
+    EXPECT_EQ(m.lines[0].pts[1].flow, 20);
+    EXPECT_EQ(m.lines[0].pts[2].ratio, 2);
+    EXPECT_EQ(m.lines[1].value, 90000);
+    EXPECT_TRUE(m.notes.empty());
+}
+
+TEST_F(Files, MapsTakenWithoutAWordAreNot)
+{
+    const std::string head = "kind,label,flow,ratio\n";
+    const std::string surge = "surge,,10,1.5\nsurge,,20,2.5\n";
+    struct Case {
+        std::string text;
+        std::string message; // after the file's path
+    } cases[] = {
+        {head + surge + "speed,100k,-10,1.5\nspeed,100k,20,1.6\n",
+         ", line 4, dataset \"speed 100k\": a flow of -10 (a map's flows are 0 or more)"},
+        {head + "surge,,10,0\nsurge,,20,2.5\n",
+         ", line 2, dataset \"surge\": a pressure ratio of 0 (a map's ratios are above 0)"},
+        {"surge,,\nX,Y\n10,1.5\n20,-2\n",
+         ", dataset \"surge\": a pressure ratio of -2 (a map's ratios are above 0)"},
+        {"flow,rpm,ratio\n0.045,-90000,1.40\n0.080,-90000,1.43\n",
+         ", line 2: a speed of \"-90000\""},
+        {head + "surge,,10,1.5\nsurge,,10,1.5\n",
+         ", line 2, dataset \"surge\": its 2 points are one point; a line needs 2 apart"},
+        {head + surge + "island,70,10,1.5\nisland,70,20,1.6\nisland,70,10,1.5\n",
+         ", line 4, dataset \"island 70\": its 3 points are 2 points apart; an island needs 3 "
+         "apart"},
+        {head.substr(0, head.size() - 1) + ",eff\n" + "surge,,10,1.5,\nsurge,,20,2.5,\n" +
+             "speed,100k,10,1.5,0.62\nspeed,100k,20,1.6,70\n",
+         ", line 4, column eff: \"0.62\" is no efficiency from 1 to 100 %"},
+        {"surge,,choke,oops\nX,Y,X,Y\n1,1,2,2\n3,3,4,4\n",
+         ", line 1: the columns do not pair: dataset \"choke\" is followed by \"oops\""},
+        {std::string("surge\0,\0", 8) + "\n", ": holds NUL bytes: the map looks like UTF-16"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = file("m.csv", c.text);
+        map::Map m;
+        cli::Error e;
+        EXPECT_FALSE(map::read(path, m, e) && map::finish(m, e));
+        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.message.rfind(path + c.message, 0), 0u) << e.message;
+    }
+}
+
+// The text as UTF-16 with its byte-order mark, little-endian or big.
+std::string utf16(const std::string &text, bool little)
+{
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        unsigned long u = c;
+        if (c >= 0xc0) { // a two-byte sequence is all these tests write
+            u = (c & 0x1fu) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3fu);
+            ++i;
+        }
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xff);
+        out += little ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    return out;
+}
+
+TEST_F(Files, UTF16WithItsMarkAsNotepadSavesIt)
+{
+    const map::Map want = load({file("long.csv", kLongMap)});
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        const map::Map m = load({file("wide.csv", utf16(kLongMap, little))});
+        EXPECT_EQ(m.unit, map::Unit::lbmin); // the declarations too
+        EXPECT_EQ(m.speeds.size(), 3u);
+        same(m, want);
+        // A character beyond ASCII in a name reaches the message as UTF-8.
+        map::Map bad;
+        cli::Error e;
+        EXPECT_FALSE(
+            map::read(file("n.csv", utf16("surge,,Vitesse \xC3\xA9,\nX,Y,X,Y\n", little)), bad, e));
+        EXPECT_NE(e.message.find("dataset \"Vitesse \xC3\xA9\" is not understood"),
+                  std::string::npos)
+            << e.message;
+    }
+    // A lone half of a surrogate pair, or an odd last byte, is U+FFFD, never a crash.
+    map::Map m;
+    cli::Error e;
+    EXPECT_FALSE(map::readtext("odd.csv",
+                               std::string("\xFF\xFE\x00\xD8"
+                                           "a",
+                                           5),
+                               m, e));
+    EXPECT_EQ(e.message.find("NUL"), std::string::npos) << e.message;
+}
+
+TEST_F(Files, AFolderSaysWhatItPassesOver)
+{
+    const std::string sub = dir_ + "/lines";
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    file("lines/surge line.csv", "10,1.5\n20,2.5\n");
+    file("lines/100000.csv", "10,1.5\n40,1.5\n");
+    file("lines/notes.txt", "# digitised by hand\n\n% from a scan\n");
+    const std::string link = sub + "/gone.csv";
+    ASSERT_EQ(symlink((dir_ + "/nowhere.csv").c_str(), link.c_str()), 0);
+    made_.push_back(link);
+    map::Map m = load({sub});
+    EXPECT_EQ(m.speeds.size(), 1u);
+    EXPECT_EQ(m.notes.size(), 2u);
+    EXPECT_TRUE(noted(m, sub + "/gone.csv: a link to no file; passed over"));
+    EXPECT_TRUE(noted(m, sub + "/notes.txt: no datasets in it; passed over"));
+    // Alone, a file of no datasets is no map.
+    map::Map alone;
+    cli::Error e;
+    EXPECT_FALSE(map::read(sub + "/notes.txt", alone, e));
+    EXPECT_EQ(e.message, sub + "/notes.txt: no datasets in it");
+
+    // A folder's files that state no flow axis are read on the one a file beside them
+    // declares: said once, whichever is read first.
+    file("lines/z.csv", "# map-unit: kg/s\n# map-ref: 298K,100kPa\nkind,label,flow,ratio\n"
+                        "speed,150000,15,2.0\nspeed,150000,45,2.0\n");
+    const map::Map d = load({sub});
+    EXPECT_TRUE(noted(d, sub + "/100000.csv and 1 more file state no flow axis; read on the one " +
+                             sub + "/z.csv, line 1 declares (kg/s at 298 K, 100 kPa)"))
+        << (d.notes.empty() ? "" : d.notes.back());
+    const map::Map after = load({sub + "/z.csv", sub + "/100000.csv", sub + "/surge line.csv"});
+    EXPECT_TRUE(noted(after, sub + "/100000.csv states no flow axis; read on the one"));
+    EXPECT_TRUE(noted(after, sub + "/surge line.csv states no flow axis"));
+    // Files that all state it, or none, say nothing.
+    EXPECT_FALSE(noted(load({sub + "/100000.csv", sub + "/surge line.csv"}), "flow axis"));
+    file("lines/y.csv", "# map-unit: kg/s\nkind,label,flow,ratio\nsurge,,10,1.5\nsurge,,20,2.5\n");
+    EXPECT_FALSE(noted(load({sub + "/z.csv", sub + "/y.csv"}), "flow axis"));
+    for (const char *f :
+         {"surge line.csv", "100000.csv", "notes.txt", "gone.csv", "z.csv", "y.csv"})
+        std::remove((sub + "/" + f).c_str());
+    rmdir(sub.c_str());
 }
 
 TEST(PointEff, AlongAndBetweenTheSpeedLines)

@@ -365,12 +365,12 @@ TEST(Compare, MadeUpMapsInTheirKnownOrder)
     for (const size_t i : order)
         rows.push_back(plan::cells(all[i]));
     const std::vector<std::string> want = {
-        "b.csv,3,3,0,0,0,0,33.6,5000,45.5,5000,68.0,73.6,74.5,1",
-        "d.csv,3,3,0,0,0,0,46.9,5000,31.9,5000,68.0,78.0,78.0,2",
-        "a.csv,3,3,0,0,0,0,46.9,5000,31.9,5000,68.0,75.0,75.0,3",
-        "c.csv,3,3,0,0,0,0,46.9,5000,31.9,5000,68.0,75.0,75.0,3",
-        "o.csv,3,2,0,0,1,0,33.6,5000,46.7,4000,100.0,73.5,74.2,5",
-        "s.csv,3,2,1,0,0,0,-0.9,5000,64.2,5000,60.0,<70,70.6,6",
+        "b.csv,3,3,0,0,0,0,33.6,5000,45.5,5000,68.0,73.6,74.5,1,",
+        "d.csv,3,3,0,0,0,0,46.9,5000,31.9,5000,68.0,78.0,78.0,2,",
+        "a.csv,3,3,0,0,0,0,46.9,5000,31.9,5000,68.0,75.0,75.0,3,",
+        "c.csv,3,3,0,0,0,0,46.9,5000,31.9,5000,68.0,75.0,75.0,3,",
+        "o.csv,3,2,0,0,1,0,33.6,5000,46.7,4000,100.0,73.5,74.2,5,overspeed 5000 rpm",
+        "s.csv,3,2,1,0,0,0,-0.9,5000,64.2,5000,60.0,<70,70.6,6,surge 5000 rpm",
     };
     EXPECT_EQ(rows, want);
 }
@@ -425,7 +425,119 @@ TEST(Compare, CandidateNameQuotedForCsv)
 {
     plan::Summary s = plan::summarise("maps/big, \"new\".csv", {}, 0);
     s.rank = 1;
-    EXPECT_EQ(plan::cells(s), "\"maps/big, \"\"new\"\".csv\",0,0,0,0,0,0,,,,,,,,1");
+    EXPECT_EQ(plan::cells(s), "\"maps/big, \"\"new\"\".csv\",0,0,0,0,0,0,,,,,,,,1,");
+}
+
+} // namespace
+
+namespace {
+
+// A summary made of its points' verdicts at engine speeds, through the running add().
+plan::Summary line(const char *name, const std::vector<std::pair<plan::Verdict, double>> &points)
+{
+    plan::Summary s;
+    s.name = name;
+    for (const auto &v : points) {
+        plan::Placed p;
+        p.verdict = v.first;
+        p.rpm = v.second;
+        plan::add(s, p, 0);
+    }
+    return s;
+}
+
+// What fails where, and the verdict on the choice: nothing passing names the best's failing
+// points by kind, count and first and last rpm; one passing says so.
+TEST(Compare, VerdictAndWhatFailsWhere)
+{
+    using V = plan::Verdict;
+    const plan::Summary surging =
+        line("surging.csv",
+             {{V::surge, 3000}, {V::ok, 3500}, {V::surge, 2500}, {V::surge, 2750}, {V::ok, 4000}});
+    const plan::Summary two = line("two.csv", {{V::ok, 3000},
+                                               {V::overspeed, 6000},
+                                               {V::offmap, 6500},
+                                               {V::offmap, 7000},
+                                               {V::choke, 5000}});
+    const plan::Summary clean = line("clean.csv", {{V::ok, 3000}, {V::ok, 6000}});
+    EXPECT_EQ(plan::fails(surging), "surge 2500-3000 rpm");
+    EXPECT_EQ(plan::fails(two), "choke 5000 rpm / overspeed 6000 rpm / off-map 6500-7000 rpm");
+    EXPECT_EQ(plan::fails(clean), "");
+    EXPECT_EQ(surging.lowrpm[1], 2500);
+    EXPECT_EQ(surging.highrpm[1], 3000);
+
+    struct Case {
+        std::vector<plan::Summary> all;
+        const char *verdict;
+    };
+    const Case cases[] = {
+        {{two, surging},
+         "no candidate holds every point: the best, surging.csv, has 3 points in surge at "
+         "2500-3000 rpm"},
+        {{two},
+         "no candidate holds every point: the best, two.csv, has 1 point in choke at 5000 rpm, "
+         "1 in overspeed at 6000 rpm and 2 off the map at 6500-7000 rpm"},
+        {{surging, clean, two}, "the best, clean.csv, holds every point (1 of 3 candidates does)"},
+        {{clean, clean}, "the best, clean.csv, holds every point (2 of 2 candidates do)"},
+        {{clean}, "the best, clean.csv, holds every point (1 of 1 candidate does)"},
+    };
+    for (const Case &c : cases) {
+        std::vector<plan::Summary> all = c.all;
+        const std::vector<size_t> order = plan::rank(all);
+        EXPECT_EQ(plan::verdict(all, order), c.verdict);
+    }
+}
+
+// A running summary is the one of the whole line at once.
+TEST(Compare, RunningSummaryIsTheWholeLines)
+{
+    plan::Candidate c;
+    cli::Error e;
+    ASSERT_TRUE(
+        plan::load(std::string(PLAN_MAPS) + "/s.csv", map::Unit::none, map::Ref(), 1, 0, c, e))
+        << e.message;
+    c.name = "s.csv";
+    std::vector<plan::LinePoint> all;
+    plan::Summary running;
+    running.name = c.name;
+    for (const Point &p : kLine) {
+        all.push_back({p.flow, p.ratio, p.rpm});
+        plan::judge(c, all.back(), running);
+    }
+    EXPECT_EQ(plan::cells(running), plan::cells(plan::judge(c, all)));
+    EXPECT_EQ(plan::cells(running), "s.csv,3,2,1,0,0,0,-0.9,5000,64.2,5000,60.0,<70,70.6,0,"
+                                    "surge 5000 rpm");
+}
+
+// A candidate of several files is the map they make together; an empty name between commas
+// is an option's error.
+TEST(Compare, CandidateOfSeveralFiles)
+{
+    const std::string wpd = std::string(PLAN_MAPS) + "/wpd";
+    const std::string list =
+        wpd + "/surge limit.csv," + wpd + "/choke.csv," + wpd + "/90000.csv," + wpd +
+        "/120000.csv," + wpd + "/150000.csv," + wpd + "/180000.csv," + wpd + "/eff 76.csv," + wpd +
+        "/72% left.csv," + wpd + "/72% right.csv," + wpd + "/0.66 first half.csv," + wpd +
+        "/0.66 second half.csv," + wpd + "/0.6 bottom.csv," + wpd + "/0.6 top.csv";
+    map::Ref ref;
+    ASSERT_TRUE(map::reference("298K,100kPa", ref));
+    plan::Candidate folder, files;
+    cli::Error e;
+    ASSERT_TRUE(plan::load(wpd, map::Unit::kgs, ref, 1, 0, folder, e)) << e.message;
+    ASSERT_TRUE(plan::load(list, map::Unit::kgs, ref, 1, 0, files, e)) << e.message;
+    EXPECT_EQ(files.name, list);
+    std::vector<plan::LinePoint> line;
+    for (const Point &p : kLine)
+        line.push_back({p.flow, p.ratio, p.rpm});
+    plan::Summary a = plan::judge(folder, line), b = plan::judge(files, line);
+    a.name = b.name = "";
+    EXPECT_EQ(plan::cells(a), plan::cells(b));
+
+    plan::Candidate bad;
+    EXPECT_FALSE(plan::load(wpd + "/choke.csv,", map::Unit::kgs, ref, 1, 0, bad, e));
+    EXPECT_EQ(e.status, 64);
+    EXPECT_EQ(e.message,
+              "--candidate " + wpd + "/choke.csv,: an empty file name between its commas");
 }
 
 } // namespace

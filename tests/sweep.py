@@ -12,6 +12,7 @@ figures, and the map's bad files and options end as the others do.
     sweep.py PATH-TO-TURBOCALC PATH-TO-TURBOCALC-SWEEP
 """
 import math
+import csv
 import os
 import struct
 import subprocess
@@ -212,6 +213,10 @@ class Errors(Case):
             (good.replace("rpm", "revs"), 'line 1: unknown column "revs"'),
             (good.replace("rpm,", "").replace("5000,", ""), "line 1: no column rpm"),
             (good.replace("tempin", "tempout"), 'line 1: unknown column "tempout"'),
+            # A header cell with no name: at the end (a spreadsheet's stray separator) or inside.
+            (good.replace("compreff\n", "compreff,\n"),
+             "line 1: column 9 has no name (the header ends in a separator)"),
+            (good.replace("rpm,", "rpm, ,"), "line 1: column 6 has no name"),
             (good.replace("tempin,", "").replace("80,", "", 1),
              "line 1: no column tempin or tempin_c"),
             (good.replace("350", ""), "row 1 (line 2), column cid: empty in the first row"),
@@ -255,6 +260,7 @@ class Errors(Case):
         for table, message in cases:
             with self.subTest(message=message):
                 self.fails(run(table), 1, message)
+        self.assertTrue(run(good.replace("rpm,", "rpm,,")).stderr.endswith("6 has no name\n"))
 
     def test_two_columns_for_one_quantity(self):
         base = "tempin,sucvac,presout,presman,rpm,cid,voleff,compreff"
@@ -354,7 +360,7 @@ class Errors(Case):
             r = subprocess.run([SWEEP], input=GOOD, stdout=full, stderr=subprocess.PIPE,
                                text=True, check=False)
         self.assertEqual(r.returncode, 2)
-        self.assertIn("standard output cannot be written", r.stderr)
+        self.assertIn("standard output: cannot write: No space left on device", r.stderr)
         self.assertEqual(len(r.stderr.splitlines()), 1)
 
 
@@ -606,7 +612,8 @@ class Target(Case):
         for r, hp in zip(out, (150, 300, 220)):
             with self.subTest(rpm=r["rpm"]):
                 w = hp * 0.5 * 12 / 60
-                self.assertAlmostEqual(float(r["presman"]), needed(r, w), delta=2e-4)
+                # The boost to set, as the report rounds psig.
+                self.assertEqual(r["presman"], "%.1f" % needed(r, w))
                 self.assertEqual(r["presout"], r["presman"])
                 self.assertEqual(r["massflow"], "%.1f" % w)
                 self.assertEqual(r["hp"], "%.1f" % (float(r["massflow"]) * 60 / 6))
@@ -614,8 +621,9 @@ class Target(Case):
         self.assertEqual([r["intercooled"] for r in out], ["y", "y", "n"])
 
     def test_the_rows_again_without_the_target(self):
-        """The solved pressures, as the output gives them, typed into the table in place of the
-        target give the same figures."""
+        """The solved pressures, as the output gives them (to 0.1 psi, as the report rounds
+        psig), typed into the table in place of the target give the target's mass flow within
+        what 0.05 psi of boost moves it: one unit of its last digit."""
         effective = TARGETS.replace("tempman", "iceff,icdrop").replace(",110,", ",70,1.5,")
         effective = effective.replace(",120,", ",,,").replace(",0.8,,92,72,,", ",0.8,,92,72,,,")
         site = TARGETS.replace("hp", "kw,altitude").replace(",150", ",111.9,1500")
@@ -628,6 +636,8 @@ class Target(Case):
                 lines = table.splitlines()
                 head = lines[0].split(",")
                 given = ["presout"] if "icdrop" in head else ["presout", "presman"]
+                self.assertEqual(list(out[0])[2:5 if "icdrop" in head else 4],
+                                 ["presout", "presman", "icdrop"][:3 if "icdrop" in head else 2])
                 again = [",".join([c for c in head if c not in ("hp", "kw")] + given)]
                 for r, line in zip(out, lines[1:]):
                     cells = line.split(",")
@@ -637,8 +647,11 @@ class Target(Case):
                     again.append(",".join([c for c, h in zip(cells, head) if h not in ("hp", "kw")]
                                           + [r[g] for g in given]))
                 back = rows(self.ok(run("\n".join(again) + "\n")))
-                self.assertEqual([[b[k] for k in FIGURES] for b in back],
-                                 [[a[k] for k in FIGURES] for a in out])
+                for b, a in zip(back, out):
+                    self.assertLessEqual(abs(float(b["massflow"]) - float(a["massflow"])), 0.1001,
+                                         a["rpm"])
+                    for k in ("tempin", "sucvac", "rpm", "cid", "voleff", "compreff"):
+                        self.assertEqual(b[k], a[k])
                 if "icdrop" in head:
                     self.assertEqual(out[0]["icdrop"], "1.5")
 
@@ -742,6 +755,105 @@ class Target(Case):
         self.assertNotIn(",hp", self.ok(run(GOOD, "--afr", "12")))
 
 
+class TargetPressures(Case):
+    # Each table (two rows of a target, US or metric, intercooled by a drop or through an
+    # effectiveness) with its rows in the calculator's units, the pressure unit the output
+    # should add (None: psig alone) and its drop in psi.
+    CASES = [
+        ("rpm,tempin,sucvac,cid,voleff,compreff,tempman,icdrop,hp\n"
+         "3000,80,0.5,122,85,70,110,1.5,150\n5000,,1,,92,72,120,,250\n",
+         [dict(rpm=3000, tempin=80, sucvac=0.5, cid=122, voleff=85, compreff=70, tempman=110,
+               hp=150),
+          dict(rpm=5000, tempin=80, sucvac=1, cid=122, voleff=92, compreff=72, tempman=120,
+               hp=250)], None, 1.5, None),
+        ("rpm,tempin,sucvac,cid,voleff,compreff,iceff,hp\n"
+         "3000,80,0.5,122,85,70,70,150\n5000,,1,,92,72,,250\n",
+         [dict(rpm=3000, tempin=80, sucvac=0.5, cid=122, voleff=85, compreff=70, hp=150),
+          dict(rpm=5000, tempin=80, sucvac=1, cid=122, voleff=92, compreff=72, hp=250)],
+         None, 0.0, 70),
+        ("rpm,tempin_c,sucvac_kpa,litres,voleff,compreff,tempman_c,icdrop_kpa,kw\n"
+         "3000,25,2,2,85,70,45,10,110\n5000,,3,,92,72,50,,190\n",
+         [dict(rpm=3000, tempin=77, sucvac=2 * 0.29530, cid=2 * 61.0237, voleff=85,
+               compreff=70, tempman=113, hp=110 / 0.745699872),
+          dict(rpm=5000, tempin=77, sucvac=3 * 0.29530, cid=2 * 61.0237, voleff=92,
+               compreff=72, tempman=122, hp=190 / 0.745699872)], "kpa", 10 * 0.145038, None),
+        ("rpm,tempin_c,sucvac_kpa,litres,voleff,compreff,iceff,kw\n"
+         "3000,25,2,2,85,70,65,110\n",
+         [dict(rpm=3000, tempin=77, sucvac=2 * 0.29530, cid=2 * 61.0237, voleff=85,
+               compreff=70, hp=110 / 0.745699872)], "kpa", 0.0, 65),
+        ("rpm,tempin_c,sucvac,litres,voleff,compreff,iceff,icdrop_bar,kw\n"
+         "3000,25,0.5,2,85,70,65,0.1,110\n5000,,,,92,72,,,190\n",
+         [dict(rpm=3000, tempin=77, sucvac=0.5, cid=2 * 61.0237, voleff=85, compreff=70,
+               hp=110 / 0.745699872),
+          dict(rpm=5000, tempin=77, sucvac=0.5, cid=2 * 61.0237, voleff=92, compreff=72,
+               hp=190 / 0.745699872)], "bar", 0.1 * 14.5038, 65),
+    ]
+
+    def test_the_pressures_to_set(self):
+        """presout and presman in psig to 0.1 whatever the table gives beside the target, in the
+        table's metric unit beside each, and the drop after them as given: against the
+        pressure the target needs, worked out here."""
+        for table, given, unit, drop, iceff in self.CASES:
+            head = table.splitlines()[0]
+            with self.subTest(table=head):
+                out = rows(self.ok(run(table, *FUEL)))
+                names = list(out[0])
+                dropcol = [c for c in head.split(",") if c.startswith("icdrop")]
+                metric = {"kpa": ["presout_kpa", "presman_kpa"],
+                          "bar": ["presout_bar", "presman_bar"]}.get(unit, [None, None])
+                want = [c for c in ("presout", metric[0], "presman", metric[1]) if c] + dropcol
+                self.assertEqual(names[2:2 + len(want)], want)
+                for other in ("presout_kpa", "presout_bar", "presman_kpa", "presman_bar"):
+                    if other not in want:
+                        self.assertNotIn(other, names)
+                for r, g in zip(out, given):
+                    w = g["hp"] * 0.5 * 12 / 60
+                    us = dict(g, intercooled="y" if "tempman" in g or iceff else "n")
+                    p = needed({k: str(v) for k, v in us.items()}, w, drop, iceff)
+                    self.assertEqual(r["massflow"], "%.1f" % w)
+                    self.assertEqual((r["presman"], r["presout"]),
+                                     ("%.1f" % p, "%.1f" % (p + drop)))
+                    if unit == "kpa":
+                        self.assertEqual((r["presman_kpa"], r["presout_kpa"]),
+                                         ("%.1f" % (p / 0.145038), "%.1f" % ((p + drop) / 0.145038)))
+                    if unit == "bar":
+                        self.assertEqual((r["presman_bar"], r["presout_bar"]),
+                                         ("%.3f" % (p / 14.5038), "%.3f" % ((p + drop) / 14.5038)))
+                    if dropcol:
+                        self.assertEqual(r[dropcol[0]], table.splitlines()[1].split(",")[7])
+
+    def test_the_tables_pressure_unit(self):
+        """The unit beside psig: the drop's where it is metric, else the suction's, else the
+        site barometer's; none where all of these are the calculator's own."""
+        cases = [
+            ("sucvac,icdrop_bar", "0.5,0.1", "bar"),
+            ("sucvac_kpa,icdrop_bar", "2,0.1", "bar"),
+            ("sucvac_kpa,icdrop", "2,1.5", "kpa"),
+            ("sucvac,baro_kpa", "0.5,95", "kpa"),
+            ("sucvac,baro,icdrop", "0.5,28.5,1.5", None),
+        ]
+        for given, cells, unit in cases:
+            with self.subTest(given=given):
+                table = ("rpm,tempin,cid,voleff,compreff,tempman,hp,%s\n"
+                         "3000,80,122,85,70,110,150,%s\n") % (given, cells)
+                r = rows(self.ok(run(table, *FUEL)))[0]
+                for name in ("presout", "presman"):
+                    metric = [k for k in r if k.startswith(name + "_")]
+                    self.assertEqual(metric, [name + "_" + unit] if unit else [])
+                    if unit:  # the same pressure, within the psig figure's rounding
+                        per, half = (0.145038, 0.05) if unit == "kpa" else (14.5038, 0.0005)
+                        self.assertLessEqual(abs(float(r[metric[0]]) * per - float(r[name])),
+                                             0.05 + half * per)
+
+    def test_no_target_no_new_columns(self):
+        """Without a target the output keeps the table's own columns: a drop in place of
+        presman, no solved pressure."""
+        table = US.replace("presman", "icdrop_kpa").replace(",7.0,", ",10.342,")
+        names = self.ok(run(table)).splitlines()[0].split(",")
+        self.assertEqual(names[2:4], ["presout", "icdrop_kpa"])
+        self.assertNotIn("presman_kpa", names)
+
+
 class Tables(Case):
     def test_several_tables_one_after_another(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -777,6 +889,36 @@ class Tables(Case):
                                check=False)
             self.fails(r, 1, b + ": row 4 (line 5), column hp: \"lots\" is no number")
 
+    def test_tables_of_either_form_in_one_run(self):
+        """A , table and a ; table with the same columns are one output, in the first table's
+        form (or --csv's)."""
+        with tempfile.TemporaryDirectory() as tmp:
+            comma, semi = os.path.join(tmp, "comma.csv"), os.path.join(tmp, "semi.csv")
+            with open(comma, "w") as f:
+                f.write(US)
+            with open(semi, "w") as f:
+                f.write(semicolons(US))
+            alone = self.ok(run(US)).splitlines()
+            plain = lambda t: t  # noqa: E731
+            for args, sep, form in (([comma, semi], ",", plain), ([semi, comma], ";", semicolons),
+                                    (["--csv", "comma", semi, comma], ",", plain)):
+                with self.subTest(args=args):
+                    out = self.ok(subprocess.run([SWEEP] + args, capture_output=True, text=True,
+                                                 check=False)).splitlines()
+                    self.assertEqual(out, ["table" + sep + form(alone[0])] +
+                                     [n + sep + form(l) for n in args[-2:] for l in alone[1:]])
+
+    def test_any_number_of_tables(self):
+        """No limit on the tables of one run: 1,001 of them, a row each."""
+        with tempfile.TemporaryDirectory() as tmp:
+            one = os.path.join(tmp, "one.csv")
+            with open(one, "w") as f:
+                f.write(GOOD)
+            out = self.ok(subprocess.run([SWEEP] + [one] * 1001, capture_output=True, text=True,
+                                         check=False)).splitlines()
+            alone = self.ok(run(GOOD)).splitlines()
+            self.assertEqual(out, ["table," + alone[0]] + [one + "," + alone[1]] * 1001)
+
 
 class Compare(Case):
     MAPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "maps")
@@ -787,16 +929,27 @@ class Compare(Case):
             args += ["--candidate", os.path.join(self.MAPS, n)]
         return args
 
+    def judged(self, r):
+        """The comparison went through; standard error is quiet unless no candidate holds every
+        point, and then it is the verdict, the output's first line."""
+        self.assertEqual(r.returncode, 0, r.stderr)
+        verdict = r.stdout.splitlines()[0]
+        self.assertTrue(verdict.startswith("# "), verdict)
+        held = not verdict.startswith("# no candidate holds every point: ")
+        self.assertEqual(r.stderr, "" if held else "turbocalc-sweep: " + verdict[2:] + "\n")
+        return r.stdout
+
     def test_the_candidates_ranked(self):
-        out = self.ok(run(TARGETS, *FUEL, "--compare", *self.candidates("a.csv", "b.csv", "s.csv")))
+        out = self.judged(run(TARGETS, *FUEL, "--compare",
+                              *self.candidates("a.csv", "b.csv", "s.csv")))
         lines = out.splitlines()
-        self.assertTrue(lines[0].startswith("# rank: a candidate with a point in surge, choke, "
+        self.assertTrue(lines[1].startswith("# rank: a candidate with a point in surge, choke, "
                                             "overspeed or off the map ranks below every"))
-        got = rows("\n".join(lines[1:]))
+        got = rows("\n".join(lines[2:]))
         self.assertEqual(list(got[0]), ["candidate", "points", "ok", "surge", "choke",
                                         "overspeed", "off_map", "surge_margin", "surge_rpm",
                                         "choke_margin", "choke_rpm", "speed_pct", "eff_min",
-                                        "eff_mean", "rank"])
+                                        "eff_mean", "rank", "fails"])
         # Each candidate's margins are the lowest of the rows the same map places.
         plain = rows(self.ok(run(TARGETS, *FUEL)))
         for g in got:
@@ -811,8 +964,19 @@ class Compare(Case):
                            if p["surge_margin"]]
                 low = min(margins, key=lambda m: m[0])
                 self.assertEqual((float(g["surge_margin"]), g["surge_rpm"]), low)
+                # What fails where: each failing verdict's first and last rpm.
+                fails = []
+                for v in ("surge", "choke", "overspeed", "off-map"):
+                    at = sorted(int(p["rpm"]) for p in placed if p["verdict"] == v)
+                    if at:
+                        fails.append("%s %s rpm" % (v, at[0] if at[0] == at[-1]
+                                                    else "%d-%d" % (at[0], at[-1])))
+                self.assertEqual(g["fails"], " / ".join(fails))
         ranks = [g["rank"] for g in got]
         self.assertEqual(ranks, sorted(ranks, key=int))
+        # None holds every point: the verdict names the best's failing points.
+        self.assertEqual(lines[0], "# no candidate holds every point: the best, %s, has 1 point "
+                         "in surge at 3000 rpm and 1 off the map at 4000 rpm" % got[0]["candidate"])
 
     def test_the_panels(self):
         """With --svg, a panel a candidate in the order of the rank, its rank in its title, the
@@ -826,7 +990,7 @@ class Compare(Case):
                                                  "docs/map-large.csv", "docs/target.csv"],
                                cwd=root, capture_output=True, text=True, check=False)
             self.assertEqual((r.returncode, r.stderr), (0, ""))
-            got = rows("\n".join(r.stdout.splitlines()[1:]))
+            got = rows("\n".join(r.stdout.splitlines()[2:]))
             ns = {"s": "http://www.w3.org/2000/svg"}
             tree = ET.parse(svg).getroot()
             titles = [t.text for t in tree.findall("s:text[@class='title']", ns)]
@@ -846,8 +1010,19 @@ class Compare(Case):
                        "--map-ref", "545R,13.949psia"), 64, "the map's flow unit is not given")
         ok = run(TARGETS, *FUEL, "--compare", "--map-unit", "lb/min", "--map-ref",
                  "545R,13.949psia", "--candidate", bare, *self.candidates("a.csv"))
-        got = rows("\n".join(self.ok(ok).splitlines()[1:]))
+        got = rows("\n".join(self.judged(ok).splitlines()[2:]))
         self.assertEqual([g["rank"] for g in got], ["1", "1"])
+        # The options stay in force for later candidates, but a candidate's own declarations
+        # (docs/map.csv: kg/s at 298 K and 100 kPa) stand over them.
+        docs = os.path.join(os.path.dirname(self.MAPS), "..", "docs", "map.csv")
+        both = run(TARGETS, *FUEL, "--compare", "--map-unit", "lb/min", "--map-ref",
+                   "545R,13.949psia", "--candidate", bare, "--candidate", docs)
+        alone = run(TARGETS, *FUEL, "--compare", "--candidate", docs)
+        mine = [g for g in rows("\n".join(self.judged(both).splitlines()[2:]))
+                if g["candidate"] == docs]
+        self.assertEqual([dict(g, rank="") for g in mine],
+                         [dict(g, rank="") for g in rows("\n".join(
+                             self.judged(alone).splitlines()[2:]))])
         os.remove(bare)
         os.rmdir(os.path.dirname(bare))
 
@@ -859,11 +1034,66 @@ class Compare(Case):
                                              "--candidate", "tests/maps/wpd", "docs/target.csv"],
                            cwd=root, capture_output=True, text=True, check=False)
         self.assertEqual(r.returncode, 0, r.stderr)
-        got = rows("\n".join(r.stdout.splitlines()[1:]))
+        got = rows("\n".join(r.stdout.splitlines()[2:]))
         self.assertEqual([g["candidate"] for g in got], ["docs/map.csv", "tests/maps/wpd"])
         self.assertEqual([dict(g, candidate="") for g in got][0],
                          [dict(g, candidate="") for g in got][1])
         self.assertEqual(got[0]["rank"], "1")
+
+    def test_a_candidate_s_columns_named(self):
+        """--map-columns and --wheel before a candidate read its headerless files, as --map's:
+        the same candidate as its long-form twin; a candidate no file of which took them says
+        so."""
+        root = os.path.join(os.path.dirname(self.MAPS), "..")
+        r = subprocess.run([SWEEP] + FUEL + ["--compare", "--map-unit", "kg/s", "--map-ref",
+                                             "298K,100kPa", "--wheel", "50", "--candidate",
+                                             "tests/maps/tip-long.csv", "--map-columns",
+                                             "ratio,flow,tip", "--candidate", "tests/maps/order",
+                                             "--candidate", "docs/map.csv", "docs/target.csv"],
+                           cwd=root, capture_output=True, text=True, check=False)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("turbocalc-sweep: --map-columns: no file of docs/map.csv is one of 3 "
+                      "columns without a header; it was not used\n", r.stderr)
+        self.assertEqual(r.stderr.count("--map-columns"), 1)
+        got = {g["candidate"]: dict(g, candidate="", rank="")
+               for g in rows("\n".join(r.stdout.splitlines()[2:]))}
+        self.assertEqual(got["tests/maps/order"], got["tests/maps/tip-long.csv"])
+
+    def test_a_candidate_of_several_files(self):
+        """FILE,FILE,... is the map the files make together, the same candidate as their
+        folder; the axis options in force fill in what a candidate's files leave out, and a
+        later candidate's own declarations stand."""
+        root = os.path.join(os.path.dirname(self.MAPS), "..")
+        wpd = os.path.join("tests", "maps", "wpd")
+        files = ",".join(os.path.join(wpd, f)
+                         for f in sorted(os.listdir(os.path.join(root, wpd))))
+        r = subprocess.run([SWEEP] + FUEL + ["--compare", "--map-unit", "kg/s", "--map-ref",
+                                             "298K,100kPa", "--candidate", wpd, "--candidate",
+                                             files, "--candidate", "docs/map.csv",
+                                             "docs/target.csv"],
+                           cwd=root, capture_output=True, text=True, check=False)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        # The folder's and the files' notes alone: each island's parts joined, twice.
+        notes = r.stderr.splitlines()
+        self.assertEqual(len(notes), 6, r.stderr)
+        self.assertEqual(notes[:3], notes[3:])
+        self.assertTrue(all("are joined into one" in n for n in notes), r.stderr)
+        got = list(csv.DictReader(r.stdout.splitlines()[2:]))  # the list's name is quoted
+        self.assertEqual([g["candidate"] for g in got], [wpd, files, "docs/map.csv"])
+        self.assertEqual(dict(got[0], candidate=""), dict(got[1], candidate=""))
+        self.assertEqual(dict(got[2], candidate=""), dict(got[0], candidate=""))
+        self.assertEqual(r.stdout.splitlines()[0], "# the best, %s, holds every point (3 of 3 "
+                         "candidates do)" % wpd)
+        for value, status, message in (
+                (files + ",", 64, "--candidate " + files + ",: an empty file name between its "
+                 "commas"),
+                ("", 64, "--candidate takes a map: a file, a folder or FILE,FILE,..."),
+                (os.path.join(wpd, "choke.csv") + ",nowhere.csv", 2, "nowhere.csv: cannot read")):
+            with self.subTest(value=value):
+                self.fails(subprocess.run([SWEEP] + FUEL + ["--compare", "--candidate", value,
+                                                            "docs/target.csv"], cwd=root,
+                                          capture_output=True, text=True, check=False),
+                           status, message)
 
     def test_options(self):
         cases = [
@@ -1127,6 +1357,110 @@ class Map(Case):
         for r in used:  # compreff to 0.01, mapeff to 0.1
             self.assertAlmostEqual(float(r["compreff"]), float(r["mapeff"]), delta=0.0501)
 
+    def test_the_forms_of_performance_programs_and_headerless_files(self):
+        """Each new form's fixture gives its long-form twin's rows; what was told by the values
+        or passed over is named on standard error, a line each."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        maps = os.path.join(root, "tests", "maps")
+        with open(os.path.join(root, "docs", "pull.csv")) as f:
+            pull = f.read()
+        kgs = ["--map-unit", "kg/s", "--map-ref", "298K,100kPa"]
+        def twin(name):
+            r = run(pull, "--map", os.path.join(maps, name), *kgs)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            return r.stdout
+
+        sae, tip = twin("sae-long.csv"), twin("tip-long.csv")
+        cases = [
+            (["etac"], sae, ["etac/readme.txt: no datasets in it; passed over"]),
+            (["four"], sae, ["speeds.csv: read as speed, flow, ratio, efficiency"]),
+            (["tip3", "--wheel", "50"], tip, ["speeds.csv: read as flow, tip speed in m/s"]),
+            (["order", "--wheel", "50", "--map-columns", "ratio,flow,tip"], tip, []),
+        ]
+        for args, want, notes in cases:
+            with self.subTest(args=args):
+                r = run(pull, "--map", os.path.join(maps, args[0]), *args[1:], *kgs)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stdout, want)
+                err = r.stderr.splitlines()
+                for line in err:
+                    self.assertTrue(line.startswith("turbocalc-sweep: "), line)
+                for n in notes:
+                    self.assertIn(n, r.stderr)
+                if not notes:
+                    self.assertNotIn("read as", r.stderr)
+        # Without the wheel, or the columns, the values cannot tell; the message says how.
+        self.fails(run(pull, "--map", os.path.join(maps, "tip3"), *kgs), 1,
+                   "add the header line flow,tip,ratio (tip speeds in m/s, or give --wheel)")
+        self.fails(run(pull, "--map", os.path.join(maps, "order"), "--wheel", "50", *kgs), 1,
+                   "speeds.csv: the values do not tell speed lines from islands")
+        # A map saved from a headerless file reads back without the options that told it.
+        saved = os.path.join(self.tmp.name, "saved.csv")
+        r = run(pull, "--map", os.path.join(maps, "order"), "--wheel", "50", "--map-columns",
+                "ratio,flow,tip", *kgs, "--save-map", saved)
+        self.assertEqual((r.returncode, r.stdout), (0, tip), r.stderr)
+        self.assertEqual(run(pull, "--map", saved).stdout, tip)
+        # A map file as Notepad's "Unicode" saves it: with its byte-order mark, read alike.
+        with open(os.path.join(maps, "sae-long.csv"), "rb") as f:
+            wide = os.path.join(self.tmp.name, "wide.csv")
+            with open(wide, "wb") as w:
+                w.write(b"\xff\xfe" + f.read().decode("utf-8").encode("utf-16-le"))
+        self.assertEqual(run(pull, "--map", wide, *kgs).stdout, sae)
+        bare = self.file("bare16.csv", "")
+        with open(bare, "wb") as w:
+            w.write("surge,,\nX,Y\n10,1.5\n".encode("utf-16-le"))
+        self.fails(run(pull, "--map", bare, *kgs), 1,
+                   bare + ": holds NUL bytes: the map looks like UTF-16 without a byte-order mark")
+
+    def test_maps_taken_without_a_word(self):
+        """What a map cannot mean is a bad map (status 1); what the reader passes over or
+        takes from another file is said on standard error."""
+        head = "kind,label,flow,ratio\nsurge,,10,1.5\nsurge,,20,2.5\n"
+        cases = [
+            # A speed of 0, in each form that gives a speed as a number.
+            ("flow,rpm,ratio\n10,0,1.5\n20,0,1.6\n", "m.csv, line 2: a speed of \"0\""),
+            ("A map\n1 2\n0 10 1.5 0.7\n0 20 1.6 0.7\n", "m.csv, line 3: a speed of \"0\""),
+            (head + "speed,0,10,1.5\nspeed,0,20,1.6\n", "dataset \"speed 0\" is not understood"),
+            (head + "speed,100k,-10,1.5\nspeed,100k,20,1.6\n", "a flow of -10"),
+            (head + "speed,100k,10,0\nspeed,100k,20,1.6\n", "a pressure ratio of 0"),
+            ("kind,label,flow,ratio\nsurge,,10,1.5\nsurge,,10,1.5\n",
+             "its 2 points are one point; a line needs 2 apart"),
+        ]
+        for text, message in cases:
+            with self.subTest(text=text):
+                self.fails(run(GOOD, "--map", self.file("m.csv", text), *OWN), 1, message)
+        folder = os.path.join(self.tmp.name, "d")
+        os.mkdir(folder)
+        with open(os.path.join(folder, "a.csv"), "w") as f:
+            f.write(longform())
+        with open(os.path.join(folder, "b.txt"), "w") as f:
+            f.write("# the scan's page and date\n")
+        os.symlink(os.path.join(self.tmp.name, "nowhere.csv"), os.path.join(folder, "c.csv"))
+        with open(os.path.join(self.tmp.name, "speed 250000.csv"), "w") as f:
+            f.write("20,3\n40,3.1\n")
+        r = run(GOOD, "--map", folder, "--map", os.path.join(self.tmp.name, "speed 250000.csv"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stderr.splitlines(), [
+            "turbocalc-sweep: " + os.path.join(folder, "c.csv") + ": a link to no file; passed over",
+            "turbocalc-sweep: " + os.path.join(folder, "b.txt") + ": no datasets in it; passed over",
+            "turbocalc-sweep: " + os.path.join(self.tmp.name, "speed 250000.csv") +
+            " states no flow axis; read on the one " + os.path.join(folder, "a.csv") +
+            ", line 1 declares (lb/min at 545 R, 13.949 psia)"])
+
+    def test_columns_named_outright(self):
+        good = self.file("m.csv", longform())
+        for value in ("flow,ratio", "flow,tip,speed", "flow,x,ratio", ""):
+            with self.subTest(value=value):
+                self.fails(run(GOOD, "--map", good, "--map-columns", value), 64,
+                           "--map-columns: ")
+        self.fails(run(GOOD, "--map-columns", "flow,rpm,ratio"), 64, "--map-columns needs --map")
+        # A file with a header is read by it, whatever the option names; an option that no
+        # file took is said.
+        r = run(GOOD, "--map", good, "--map-columns", "flow,tip,ratio")
+        self.assertEqual((r.returncode, r.stdout), (0, self.ok(run(GOOD, "--map", good))))
+        self.assertEqual(r.stderr, "turbocalc-sweep: --map-columns: no file of " + good +
+                         " is one of 3 columns without a header; it was not used\n")
+
     def test_a_map_from_a_pipe_and_saved(self):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
         path = os.path.join(root, "docs", "map.csv")
@@ -1374,6 +1708,62 @@ class Charts(Case):
         return [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")
                 if t.get("class") == cls]
 
+    def test_the_page(self):
+        """--html: one HTML file with nothing outside it, a row and a mark a point under one
+        index, each row's verdict by word and colour, the table's cells as given; to standard
+        output with -, and no page after a failed run."""
+        import html.parser
+
+        class Page(html.parser.HTMLParser):
+            def __init__(self):
+                super().__init__()
+                self.tags = []
+
+            def handle_starttag(self, tag, attrs):
+                self.tags.append((tag, dict(attrs)))
+
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        page = self.path("page.html")
+        r = subprocess.run([SWEEP, "--map", "docs/map.csv", "--html", page, "docs/pull.csv"],
+                           cwd=root, capture_output=True, text=True, check=False)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        out = rows(r.stdout)
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+        self.assertTrue(text.startswith("<!DOCTYPE html>"))
+        p = Page()
+        p.feed(text)
+        # Nothing fetched: no script, style, image or link from a file or an address.
+        for tag, a in p.tags:
+            for key in ("src", "href", "xlink:href"):
+                self.assertFalse(a.get(key, "data:").split(":")[0] not in ("data",), (tag, a))
+        self.assertNotIn("<link", text)
+        rowsof = [a for tag, a in p.tags if tag == "tr" and "data-i" in a]
+        marks = [a for tag, a in p.tags if tag == "g" and a.get("class") == "point"]
+        self.assertEqual([a["data-i"] for a in rowsof], [str(i) for i in range(len(out))])
+        self.assertEqual([a["data-i"] for a in marks], [str(i) for i in range(len(out))])
+        self.assertEqual([a["data-verdict"] for a in marks], [o["verdict"] for o in out])
+        cells = [a.get("class") for tag, a in p.tags if tag == "td" and "verdict" in a.get("class", "")]
+        self.assertEqual(cells, ["verdict v-" + o["verdict"] for o in out])
+        # The first row's cells as the table gives them.
+        with open(os.path.join(root, "docs", "pull.csv")) as f:
+            first = [l for l in f.read().splitlines() if l and not l.startswith("#")][1]
+        self.assertIn("<tr data-i=\"0\">" + "".join("<td>%s</td>" % c for c in first.split(",")),
+                      text)
+        self.assertIn("The lowest surge margin: ", text)
+        # - is standard output, with the CSV in a file; without one it is status 64.
+        csv = self.path("out.csv")
+        r = subprocess.run([SWEEP, "--html", "-", "--output", csv, "docs/pull.csv"], cwd=root,
+                           capture_output=True, text=True, check=False)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertTrue(r.stdout.startswith("<!DOCTYPE html>"))
+        for args in ([], ["--output", csv, "--svg", "-"]):
+            self.fails(run(PULL, "--html", "-", *args), 64, "--html - needs --output FILE")
+        # A failed run leaves no page, and a page that was there as it was.
+        os.remove(page)
+        self.fails(run("tempin,rpm\nx,1\n", "--html", page), 1, "")
+        self.assertFalse(os.path.exists(page))
+
     def test_a_map_from_a_pipe_is_named_so(self):
         """A map given as the shell's <(...) is a map from a pipe in the title, not /dev/fd/N;
         one on a descriptor open on a file is named by the file."""
@@ -1404,7 +1794,7 @@ class Charts(Case):
                 r = subprocess.run([SWEEP] + args, input=PULL, stdout=full,
                                    stderr=subprocess.PIPE, text=True, check=False)
                 self.assertEqual(r.returncode, 2, r.stderr)
-                self.assertIn("standard output cannot be written", r.stderr)
+                self.assertIn("standard output: cannot write: No space left on device", r.stderr)
         self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.svg"])
         with open(old) as f:
             self.assertEqual(f.read(), "the chart before")
@@ -1463,8 +1853,9 @@ class Charts(Case):
         root = ET.parse(rpm).getroot()
         panels = [g.get("data-name") for g in root.iter("{http://www.w3.org/2000/svg}g")
                   if g.get("class") == "panel"]
-        self.assertEqual(panels, ["Pressure, psig", "Mass flow, lb/min", "Efficiency, %"])
-        values = [c for c in root.iter("{http://www.w3.org/2000/svg}circle")
+        self.assertEqual(panels, ["Pressure, psig", "Mass flow, lb/min", "Efficiency, %",
+                                  "Manifold temperature, \u00b0F"])
+        values = [c for c in root.iter("{http://www.w3.org/2000/svg}g")
                   if c.get("class") == "value" and c.get("data-panel") == "1"]
         # The unrounded figures: the mass flow as the calculator holds it.
         self.assertEqual([float(c.get("data-rpm")) for c in values], [float(r["rpm"]) for r in out])

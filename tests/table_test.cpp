@@ -216,6 +216,30 @@ TEST(TableReader, HeaderCandidates)
     fclose(f);
 }
 
+// A quote opens a quoted cell at a cell's start only: the 3" of free text opens none, and a
+// quoted cell's doubled quote does not close it; the bytes read ahead of a reader come first.
+TEST(TableReader, QuotesInHeaderCandidates)
+{
+    const std::string text = "Car: 3\" downpipe, \"a \"\"b\"\", c\"\n\"x\ny\";z\nTime,RPM\n";
+    const std::string rest = text.substr(3);
+    FILE *f = memfile(rest);
+    ASSERT_NE(f, nullptr);
+    table::Reader reader(f, text.substr(0, 3));
+    reader.search();
+    table::Record r;
+    const struct {
+        long line;
+        std::vector<std::string> cells;
+    } want[] = {{1, {"Car: 3\" downpipe", "a \"b\", c"}}, {2, {"x\ny", "z"}}, {4, {"Time", "RPM"}}};
+    for (const auto &w : want) {
+        ASSERT_TRUE(reader.next(r));
+        EXPECT_EQ(r.line, w.line);
+        EXPECT_EQ(r.cells, w.cells);
+    }
+    EXPECT_FALSE(reader.next(r));
+    fclose(f);
+}
+
 TEST(TableReader, HeaderNames)
 {
     EXPECT_EQ(table::name("  TempIn_C\t"), "tempin_c");

@@ -71,7 +71,10 @@ Scale limits(const Panel &panel)
 }
 
 // The clip path of the nth panel's plot.
-std::string clipid(size_t n) { return n == 0 ? "plot" : "plot-" + std::to_string(n + 1); }
+std::string clipid(const std::vector<Panel> &panels, size_t n)
+{
+    return panels[0].options.ids + (n == 0 ? "plot" : "plot-" + std::to_string(n + 1));
+}
 
 // The document's head and the background.
 void head(Out &s, const std::vector<Panel> &panels, const Grid &g)
@@ -91,9 +94,9 @@ void head(Out &s, const std::vector<Panel> &panels, const Grid &g)
       << "</title>\n";
     s << "<defs>";
     for (size_t n = 0; n < panels.size(); ++n)
-        s << "<clipPath id=\"" << clipid(n) << "\"><rect x=\"" << format::general(L + g.x(n))
-          << "\" y=\"" << format::general(T + g.y(n)) << "\" width=\"" << W << "\" height=\"" << H
-          << "\"/></clipPath>";
+        s << "<clipPath id=\"" << clipid(panels, n) << "\"><rect x=\""
+          << format::general(L + g.x(n)) << "\" y=\"" << format::general(T + g.y(n))
+          << "\" width=\"" << W << "\" height=\"" << H << "\"/></clipPath>";
     s << "</defs>\n";
     if (!panels[0].options.transparent)
         s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
@@ -164,34 +167,6 @@ std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Sca
     return out;
 }
 
-// What the pointer shows over a point: its line, rpm, ratio, flow, margins, shaft speed,
-// efficiencies and verdict, each where it is known.
-std::string hover(const Series &l, const Point &p, const map::Map *m)
-{
-    std::string t = escape(l.name);
-    auto add = [&t](const std::string &part) {
-        if (!part.empty())
-            t += (t.empty() ? "" : "\n") + escape(part);
-    };
-    auto fig = [](const char *name, double v, int decimals, const char *unit) {
-        return std::isfinite(v) ? name + format::fixed(v, decimals) + unit : std::string();
-    };
-    add(fig("", p.rpm, 0, " rpm"));
-    add(fig("pressure ratio ", p.ratio, 2, ""));
-    add(fig("corrected flow ", p.flow, m ? 3 : 1, ""));
-    add(fig("surge margin ", p.surge, 1, " %"));
-    add(fig("choke margin ", p.choke, 1, " %"));
-    if (m && m->tipspeeds)
-        add(fig("tip speed ", p.shaft, 0, " m/s"));
-    else
-        add(fig("shaft ", p.shaft, 0, " rpm"));
-    add(fig("map efficiency ", p.mapeff, 1, " %"));
-    add(fig("compressor efficiency ", p.compreff, 1, " %"));
-    if (p.verdict != Verdict::none)
-        add(std::string("verdict ") + verdictname(p.verdict));
-    return t;
-}
-
 // An rpm label placed, and the line whose point it names.
 struct Rpm {
     Label label;
@@ -226,18 +201,19 @@ void operating(Out &s, const std::vector<Series> &lines,
             s << "<line class=\"leader\" x1=\"" << px(r.label.px) << "\" y1=\"" << px(r.label.py)
               << "\" x2=\"" << px(r.label.lx) << "\" y2=\"" << px(r.label.ly) << "\" stroke=\""
               << labelcolour(lines, r.line) << "\" stroke-width=\"0.6\"/>\n";
-    for (size_t k = 0; k < lines.size(); ++k) {
+    size_t before = 0; // the points of the lines before: a point's index among the chart's
+    for (size_t k = 0; k < lines.size(); before += lines[k].pts.size(), ++k) {
         const std::string col = colour(lines, k);
         for (size_t i = 0; i < lines[k].pts.size(); ++i) {
             const Spot &p = spots[k][i];
             const Point &pt = lines[k].pts[i];
             if (!p.shown)
                 continue;
-            s << "<g class=\"point\" data-flow=\"" << format::general(pt.flow, 10)
-              << "\" data-ratio=\"" << format::general(pt.ratio, 10) << "\" data-verdict=\""
-              << verdictname(pt.verdict) << "\" transform=\"translate(" << px(p.x) << "," << px(p.y)
-              << ")\"><title>" << hover(lines[k], pt, m) << "</title>" << mark(pt.verdict, col)
-              << "</g>\n";
+            s << "<g class=\"point\" data-i=\"" << std::to_string(before + i) << "\" data-flow=\""
+              << format::general(pt.flow, 10) << "\" data-ratio=\"" << format::general(pt.ratio, 10)
+              << "\" data-verdict=\"" << verdictname(pt.verdict) << "\" transform=\"translate("
+              << px(p.x) << "," << px(p.y) << ")\"><title>" << hover(lines[k], pt, m) << "</title>"
+              << mark(pt.verdict, col) << "</g>\n";
             if (p.beyond)
                 s << "<circle class=\"beyond\" cx=\"" << px(p.x) << "\" cy=\"" << px(p.y)
                   << "\" r=\"8\" fill=\"none\" stroke=\"" << col
@@ -292,15 +268,15 @@ namespace {
 
 // A panel at x0, y0 on the canvas, on its own axes; its lines are counted from first in d.
 // Under panels of several maps, a note that each is on its own map's axes.
-void panel(Out &s, const Panel &panel, double x0, double y0, size_t n, size_t first, bool noted,
-           Drawn &d)
+void panel(Out &s, const Panel &panel, double x0, double y0, const std::string &clip, size_t first,
+           bool noted, Drawn &d)
 {
     const std::vector<Series> &lines = panel.lines;
     const Options &o = panel.options;
     Scale c = limits(panel);
     c.left += x0;
     c.top += y0;
-    c.clip = clipid(n);
+    c.clip = clip;
     if (o.underlay)
         underlay(s, o, c);
     grid(s, c);
@@ -376,7 +352,7 @@ Drawn write(FILE *out, const std::vector<Panel> &panels)
     head(s, panels, g);
     size_t first = 0;
     for (size_t n = 0; n < panels.size(); ++n) {
-        panel(s, panels[n], g.x(n), g.y(n), n, first, panels.size() > 1, d);
+        panel(s, panels[n], g.x(n), g.y(n), clipid(panels, n), first, panels.size() > 1, d);
         first += panels[n].lines.size();
     }
     s << "</svg>\n";

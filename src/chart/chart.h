@@ -28,6 +28,8 @@ struct Point {
     double presout = kNan, presman = kNan; // discharge and manifold pressure, psig
     double massflow = kNan;                // lb/min
     double voleff = kNan, compreff = kNan; // percent
+    double tempman = kNan;                 // the manifold's temperature, deg F
+    double hp = kNan;                      // the power: a target's, or what the air supports
     // On a map:
     double surge = kNan, choke = kNan; // margins, percent
     double shaft = kNan;               // the compressor's speed, rpm
@@ -69,6 +71,7 @@ struct Options {
     const Image *underlay = nullptr; // laid so that its edges land on these flows and ratios:
     double box[4] = {0, 0, 0, 0};    // left, right, bottom, top
     double opacity = 0.5;            // the underlay's, so that the digitised lines show over it
+    std::string ids;                 // before the chart's element ids: apart from another's
 };
 
 // A point of a line, by the line's and the point's index.
@@ -102,7 +105,9 @@ struct Panel {
 Drawn write(FILE *out, const std::vector<Panel> &panels);
 
 // The same pulls against engine speed, in panels sharing one rpm axis: discharge and manifold
-// pressure, mass flow, volumetric and compressor efficiency, and with a map the surge margin.
+// pressure, mass flow, the efficiencies (volumetric, compressor, and the map's with a map), the
+// manifold temperature, with a map the surge and choke margins, and the power where a point
+// has one. Each point marked by its verdict, its figures under the pointer as on the map.
 Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o);
 
 } // namespace chart

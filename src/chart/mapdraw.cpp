@@ -180,12 +180,17 @@ void mapnames(Out &s, const map::Map &m, const Scale &c, Labels &labels)
     // The highest speed line first: its end is where the plot is most crowded.
     for (auto l = m.speeds.rbegin(); l != m.speeds.rend(); ++l)
         speedlabel(s, *l, c, labels);
+    // The surge and choke lines' names at their top, or else down along them from there.
+    auto down = [](const map::Line &l) {
+        std::vector<Try> tries;
+        for (auto p = l.pts.rbegin(); p != l.pts.rend(); ++p)
+            tries.push_back({*p, kAbove, std::size(kAbove)});
+        return tries;
+    };
     if (!m.surge.pts.empty())
-        name(s, "surge-label", "surge", {{m.surge.pts.back(), kAbove, std::size(kAbove)}}, c,
-             labels, " font-weight=\"bold\"", kFont);
+        name(s, "surge-label", "surge", down(m.surge), c, labels, " font-weight=\"bold\"", kFont);
     if (m.choke.pts.size() >= 2)
-        name(s, "choke-label", "choke", {{m.choke.pts.back(), kAbove, std::size(kAbove)}}, c,
-             labels, "", kFont);
+        name(s, "choke-label", "choke", down(m.choke), c, labels, "", kFont);
     for (const map::Line &l : m.islands)
         islandlabel(s, l, c, labels);
 }

@@ -125,4 +125,32 @@ double Legend::row(const std::string &name)
     return mid;
 }
 
+// What the pointer shows over a point: its line, rpm, ratio, flow, margins, shaft speed,
+// efficiencies and verdict, each where it is known.
+std::string hover(const Series &l, const Point &p, const map::Map *m)
+{
+    std::string t = escape(l.name);
+    auto add = [&t](const std::string &part) {
+        if (!part.empty())
+            t += (t.empty() ? "" : "\n") + escape(part);
+    };
+    auto fig = [](const char *name, double v, int decimals, const char *unit) {
+        return std::isfinite(v) ? name + format::fixed(v, decimals) + unit : std::string();
+    };
+    add(fig("", p.rpm, 0, " rpm"));
+    add(fig("pressure ratio ", p.ratio, 2, ""));
+    add(fig("corrected flow ", p.flow, m ? 3 : 1, ""));
+    add(fig("surge margin ", p.surge, 1, " %"));
+    add(fig("choke margin ", p.choke, 1, " %"));
+    if (m && m->tipspeeds)
+        add(fig("tip speed ", p.shaft, 0, " m/s"));
+    else
+        add(fig("shaft ", p.shaft, 0, " rpm"));
+    add(fig("map efficiency ", p.mapeff, 1, " %"));
+    add(fig("compressor efficiency ", p.compreff, 1, " %"));
+    if (p.verdict != Verdict::none)
+        add(std::string("verdict ") + verdictname(p.verdict));
+    return t;
+}
+
 } // namespace chart

@@ -35,6 +35,10 @@ void axes(Out &s, const Scale &c, Labels &labels, bool xlabels, const std::strin
 void title(Out &s, double x, double y, double right, const std::string &title,
            const std::string &note);
 
+// What the pointer shows over a point (an SVG title's text, escaped): its line, rpm, ratio,
+// flow, margins, shaft speed, efficiencies and verdict, each where it is known.
+std::string hover(const Series &l, const Point &p, const map::Map *m);
+
 // A line's colour: its own, or the next of the chart's.
 std::string colour(const std::vector<Series> &lines, size_t i);
 

@@ -18,34 +18,65 @@ struct Figure {
     const char *name;
     double Point::*value;
     const char *dash; // "" for a solid line
+    const char *unit; // after its value under the pointer
 };
+
+// How a panel's axis is found from its values: from 0 (a pressure, a flow, a power), or from
+// the values alone with a margin so that no line runs on the axis (an efficiency, a
+// temperature), or holding 0 with a margin both ways and a zero line (a margin).
+enum class Reach { zero, data, across };
 
 struct Quantity {
     const char *name;
     std::vector<Figure> figures;
-    bool zero; // the axis holds 0
+    Reach reach;
 };
 
-std::vector<Quantity> quantities(bool onmap)
+// Whether any point of the lines has a figure.
+bool any(const std::vector<Series> &lines, double Point::*value)
+{
+    for (const Series &l : lines)
+        for (const Point &p : l.pts)
+            if (std::isfinite(p.*value) && std::isfinite(p.rpm))
+                return true;
+    return false;
+}
+
+std::vector<Quantity> quantities(const std::vector<Series> &lines, bool onmap)
 {
     std::vector<Quantity> p = {
         {"Pressure, psig",
-         {{"discharge", &Point::presout, ""}, {"manifold", &Point::presman, "5 3"}},
-         true},
-        {"Mass flow, lb/min", {{"mass flow", &Point::massflow, ""}}, true},
+         {{"discharge", &Point::presout, "", " psig"},
+          {"manifold", &Point::presman, "5 3", " psig"}},
+         Reach::zero},
+        {"Mass flow, lb/min", {{"mass flow", &Point::massflow, "", " lb/min"}}, Reach::zero},
         {"Efficiency, %",
-         {{"volumetric", &Point::voleff, ""}, {"compressor", &Point::compreff, "5 3"}},
-         false},
+         {{"volumetric", &Point::voleff, "", " %"}, {"compressor", &Point::compreff, "5 3", " %"}},
+         Reach::data},
+        {"Manifold temperature, \xC2\xB0"
+         "F",
+         {{"manifold", &Point::tempman, "",
+           " \xC2\xB0"
+           "F"}},
+         Reach::data},
     };
-    if (onmap)
-        p.push_back({"Surge margin, %", {{"surge margin", &Point::surge, ""}}, true});
+    if (onmap) {
+        if (any(lines, &Point::mapeff))
+            p[2].figures.push_back({"map", &Point::mapeff, "1.5 2.5", " %"});
+        p.push_back(
+            {"Surge margin, %", {{"surge margin", &Point::surge, "", " %"}}, Reach::across});
+        p.push_back(
+            {"Choke margin, %", {{"choke margin", &Point::choke, "", " %"}}, Reach::across});
+    }
+    if (any(lines, &Point::hp))
+        p.push_back({"Power, hp", {{"power", &Point::hp, "", " hp"}}, Reach::zero});
     return p;
 }
 
 // The round limits of a figure's values over every line.
 Ticks range(const std::vector<Series> &lines, const Quantity &p)
 {
-    double lo = p.zero ? 0 : HUGE_VAL, hi = p.zero ? 0 : -HUGE_VAL;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
     for (const Series &l : lines)
         for (const Point &pt : l.pts)
             for (const Figure &f : p.figures) {
@@ -55,15 +86,23 @@ Ticks range(const std::vector<Series> &lines, const Quantity &p)
             }
     if (!(lo <= hi))
         lo = 0, hi = 1;
-    if (hi == lo)
+    if (p.reach != Reach::data)
+        lo = std::min(lo, 0.0), hi = std::max(hi, 0.0);
+    if (p.reach == Reach::zero && hi == lo)
         hi = lo + 1;
+    if (p.reach != Reach::zero) {
+        // A twentieth of the span beyond the values each way (or 1 about one value), before
+        // the ends are rounded out: the lowest and the highest stand off the box's edges.
+        const double margin = hi > lo ? (hi - lo) / 20 : std::max(1.0, std::fabs(lo) / 20);
+        lo -= margin, hi += margin;
+    }
     return ticks(lo, hi, false, true, 5);
 }
 
-// A figure's line through the points where it is known, broken where it is not, and a mark a
-// point with its value under the pointer.
-void figure(Out &s, const Series &l, const std::string &col, const Figure &f, const Scale &c,
-            int panel)
+// A figure's line through the points where it is known, broken where it is not, and each point
+// marked by its verdict with its value and its figures under the pointer.
+void figure(Out &s, const Series &l, size_t before, const std::string &col, const Figure &f,
+            const Scale &c, int panel, const map::Map *m)
 {
     std::string run;
     auto flush = [&]() {
@@ -82,18 +121,30 @@ void figure(Out &s, const Series &l, const std::string &col, const Figure &f, co
         run += (run.empty() ? "" : " ") + px(c.px(p.rpm)) + "," + px(c.py(v));
     }
     flush();
-    for (const Point &p : l.pts) {
+    for (size_t i = 0; i < l.pts.size(); ++i) {
+        const Point &p = l.pts[i];
         const double v = p.*f.value;
         if (!std::isfinite(v) || !std::isfinite(p.rpm))
             continue;
-        s << "<circle class=\"value\" data-panel=\"" << panel << "\" data-rpm=\""
+        s << "<g class=\"value\" data-i=\"" << std::to_string(before + i) << "\" data-panel=\""
+          << panel << "\" data-figure=\"" << f.name << "\" data-rpm=\""
           << format::general(p.rpm, 10) << "\" data-value=\"" << format::general(v, 10)
-          << "\" cx=\"" << px(c.px(p.rpm)) << "\" cy=\"" << px(c.py(v)) << "\" r=\"2.5\" fill=\""
-          << col << "\"><title>"
-          << escape((l.name.empty() ? "" : l.name + ": ") + format::fixed(p.rpm, 0) + " rpm, " +
-                    f.name + " " + format::fixed(v, 1))
-          << "</title></circle>\n";
+          << "\" data-verdict=\"" << verdictname(p.verdict) << "\" transform=\"translate("
+          << px(c.px(p.rpm)) << "," << px(c.py(v)) << ")\"><title>"
+          << escape(f.name + std::string(" ") + format::fixed(v, 1) + f.unit) << "\n"
+          << hover(l, p, m) << "</title>" << mark(p.verdict, col) << "</g>\n";
     }
+}
+
+// A dash's sample in the key right of a panel.
+void sample(Legend &key, const std::string &name, const std::string &stroke, double width,
+            const char *dash)
+{
+    const double y = key.row(name);
+    key.s << "<line x1=\"" << px(key.x) << "\" y1=\"" << px(y) << "\" x2=\"" << px(key.x + 20)
+          << "\" y2=\"" << px(y) << "\" stroke=\"" << stroke << "\" stroke-width=\""
+          << format::general(width) << "\""
+          << (*dash ? std::string(" stroke-dasharray=\"") + dash + "\"" : "") << "/>\n";
 }
 
 } // namespace
@@ -101,7 +152,7 @@ void figure(Out &s, const Series &l, const std::string &col, const Figure &f, co
 Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
 {
     Drawn d;
-    const std::vector<Quantity> ps = quantities(o.map != nullptr);
+    const std::vector<Quantity> ps = quantities(lines, o.map != nullptr);
     const int ch = T + static_cast<int>(ps.size()) * (PH + GAP) + 30;
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     for (size_t k = 0; k < lines.size(); ++k)
@@ -116,7 +167,9 @@ Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
         lo = 0, hi = 1000;
     if (hi == lo)
         lo -= 500, hi += 500;
-    const Ticks x = ticks(lo, hi, false, true);
+    // The first and last points stand off the panels' edges, their marks whole.
+    const double off = (hi - lo) / 40;
+    const Ticks x = ticks(lo - off, hi + off, false, true);
 
     Out s(out);
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -129,6 +182,8 @@ Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
         s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     title(s, L, 22, CW - 10, o.title, "");
     Labels labels(CW, ch);
+    // The verdicts' marks in the key of the first panel of one figure, where there is room.
+    bool verdicts = o.map == nullptr;
     for (size_t n = 0; n < ps.size(); ++n) {
         const Quantity &p = ps[n];
         const double top = T + static_cast<double>(n) * (PH + GAP) + 14;
@@ -137,28 +192,32 @@ Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
         s << "<g class=\"panel\" data-name=\"" << p.name << "\">\n";
         text(s, "panel-name", L, top - 6, 's', p.name, " font-weight=\"bold\" font-size=\"11\"");
         grid(s, c);
-        if (p.zero && c.y.lo < 0)
+        if (p.reach == Reach::across)
             s << "<line class=\"zero\" x1=\"" << px(L) << "\" y1=\"" << px(c.py(0)) << "\" x2=\""
-              << px(L + W) << "\" y2=\"" << px(c.py(0)) << "\" stroke=\"#888\"/>\n";
+              << px(L + W) << "\" y2=\"" << px(c.py(0)) << "\" stroke=\"#555\"/>\n";
         axes(s, c, labels, last, "");
-        for (size_t k = 0; k < lines.size(); ++k)
+        size_t before = 0;
+        for (size_t k = 0; k < lines.size(); before += lines[k].pts.size(), ++k)
             for (const Figure &f : p.figures)
-                figure(s, lines[k], colour(lines, k), f, c, static_cast<int>(n));
+                figure(s, lines[k], before, colour(lines, k), f, c, static_cast<int>(n), o.map);
         // What each dash is, right of the panel.
         Legend key{s, L + W + 20.0, top + 8, CW - 6.0};
-        for (const Figure &f : p.figures) {
-            const double y = key.row(f.name);
-            s << "<line x1=\"" << px(key.x) << "\" y1=\"" << px(y) << "\" x2=\"" << px(key.x + 20)
-              << "\" y2=\"" << px(y) << "\" stroke=\"#333\" stroke-width=\"1.8\""
-              << (*f.dash ? std::string(" stroke-dasharray=\"") + f.dash + "\"" : "") << "/>\n";
-        }
+        for (const Figure &f : p.figures)
+            sample(key, f.name, "#333", 1.8, f.dash);
         if (n == 0 && lines.size() > 1)
-            for (size_t k = 0; k < lines.size(); ++k) {
-                const double y = key.row(lines[k].name.empty() ? "operating line" : lines[k].name);
-                s << "<line x1=\"" << px(key.x) << "\" y1=\"" << px(y) << "\" x2=\""
-                  << px(key.x + 20) << "\" y2=\"" << px(y) << "\" stroke=\"" << colour(lines, k)
-                  << "\" stroke-width=\"3\"/>\n";
+            for (size_t k = 0; k < lines.size(); ++k)
+                sample(key, lines[k].name.empty() ? "operating line" : lines[k].name,
+                       colour(lines, k), 3, "");
+        if (!verdicts && p.figures.size() == 1 && (n > 0 || lines.size() == 1)) {
+            verdicts = true;
+            key.y += 4;
+            for (Verdict v : {Verdict::ok, Verdict::surge, Verdict::choke, Verdict::overspeed,
+                              Verdict::offmap}) {
+                const double at = key.row(verdictname(v));
+                s << "<g transform=\"translate(" << px(key.x + 10) << "," << px(at) << ")\">"
+                  << mark(v, "") << "</g>\n";
             }
+        }
         s << "</g>\n";
     }
     text(s, "name-x", L + W / 2.0, ch - 8, 'm', "Engine speed, rpm");

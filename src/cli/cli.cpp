@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/files.h"
+#include "cli/outputs.h"
 
 #ifndef TURBOCALC_VERSION
 #define TURBOCALC_VERSION "unknown"
@@ -194,11 +195,8 @@ int fail(const char *program, const Error &e)
 
 int answer(const char *program, const std::string &text)
 {
-    errno = 0;
-    if (fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 &&
-        !ferror(stdout))
-        return 0;
-    return fail(program, writeerror("standard output", errno));
+    const int err = putout(text.data(), text.size());
+    return err == 0 ? 0 : fail(program, writeerror("standard output", err));
 }
 
 } // namespace cli

@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "cli/files.h"
+#include "cli/outputs.h"
 #include "log/options.h"
 #include "log/run.h"
 
@@ -51,8 +52,8 @@ int main(int argc, char **argv)
                 fclose(l.in);
     };
     for (const std::string &name : o.logs) {
-        if (name == "-") {
-            logs.push_back({stdin, "standard input"});
+        if (name == "-") { // one that does not wait for its writer (O_NONBLOCK) is waited for
+            logs.push_back({cli::standardinput(), "standard input"});
             continue;
         }
         FILE *in = fopen(name.c_str(), "rb");
@@ -69,5 +70,5 @@ int main(int argc, char **argv)
         return cli::fail(kMe, cli::Error{res.status, res.error});
     for (const std::string &w : res.warnings)
         fprintf(stderr, "%s: %s\n", kMe, w.c_str());
-    return cli::answer(kMe, res.table);
+    return cli::answer(kMe, res.table); // waited for, when it does not wait (O_NONBLOCK)
 }

@@ -143,9 +143,16 @@ bool preset(Options &o, std::string &why)
     return known;
 }
 
+// What named a column: its option, or the --logger preset that filled that option in.
+std::string byname(const Column &c)
+{
+    return c.preset ? std::string("--logger ") + c.preset + " as " + c.option : c.option;
+}
+
 // What the options leave to check once all are read: the columns and constants that go
-// together.
-bool settle(Options &o, std::string &why)
+// together. With needs false (--help, --version) only what is given is checked, not what a
+// run needs besides.
+bool settle(Options &o, std::string &why, bool needs)
 {
     if (!preset(o, why))
         return false;
@@ -154,7 +161,7 @@ bool settle(Options &o, std::string &why)
         for (auto b = a + 1; b != std::end(kColumns); ++b) {
             const Column &x = o.**a, &y = o.**b;
             if (x.given && y.given && table::name(x.name) == table::name(y.name)) {
-                why = "column \"" + y.name + "\" mapped twice (" + x.option + " and " + y.option +
+                why = "column \"" + y.name + "\" mapped twice (" + byname(x) + " and " + byname(y) +
                       ")";
                 return false;
             }
@@ -166,18 +173,20 @@ bool settle(Options &o, std::string &why)
             return false;
         }
     for (const Column *c : {&o.rpm, &o.map, &o.maf})
-        if (!c->given) {
+        if (needs && !c->given) {
             why = std::string(c->option) + " is needed (see --help)";
             return false;
         }
-    if (o.intercooler && !o.iat.given)
+    if (needs && o.intercooler && !o.iat.given)
         why = "--iat is needed (the manifold temperature), unless --no-intercooler";
-    else if (o.hascid == o.haslitres)
-        why = o.hascid ? "--cid and --litres both given: one displacement"
-                       : "--cid or --litres is needed (the displacement)";
-    else if (o.hastempin == o.ambient.given)
-        why = o.hastempin ? "--tempin and --ambient both given: one inlet temperature"
-                          : "--tempin or --ambient is needed (the air at the inlet)";
+    else if (o.hascid && o.haslitres)
+        why = "--cid and --litres both given: one displacement";
+    else if (needs && !o.hascid && !o.haslitres)
+        why = "--cid or --litres is needed (the displacement)";
+    else if (o.hastempin && o.ambient.given)
+        why = "--tempin and --ambient both given: one inlet temperature";
+    else if (needs && !o.hastempin && !o.ambient.given)
+        why = "--tempin or --ambient is needed (the air at the inlet)";
     else if (o.hassucvac && o.inlet.given)
         why = "--sucvac and --inlet both given: one inlet vacuum";
     else if (o.hasicdrop && o.boost.given)
@@ -303,7 +312,7 @@ const cli::Program &program()
 cli::Result parse(int argc, char **argv, Options &o)
 {
     cli::Result r = cli::parse(program(), definitions(o), argc, argv);
-    if (r.error || !r.answer.empty())
+    if (r.error)
         return r;
     o.hascid = r.has("--cid");
     o.haslitres = r.has("--litres");
@@ -311,9 +320,12 @@ cli::Result parse(int argc, char **argv, Options &o)
     o.hassucvac = r.has("--sucvac");
     o.hasicdrop = r.has("--icdrop");
     o.logs = r.operands;
+    // --help and --version answer only a good line, though it need not name the columns.
     std::string why;
-    if (!settle(o, why))
+    if (!settle(o, why, r.answer.empty())) {
         r.error = cli::usage(why);
+        r.answer.clear();
+    }
     return r;
 }
 

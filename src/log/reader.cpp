@@ -122,10 +122,10 @@ const options::Column &column(const options::Options &o, Quantity q)
 }
 
 Log::Log(const options::Options &o, FILE *in, std::string name, std::vector<std::string> &warnings)
-    : o_(&o), name_(std::move(name)), reader_(in)
+    : o_(&o), name_(std::move(name)), warnings_(&warnings)
 {
     errno = 0;
-    reader_.search();
+    source_ = open(in, name_);
     find(warnings);
 }
 
@@ -136,9 +136,9 @@ bool Log::pull()
     if (ended_ || heldbytes_ > kHeldMost)
         return false;
     table::Record r;
-    if (!reader_.next(r)) {
+    if (!source_->next(r)) {
         ended_ = true;
-        if (reader_.failed())
+        if (source_->failed())
             throw unread(name_);
         return false;
     }
@@ -181,15 +181,25 @@ std::vector<size_t> fitting(const std::string &name, const table::Record &head, 
 }
 
 // The unit the log states for cell k: "(unit)" at the end of the header name, or a row below.
+// A units row that says otherwise than the header's name is set in below (status 1 unless an
+// option gives the unit).
 bool stated(const options::Column &c, size_t k, const table::Record &head, const Block &block,
-            units::Unit &u)
+            units::Unit &u, std::string &below)
 {
-    if (units::parse(c.kind, trailing(head.cells[k]), u))
-        return true;
-    for (const table::Record *b : block.rows)
-        if (k < b->cells.size() && units::parse(c.kind, b->cells[k], u))
+    const bool named = units::parse(c.kind, trailing(head.cells[k]), u);
+    for (const table::Record *b : block.rows) {
+        units::Unit row;
+        if (k < b->cells.size() && units::parse(c.kind, b->cells[k], row)) {
+            if (!named) {
+                u = row;
+                return true;
+            }
+            if (row != u)
+                below = units::name(row);
             return true;
-    return false;
+        }
+    }
+    return named;
 }
 
 } // namespace
@@ -272,8 +282,23 @@ void Log::settle(const Block &rows, const std::vector<size_t> (&fits)[kQuantitie
         if (!c.hasunit)
             continue;
         units::Unit own;
-        const bool states = stated(c, k, head, rows, own);
+        std::string below;
+        const bool states = stated(c, k, head, rows, own, below);
         const std::string what = "column \"" + shown(head.cells[k]) + "\" (" + option(c) + ")";
+        if (!below.empty()) {
+            std::string says = log + what;
+            says.append(": its name says ").append(units::name(own));
+            says.append(", the units row below it ").append(below);
+            if (!c.unitgiven)
+                throw Bad{1, says.append(": give the unit as COLUMN:UNIT")};
+            says.append("; ").append(units::name(c.unit)).append(" is given, and used");
+            warnings.push_back(says);
+            own = c.unit; // said once
+        }
+        // Raw numbers of a scale the log's form does not state: read only with a unit given.
+        std::string note = source_->note(k);
+        if (!note.empty() && !c.unitgiven)
+            throw Bad{1, note.insert(0, log + what + ": ")};
         if (c.unitgiven && states && own != c.unit)
             warnings.push_back(log + what + ": the log gives its unit as " + units::name(own) +
                                "; " + units::name(c.unit) + " is given, and used");
@@ -339,10 +364,13 @@ void Log::find(std::vector<std::string> &warnings)
     }
     headerline_ = held_.front().line;
     const char sep = held_.front().sep;
-    reader_.fix(sep);
+    source_->fix(sep);
     held_.pop_front();
-    for (table::Record &r : held_)
-        table::Reader::split(r.raw, sep, r);
+    // A CSV log's rows read while the header was looked for, split with its separator now (a
+    // log of another form gives them split).
+    if (sep != 0)
+        for (table::Record &r : held_)
+            table::Reader::split(r.raw, sep, r);
 }
 
 bool Log::record(table::Record &r)
@@ -354,7 +382,7 @@ bool Log::record(table::Record &r)
     }
     if (ended_)
         return false;
-    return reader_.next(r);
+    return source_->next(r);
 }
 
 // A row's values in the calculator's units, its gauges made absolute with its own barometer.
@@ -379,7 +407,7 @@ void Log::convert(const double (&v)[kQuantities], Sample &s) const
 
 bool Log::next(Sample &s)
 {
-    const char decimal = reader_.decimal();
+    const char decimal = source_->decimal();
     table::Record r;
     while (record(r)) {
         if (r.open)
@@ -394,8 +422,9 @@ bool Log::next(Sample &s)
                 continue;
             const size_t k = index_[q];
             const std::string &cell = k < r.cells.size() ? r.cells[k] : std::string();
-            blank = blank || cell.empty();
-            number[q] = table::number(cell, decimal, v[q]);
+            blank = blank || missing(cell);
+            // A quoted number's blanks inside its quotes (" 1171") are no part of it.
+            number[q] = table::number(table::trim(cell), decimal, v[q]);
             anynumber = anynumber || number[q];
         }
         // Below the header and above the data: a row of units or of long names.
@@ -405,8 +434,8 @@ bool Log::next(Sample &s)
         }
         data_ = true;
         ++rows_;
-        const std::string where = shown(name_, 200) + ": row " + std::to_string(rows_) + " (line " +
-                                  std::to_string(r.line) + ")";
+        const std::string where = shown(name_, 200) + ": row " + std::to_string(rows_) + " (" +
+                                  source_->lines() + " " + std::to_string(r.line) + ")";
         for (Quantity q : kAll) {
             const options::Column &c = column(*o_, q);
             if (!c.given)
@@ -417,7 +446,7 @@ bool Log::next(Sample &s)
                 throw Bad{1, where + col + ": a cell of " + std::to_string(table::kLongest) +
                                  " characters or more"};
             const std::string &cell = k < r.cells.size() ? r.cells[k] : std::string();
-            if (!cell.empty() && !number[q])
+            if (!missing(cell) && !number[q])
                 throw Bad{1, where + col + ": \"" + shown(cell) + "\" is no number"};
             if (number[q] && !(std::fabs(v[q]) <= static_cast<double>(FLT_MAX)))
                 throw Bad{1, where + col + ": \"" + shown(cell) +
@@ -431,8 +460,9 @@ bool Log::next(Sample &s)
         return true;
     }
     ended_ = true;
-    if (reader_.failed())
+    if (source_->failed())
         throw unread(name_);
+    source_->ended(*warnings_);
     return false;
 }
 

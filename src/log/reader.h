@@ -6,18 +6,16 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "cli/error.h"
 #include "log/options.h"
+#include "log/source.h"
 #include "table/table.h"
 #include "units/units.h"
 
 namespace logread {
-
-// A failure, thrown up to the run: status 1 a bad log, 2 a file.
-using Bad = cli::Error;
 
 // The quantities the options name columns for.
 enum Quantity { kRpm, kMap, kMaf, kIat, kBoost, kInlet, kBaro, kAmbient, kThrottle, kQuantities };
@@ -47,15 +45,16 @@ class Log {
     // Reads up to the header and settles the columns; a Bad when it cannot. What stderr is to
     // be told of the units is added to warnings.
     Log(const options::Options &o, FILE *in, std::string name, std::vector<std::string> &warnings);
-    // The next data row without a blank cell in a column read; false at the end of the log. A
-    // cell that is no number is a Bad naming its row and column.
+    // The next data row without a blank or missing cell (missing()) in a column read; false at
+    // the end of the log. A cell that is no number is a Bad naming its row and column.
     bool next(Sample &s);
 
     const std::string &name() const { return name_; }
-    long headerline() const { return headerline_; } // the header's line, from 1
-    long between() const { return between_; }       // rows passed over below the header
-    long rows() const { return rows_; }             // data rows read
-    long blanks() const { return blanks_; }         // data rows dropped for a blank cell
+    std::string form() const { return source_->form(); } // "" for CSV
+    long headerline() const { return headerline_; }      // the header's line, from 1
+    long between() const { return between_; }            // rows passed over below the header
+    long rows() const { return rows_; }                  // data rows read
+    long blanks() const { return blanks_; } // data rows dropped for a blank or missing cell
     units::Unit unit(Quantity q) const { return unit_[q]; }
 
   private:
@@ -71,7 +70,8 @@ class Log {
 
     const options::Options *o_;
     std::string name_;
-    table::Reader reader_;
+    std::unique_ptr<Source> source_; // the records, whatever the log's form
+    std::vector<std::string> *warnings_;
     std::deque<table::Record> held_; // read while the header was looked for, not yet given
     size_t heldbytes_ = 0;
     bool ended_ = false;

@@ -45,7 +45,7 @@ std::string bin(double centre) { return "the " + format::fixed(centre, 0) + " rp
 
 // What the comment line says of each log.
 struct Read {
-    std::string name;
+    std::string name, form; // form "" for CSV
     long headerline = 0, between = 0, rows = 0, blanks = 0;
 };
 
@@ -88,7 +88,8 @@ void readlogs(const options::Options &o, const std::vector<Input> &inputs, Binne
         b.pulls += filter.pulls();
         if (log.rows() == 0)
             throw Bad{1, shown(log.name(), 200) + ": the log has a header but no rows"};
-        b.logs.push_back({log.name(), log.headerline(), log.between(), log.rows(), log.blanks()});
+        b.logs.push_back(
+            {log.name(), log.form(), log.headerline(), log.between(), log.rows(), log.blanks()});
     }
     b.filter = (o.throttle.given ? "full throttle (" + shown(o.throttle.name) + " at least " +
                                        format::general(o.wot) + " %), "
@@ -246,9 +247,13 @@ std::string write(const options::Options &o, const Binned &b, const std::vector<
     for (size_t k = 0; k < b.logs.size(); ++k) {
         const Read &l = b.logs[k];
         t += (k > 0 ? ", " : "") + shown(l.name, 200) + ": " +
+             (l.form.empty() ? std::string() : l.form + ", ") +
              count(static_cast<size_t>(l.rows), "row", "rows");
         if (l.blanks > 0)
             t += " (" + std::to_string(l.blanks) + " dropped for a blank cell)";
+        // A form of its own has no header line of its own: its names and units are not counted.
+        if (!l.form.empty())
+            continue;
         if (l.headerline > 1)
             t += ", header on line " + std::to_string(l.headerline) + " (" +
                  count(static_cast<size_t>(l.headerline - 1), "line", "lines") +

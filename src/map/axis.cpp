@@ -42,6 +42,15 @@ const char *unitname(Unit u)
     return "";
 }
 
+std::string unitlist()
+{
+    std::string list;
+    const size_t n = sizeof kUnits / sizeof kUnits[0];
+    for (size_t i = 0; i < n; ++i)
+        list += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + kUnits[i].name;
+    return list;
+}
+
 bool reference(const std::string &text, Ref &out)
 {
     Ref r;
@@ -93,9 +102,7 @@ bool axis(const Map &m, Unit u, const Ref &r, int turbos, Axis &a, cli::Error &e
     a.ref = r.psia > 0 ? r : m.ref;
     a.turbos = turbos;
     if (a.unit == Unit::none)
-        return fail(e, 64,
-                    "the map's flow unit is not given: --map-unit lb/min, kg/min, kg/s, cfm, "
-                    "m3/min or m3/s");
+        return fail(e, 64, "the map's flow unit is not given: --map-unit " + unitlist());
     if (a.ref.psia <= 0)
         return fail(e, 64,
                     "the map's flow reference is not given: --map-ref T,P with units on both, "

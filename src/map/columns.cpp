@@ -1,7 +1,9 @@
 // Maps of three or four columns a row: speed lines as flow, speed, ratio; islands as flow,
 // ratio, efficiency; or speed lines with an efficiency at each point. A header names the
-// columns; without one the values tell the speed (one value along each line, 1000 or more)
-// from the efficiency (one value along each line, 0 to 1 or 1 to 100).
+// columns (this project's words or a performance program's: RPM, WC, PRC, ETAC); without one
+// --map-columns names them, or the values tell the speed (one value along each line, 1000 or
+// more, or a tip speed below 1000 with the wheel known) from the efficiency (one value along
+// each line, 0 to 1 or 1 to 100).
 #include <cmath>
 #include <string>
 #include <vector>
@@ -44,31 +46,53 @@ bool within(const Values &v, size_t c, double lo, double hi)
     return true;
 }
 
+// The column a header's name (squeezed) or a --map-columns name is: the words of this
+// project and those of performance programs' tables (WC, PRC, ETAC, NC). tip is set for tip.
+int kind(const std::string &h, bool &tip)
+{
+    static const struct {
+        const char *name;
+        int col;
+    } kNames[] = {{"flow", kFlow},      {"w", kFlow},    {"wc", kFlow},     {"ratio", kRatio},
+                  {"pr", kRatio},       {"prc", kRatio}, {"speed", kSpeed}, {"rpm", kSpeed},
+                  {"n", kSpeed},        {"nc", kSpeed},  {"tip", kSpeed},   {"eff", kEff},
+                  {"efficiency", kEff}, {"eta", kEff},   {"etac", kEff}};
+    for (const auto &k : kNames)
+        if (h == k.name) {
+            tip = tip || h == "tip";
+            return k.col;
+        }
+    return -1;
+}
+
+// Whether names name flow, ratio and a speed or an efficiency (both, in four columns), each
+// once; their columns into col.
+bool named(const std::vector<std::string> &names, int (&col)[kCols], bool &tip)
+{
+    const size_t width = names.size();
+    for (size_t c = 0; c < width; ++c) {
+        const int k = kind(names[c], tip);
+        if (k < 0 || col[k] >= 0)
+            return false;
+        col[k] = static_cast<int>(c);
+    }
+    return col[kFlow] >= 0 && col[kRatio] >= 0 &&
+           (width == 3 ? (col[kSpeed] >= 0) != (col[kEff] >= 0)
+                       : width == 4 && col[kSpeed] >= 0 && col[kEff] >= 0);
+}
+
 // The columns a header names: true when it names flow, ratio and a speed or an efficiency (both,
 // in four columns); numbers says whether its cells are numbers instead.
 bool heading(const Record &head, char decimal, int (&col)[kCols], bool &tip, bool &numbers)
 {
-    const size_t width = head.cells.size();
-    bool header = true;
+    std::vector<std::string> names;
     numbers = true;
-    for (size_t c = 0; c < width; ++c) {
-        const std::string h = squeeze(head.cells[c]);
+    for (const std::string &cell : head.cells) {
         double v;
-        numbers = numbers && cellnumber(head.cells[c], decimal, v);
-        const int k = h == "flow"                                ? kFlow
-                      : h == "ratio"                             ? kRatio
-                      : h == "speed" || h == "rpm" || h == "tip" ? kSpeed
-                      : h == "eff" || h == "efficiency"          ? kEff
-                                                                 : -1;
-        if (k < 0 || col[k] >= 0)
-            header = false;
-        else
-            col[k] = static_cast<int>(c);
-        tip = tip || h == "tip";
+        numbers = numbers && cellnumber(cell, decimal, v);
+        names.push_back(squeeze(cell));
     }
-    return header && col[kFlow] >= 0 && col[kRatio] >= 0 &&
-           (width == 3 ? (col[kSpeed] >= 0) != (col[kEff] >= 0)
-                       : col[kSpeed] >= 0 && col[kEff] >= 0);
+    return named(names, col, tip);
 }
 
 // The values from record first on, every row as wide as the first.
@@ -91,31 +115,46 @@ bool values(const Records &rs, size_t first, size_t width, Values &v, cli::Error
     return true;
 }
 
-// Without a header, as hobbyists write them: flow, speed, ratio or flow, ratio, efficiency, told
-// by the values; false with the header line to add.
-bool guess(const Records &rs, const Values &v, int (&col)[kCols], Map &m, cli::Error &e)
+// Without a header, as hobbyists write them: flow, speed, ratio (tip speeds below 1000 when the
+// wheel is known), flow, ratio, efficiency, or speed, flow, ratio, efficiency as a fraction,
+// told by the values; false with the header line to add.
+bool guess(const Records &rs, const Values &v, int (&col)[kCols], bool &tip, Map &m, cli::Error &e)
 {
     const std::string add = rs.path + ": the values do not tell speed lines from islands; add "
                                       "the header line ";
-    if (v[0].size() == 4)
-        return fail(e, 1, add + "speed,flow,ratio,eff (or tip,flow,ratio,eff for m/s)");
-    const bool second = runs(v, 1) && !runs(v, 2), third = runs(v, 2) && !runs(v, 1);
-    const bool speed = second && within(v, 1, 1000, HUGE_VAL);
-    const bool eff =
-        third && (within(v, 2, 0, 1) || within(v, 2, 1, 100)) && within(v, 2, 1e-300, 100);
-    if (speed == eff)
-        return fail(e, 1,
-                    add + (second ? "flow,tip,ratio (tip speeds in m/s) or flow,rpm,ratio"
-                                  : "flow,rpm,ratio for speed lines or flow,ratio,eff for "
-                                    "islands"));
-    col[kFlow] = 0;
-    col[kSpeed] = speed ? 1 : -1;
-    col[kRatio] = speed ? 2 : 1;
-    col[kEff] = speed ? -1 : 2;
-    m.notes.push_back(
-        rs.path + ": read as " +
-        (speed ? "flow, rpm, ratio (speed lines)" : "flow, ratio, efficiency (islands)") +
-        ", as its values tell");
+    std::string what;
+    if (v[0].size() == 4) {
+        // One speed along each line, 1000 or more, and an efficiency at each point in 0 to 1:
+        // the ratio, above 1 somewhere, is no fraction.
+        if (!(runs(v, 0) && within(v, 0, 1000, HUGE_VAL) && !runs(v, 1) &&
+              within(v, 3, 1e-300, 1) && !within(v, 2, 0, 1)))
+            return fail(e, 1,
+                        add + "speed,flow,ratio,eff (or tip,flow,ratio,eff for m/s), or give "
+                              "the columns with --map-columns");
+        col[kSpeed] = 0, col[kFlow] = 1, col[kRatio] = 2, col[kEff] = 3;
+        what = "speed, flow, ratio, efficiency (speed lines with an efficiency at each point)";
+    } else {
+        const bool second = runs(v, 1) && !runs(v, 2), third = runs(v, 2) && !runs(v, 1);
+        const bool speed = second && within(v, 1, 1000, HUGE_VAL);
+        // Tip speeds, in m/s, are below 1000: read as such when the wheel turns them into rpm.
+        tip = second && !speed && m.wheel > 0 && within(v, 1, 1e-300, 999.999999);
+        const bool eff =
+            third && (within(v, 2, 0, 1) || within(v, 2, 1, 100)) && within(v, 2, 1e-300, 100);
+        if ((speed || tip) == eff)
+            return fail(e, 1,
+                        add + (second ? "flow,tip,ratio (tip speeds in m/s, or give --wheel) or "
+                                        "flow,rpm,ratio"
+                                      : "flow,rpm,ratio for speed lines or flow,ratio,eff for "
+                                        "islands"));
+        col[kFlow] = 0;
+        col[kSpeed] = eff ? -1 : 1;
+        col[kRatio] = eff ? 1 : 2;
+        col[kEff] = eff ? 2 : -1;
+        what = tip     ? "flow, tip speed in m/s, ratio (speed lines, the wheel given)"
+               : speed ? "flow, rpm, ratio (speed lines)"
+                       : "flow, ratio, efficiency (islands)";
+    }
+    m.notes.push_back(rs.path + ": read as " + what + ", as its values tell");
     return true;
 }
 
@@ -164,7 +203,20 @@ bool columns(const Records &rs, Map &m, cli::Error &e, bool &form)
     form = true;
     const size_t first = header ? 1 : 0;
     Values v;
-    if (!values(rs, first, width, v, e) || (!header && !guess(rs, v, col, m, e)))
+    if (!values(rs, first, width, v, e))
+        return false;
+    // A headerless file's columns as the user named them, else as the values tell.
+    const bool given = !header && m.columns.size() == width;
+    if (given) {
+        for (int &c : col)
+            c = -1;
+        if (!named(m.columns, col, tip))
+            return fail(e, 1,
+                        rs.path + ": the columns named do not fit its " + std::to_string(width) +
+                            " columns");
+        m.columnstaken = true;
+    }
+    if (!header && !given && !guess(rs, v, col, tip, m, e))
         return false;
     // An efficiency column of fractions (every one 1 or below) is read as one in percent.
     const bool fraction = col[kEff] >= 0 && within(v, at_(col, kEff), 0, 1);
@@ -190,6 +242,47 @@ bool columns(const Records &rs, Map &m, cli::Error &e, bool &form)
         m.lines.back().pts.push_back(p);
     }
     return enough(m.lines.back(), e);
+}
+
+} // namespace map
+
+namespace map {
+
+bool columnnames(const std::string &text, std::vector<std::string> &names, std::string &why)
+{
+    names.clear();
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = text.find(',', from);
+        names.push_back(text::squeeze(text.substr(from, comma - from)));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    int col[kCols] = {-1, -1, -1, -1};
+    bool tip = false;
+    for (const std::string &n : names)
+        if (n != "flow" && n != "ratio" && n != "speed" && n != "rpm" && n != "tip" && n != "eff") {
+            why = "\"" + n + "\" is none of flow, speed (or rpm), tip, ratio and eff";
+            return false;
+        }
+    if ((names.size() == 3 || names.size() == 4) && named(names, col, tip))
+        return true;
+    why = "three or four columns are flow, ratio and a speed (speed, rpm or tip) or eff, or "
+          "both, each once";
+    return false;
+}
+
+void untaken(Map &m)
+{
+    if (m.columns.empty() || m.columnstaken)
+        return;
+    std::string files;
+    for (const std::string &f : m.files)
+        files += (files.empty() ? "" : ", ") + f;
+    m.notes.push_back("--map-columns: no file of " + files + " is one of " +
+                      std::to_string(m.columns.size()) +
+                      " columns without a header; it was not used");
 }
 
 } // namespace map

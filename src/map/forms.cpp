@@ -50,8 +50,8 @@ bool declarations(const std::string &path, const std::string &text, Map &m, cli:
             Unit u;
             if (!unit(value, u))
                 return fail(e, 1,
-                            here + ": map-unit " + quoted(value) +
-                                " is not understood (lb/min, kg/min, kg/s, cfm, m3/min, m3/s)");
+                            here + ": map-unit " + quoted(value) + " is not understood (" +
+                                unitlist() + ")");
             if (m.unit != Unit::none && m.unit != u)
                 return fail(e, 1,
                             here + ": map-unit " + unitname(u) + ", but " + m.unitwhere +

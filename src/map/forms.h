@@ -16,9 +16,9 @@ struct Record {
 };
 
 // A file's records as spreadsheets write them: a UTF-8 byte-order mark passed over, quoted
-// cells, "\n", "\r\n" or a lone "\r" at the ends, blank and "#" lines passed over; a ";" in the
-// first record makes ";" the separator and "," the decimal mark. Empty cells at a record's end
-// are dropped.
+// cells, "\n", "\r\n" or a lone "\r" at the ends, blank, "#" and "%" lines passed over; a ";" in
+// the first record makes ";" the separator and "," the decimal mark, tabs and no comma in it a
+// tab the separator. Empty cells at a record's end are dropped.
 struct Records {
     std::string path;
     std::vector<Record> all;

@@ -95,10 +95,17 @@ struct Map {
     std::vector<std::string> files;
     std::vector<Line> lines;        // every dataset as read
     std::vector<std::string> notes; // what was guessed or mended, a line each for stderr
-    double wheel = 0;               // mm, the wheel's diameter: tip speeds into rpm (0: none)
+    double wheel = 0;               // mm, the wheel's diameter: tip speeds into rpm (0: none);
+                                    // set before read() so a headerless file's tip speeds are
+                                    // read as such
     Unit unit = Unit::none;         // as a file declares them
     Ref ref;
     std::string unitwhere, refwhere; // where they were declared
+    // Set before read(): the columns of a headerless file of as many columns, as
+    // --map-columns names them ("flow", "tip", "ratio"); empty: told by the values.
+    std::vector<std::string> columns;
+    bool columnstaken = false;         // a file was read by them
+    std::vector<std::string> unstated; // files read that state no flow axis, not yet noted
 
     // Made by finish():
     Line surge;                         // its points ordered by ratio, or else the line
@@ -127,6 +134,16 @@ bool readtext(const std::string &path, const std::string &text, Map &m, cli::Err
 
 // Checks the whole map and makes it ready to place points on. False with e set (status 1).
 bool finish(Map &m, cli::Error &e);
+
+// --map-columns' value into names (squeezed: "flow", "speed", "tip", "ratio", "eff"): flow
+// and ratio, and a speed (rpm or tip) or an efficiency or both, each once; false with why.
+bool columnnames(const std::string &text, std::vector<std::string> &names, std::string &why);
+
+// A note when the columns were named and no file of the map was read by them.
+void untaken(Map &m);
+
+// The flow units as an option's message lists them: "lb/min, kg/min, ... m3/min or m3/s".
+std::string unitlist();
 
 // The option values; false when not understood. Names are case-insensitive, blanks ignored.
 bool unit(const std::string &text, Unit &u);

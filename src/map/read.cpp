@@ -8,10 +8,16 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include "map/forms.h"
 #include "map/text.h"
 #include "table/format.h"
+
+#ifndef _WIN32
+static_assert(sizeof(off_t) >= 8, "64-bit file offsets: the build defines _FILE_OFFSET_BITS=64");
+#endif
 
 namespace map {
 
@@ -45,23 +51,48 @@ bool mapfile(const std::string &name)
     return endswith(s, ".csv", rest) || endswith(s, ".txt", rest);
 }
 
-// The map files of a folder, by name, without the hidden ones and the folders within.
-bool folder(const std::string &path, std::vector<std::string> &files, cli::Error &e)
+// The map files of a folder, by name, without the hidden ones and the folders within; a link
+// that leads nowhere is passed over with a note.
+bool folder(const std::string &path, std::vector<std::string> &files, Map &m, cli::Error &e)
 {
     DIR *d = opendir(path.c_str());
     if (!d)
         return fail(e, 2, path + ": cannot read: " + std::strerror(errno));
     const std::string base = path.back() == '/' || path.back() == '\\' ? path : path + "/";
-    while (const dirent *de = readdir(d)) {
+    std::vector<std::string> broken;
+    // The end of the listing and a failed read both give nullptr: errno, cleared before each
+    // read, tells them apart (a folder removed while it is listed, an entry whose numbers do not
+    // fit the build's types), so that a listing cut short is no folder with fewer files.
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *de = readdir(d);
+        if (de == nullptr) {
+            err = errno;
+            break;
+        }
         if (de->d_name[0] == '.' || !mapfile(de->d_name))
             continue;
         const std::string f = base + de->d_name;
         struct stat st {};
-        if (stat(f.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-            files.push_back(f);
+        if (stat(f.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                files.push_back(f);
+        } else if (errno == ENOENT) {
+            broken.push_back(f);
+        } else {
+            err = errno;
+            closedir(d);
+            return fail(e, 2, f + ": cannot read: " + std::strerror(err));
+        }
     }
     closedir(d);
+    if (err)
+        return fail(e, 2, path + ": cannot read: " + std::strerror(err));
     std::sort(files.begin(), files.end());
+    std::sort(broken.begin(), broken.end());
+    for (const std::string &f : broken)
+        m.notes.push_back(f + ": a link to no file; passed over");
     if (files.empty())
         return fail(e, 1, path + ": a folder with no map files in it");
     return true;
@@ -202,22 +233,33 @@ bool named(const std::string &name, const std::string &where, Line &l, cli::Erro
 bool enough(const Line &l, cli::Error &e)
 {
     const size_t least = l.kind == Kind::island && l.part.empty() ? 3 : 2;
-    if (l.pts.size() >= least)
-        return true;
-    return fail(e, 1,
-                l.where + ", dataset " + quoted(l.name) + ": " + std::to_string(l.pts.size()) +
-                    (l.pts.size() == 1 ? " point" : " points") + "; " +
-                    (l.kind == Kind::island && l.part.empty() ? "an island" : "a line") +
-                    " needs " + std::to_string(least) + " at least");
+    const std::string what = l.kind == Kind::island && l.part.empty() ? "an island" : "a line";
+    const std::string who = l.where + ", dataset " + quoted(l.name) + ": ";
+    if (l.pts.size() < least)
+        return fail(e, 1,
+                    who + std::to_string(l.pts.size()) +
+                        (l.pts.size() == 1 ? " point" : " points") + "; " + what + " needs " +
+                        std::to_string(least) + " at least");
+    // Points digitised twice count once: a line of one point over and over has no course.
+    std::vector<std::pair<double, double>> at;
+    for (const Pt &p : l.pts)
+        at.emplace_back(p.flow, p.ratio);
+    std::sort(at.begin(), at.end());
+    const size_t apart = static_cast<size_t>(std::unique(at.begin(), at.end()) - at.begin());
+    if (apart < least)
+        return fail(e, 1,
+                    who + "its " + std::to_string(l.pts.size()) + " points are " +
+                        (apart == 1 ? "one point" : std::to_string(apart) + " points apart") +
+                        "; " + what + " needs " + std::to_string(least) + " apart");
+    return true;
 }
 
-bool readtext(const std::string &path, const std::string &text, Map &m, cli::Error &e)
+namespace {
+
+// The file's datasets by its form.
+bool forms(const std::string &path, const std::string &text, const Records &rs, Map &m,
+           cli::Error &e)
 {
-    Records rs;
-    if (!split(path, text, rs, e))
-        return false;
-    if (rs.all.empty())
-        return fail(e, 1, path + ": no datasets in it");
     bool form = false;
     if (!saetext(path, text, m, e, form))
         return false;
@@ -240,18 +282,96 @@ bool readtext(const std::string &path, const std::string &text, Map &m, cli::Err
     return exportall(rs, m, e);
 }
 
+// Every point of the lines from first on: a flow of 0 or more and a ratio above 0.
+bool plausible(const Map &m, size_t first, cli::Error &e)
+{
+    for (size_t k = first; k < m.lines.size(); ++k)
+        for (const Pt &p : m.lines[k].pts) {
+            const std::string who = m.lines[k].where + ", dataset " + quoted(m.lines[k].name);
+            if (p.flow < 0)
+                return fail(e, 1,
+                            who + ": a flow of " + format::general(p.flow) +
+                                " (a map's flows are 0 or more)");
+            if (!(p.ratio > 0))
+                return fail(e, 1,
+                            who + ": a pressure ratio of " + format::general(p.ratio) +
+                                " (a map's ratios are above 0)");
+        }
+    return true;
+}
+
+// One file's text; in a folder, a file of no datasets (empty, or comments only) is passed
+// over with a note.
+bool one(const std::string &path, const std::string &bytes, bool infolder, Map &m, cli::Error &e)
+{
+    std::string wide;
+    const bool utf16 = fromutf16(bytes, wide);
+    const std::string &text = utf16 ? wide : bytes;
+    if (text.find('\0') != std::string::npos)
+        return fail(e, 1,
+                    path + ": holds NUL bytes: the map looks like UTF-16 without a byte-order "
+                           "mark; save it as UTF-8, or as UTF-16 with its mark");
+    Records rs;
+    if (!split(path, text, rs, e))
+        return false;
+    if (rs.all.empty() && infolder) {
+        m.notes.push_back(path + ": no datasets in it; passed over");
+        return true;
+    }
+    if (rs.all.empty())
+        return fail(e, 1, path + ": no datasets in it");
+    const size_t first = m.lines.size();
+    const std::string unitwhere = m.unitwhere, refwhere = m.refwhere;
+    if (!forms(path, text, rs, m, e) || !plausible(m, first, e))
+        return false;
+    // A file that states no flow axis is read on the one another file states: said once.
+    if (m.lines.size() > first && m.unitwhere == unitwhere && m.refwhere == refwhere)
+        m.unstated.push_back(path);
+    return true;
+}
+
+// The files that state no flow axis, named once when another file states one.
+void unstated(Map &m)
+{
+    if (!m.unstated.empty() && (m.unit != Unit::none || m.ref.psia > 0)) {
+        const std::string &where = m.unitwhere.empty() ? m.refwhere : m.unitwhere;
+        const size_t n = m.unstated.size();
+        m.notes.push_back(m.unstated[0] +
+                          (n > 1 ? " and " + std::to_string(n - 1) +
+                                       (n > 2 ? " more files state" : " more file state")
+                                 : std::string(" states")) +
+                          " no flow axis; read on the one " + where + " declares" +
+                          (m.unit != Unit::none
+                               ? std::string(" (") + unitname(m.unit) +
+                                     (m.ref.psia > 0 ? " at " + m.ref.text : "") + ")"
+                               : " (" + m.ref.text + ")"));
+        m.unstated.clear();
+    }
+}
+
+} // namespace
+
+bool readtext(const std::string &path, const std::string &text, Map &m, cli::Error &e)
+{
+    if (!one(path, text, false, m, e))
+        return false;
+    unstated(m);
+    return true;
+}
+
 bool read(const std::string &path, Map &m, cli::Error &e)
 {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         std::vector<std::string> files;
-        if (!folder(path, files, e))
+        if (!folder(path, files, m, e))
             return false;
         for (const std::string &f : files) {
             std::string text;
-            if (!slurp(f, text, e) || !readtext(f, text, m, e))
+            if (!slurp(f, text, e) || !one(f, text, true, m, e))
                 return false;
         }
+        unstated(m);
         m.files.push_back(path);
         return true;
     }

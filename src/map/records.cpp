@@ -28,19 +28,22 @@ size_t lineend(const std::string &t, size_t i)
     return t[i] == '\n' ? 1 : 0;
 }
 
-// Whether the record from i has a ";" outside quotes before its end.
-bool semicolons(const std::string &t, size_t i)
+// The separator the record from i suggests: ";" when it has one outside quotes before its end,
+// a tab when it has tabs there and no comma, else ",".
+char separator(const std::string &t, size_t i)
 {
-    bool quoted = false;
+    bool quoted = false, tabs = false, commas = false;
     for (; i < t.size(); ++i) {
         if (t[i] == '"')
             quoted = !quoted;
         else if (!quoted && (t[i] == '\n' || t[i] == '\r'))
-            return false;
+            break;
         else if (!quoted && t[i] == ';')
-            return true;
+            return ';';
+        else if (!quoted)
+            tabs = tabs || t[i] == '\t', commas = commas || t[i] == ',';
     }
-    return false;
+    return tabs && !commas ? '\t' : ',';
 }
 
 } // namespace
@@ -133,7 +136,7 @@ bool skip(const std::string &text, size_t &i, long &line)
         size_t j = i;
         while (j < text.size() && blank(text[j]))
             ++j;
-        if (j < text.size() && text[j] == '#')
+        if (j < text.size() && (text[j] == '#' || text[j] == '%'))
             while (j < text.size() && !lineend(text, j))
                 ++j;
         const size_t n = lineend(text, j);
@@ -155,7 +158,7 @@ bool split(const std::string &path, const std::string &text, Records &out, cli::
     char sep = 0;
     while (skip(text, i, line)) {
         if (sep == 0) {
-            sep = semicolons(text, i) ? ';' : ',';
+            sep = separator(text, i);
             out.decimal = sep == ';' ? ',' : '.';
         }
         Cells c{text, i, line, sep, Record(), std::string()};

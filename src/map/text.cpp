@@ -73,6 +73,63 @@ const char *kindname(Kind k)
     return "";
 }
 
+namespace {
+
+void utf8(unsigned long u, std::string &out)
+{
+    if (u < 0x80) {
+        out.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+        out.push_back(static_cast<char>(0xc0 | (u >> 6)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3f)));
+    } else if (u < 0x10000) {
+        out.push_back(static_cast<char>(0xe0 | (u >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3f)));
+    } else {
+        out.push_back(static_cast<char>(0xf0 | (u >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3f)));
+    }
+}
+
+} // namespace
+
+bool fromutf16(const std::string &in, std::string &out)
+{
+    if (in.size() < 2)
+        return false;
+    const auto b0 = static_cast<unsigned char>(in[0]), b1 = static_cast<unsigned char>(in[1]);
+    const bool little = b0 == 0xff && b1 == 0xfe;
+    if (!little && !(b0 == 0xfe && b1 == 0xff))
+        return false;
+    std::string t;
+    t.reserve(in.size() / 2 * 3);
+    auto unit = [&](size_t i) -> unsigned long {
+        const auto a = static_cast<unsigned char>(in[i]), b = static_cast<unsigned char>(in[i + 1]);
+        return little ? (static_cast<unsigned long>(b) << 8 | a)
+                      : (static_cast<unsigned long>(a) << 8 | b);
+    };
+    size_t i = 2;
+    for (; i + 1 < in.size(); i += 2) {
+        const unsigned long u = unit(i);
+        if (u >= 0xd800 && u < 0xdc00 && i + 3 < in.size()) {
+            const unsigned long low = unit(i + 2);
+            if (low >= 0xdc00 && low < 0xe000) {
+                utf8(0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00), t);
+                i += 2;
+                continue;
+            }
+        }
+        utf8(u >= 0xd800 && u < 0xe000 ? 0xfffd : u, t);
+    }
+    if (i < in.size())
+        utf8(0xfffd, t); // an odd last byte
+    out = t;
+    return true;
+}
+
 bool fail(cli::Error &e, int status, const std::string &message)
 {
     e.status = status;

@@ -23,6 +23,9 @@ bool plain(const std::string &s, double &v);
 // A fraction in percent, to a billionth of a percent (0.6 is 60, not 60.00000000000001).
 double percent(double fraction);
 const char *kindname(Kind k);
+// A text that starts with a UTF-16 byte-order mark (either byte order) as UTF-8, a lone half of
+// a surrogate pair or an odd last byte as U+FFFD; false, and out untouched, without the mark.
+bool fromutf16(const std::string &in, std::string &out);
 // Sets e and returns false.
 bool fail(cli::Error &e, int status, const std::string &message);
 std::string quoted(const std::string &s);

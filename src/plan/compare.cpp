@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 #include "table/format.h"
 
 namespace plan {
@@ -120,55 +122,145 @@ Placed placed(const map::Figures &f, double rpm)
     return p;
 }
 
+void add(Summary &s, const Placed &p, double topline)
+{
+    const int v = static_cast<int>(p.verdict);
+    if (s.count[v] == 0 || p.rpm < s.lowrpm[v])
+        s.lowrpm[v] = p.rpm;
+    if (s.count[v] == 0 || p.rpm > s.highrpm[v])
+        s.highrpm[v] = p.rpm;
+    ++s.count[v];
+    ++s.points;
+    lowest(p.hassurge, p.surge, p.rpm, s.hassurge, s.surge, s.surgerpm);
+    lowest(p.haschoke, p.choke, p.rpm, s.haschoke, s.choke, s.chokerpm);
+    if (p.hasspeed && topline > 0) {
+        const double pct = p.speed / topline * 100;
+        if (!s.hasspeed || pct > s.speed)
+            s.speed = pct;
+        s.hasspeed = true;
+    }
+    if (p.verdict == Verdict::ok && !p.below.empty())
+        s.below = p.below;
+    if (p.verdict == Verdict::ok && p.haseff) {
+        s.mineff = s.effs == 0 ? p.eff : std::min(s.mineff, p.eff);
+        s.effsum += p.eff;
+        ++s.effs;
+        s.haseff = true;
+        s.meaneff = s.effsum / static_cast<double>(s.effs);
+    }
+}
+
 Summary summarise(const std::string &name, const std::vector<Placed> &points, double topline)
 {
     Summary s;
     s.name = name;
-    s.points = points.size();
-    double sum = 0;
-    size_t effs = 0;
-    for (const Placed &p : points) {
-        ++s.count[static_cast<int>(p.verdict)];
-        lowest(p.hassurge, p.surge, p.rpm, s.hassurge, s.surge, s.surgerpm);
-        lowest(p.haschoke, p.choke, p.rpm, s.haschoke, s.choke, s.chokerpm);
-        if (p.hasspeed && topline > 0) {
-            const double pct = p.speed / topline * 100;
-            if (!s.hasspeed || pct > s.speed)
-                s.speed = pct;
-            s.hasspeed = true;
-        }
-        if (p.verdict == Verdict::ok && !p.below.empty())
-            s.below = p.below;
-        if (p.verdict == Verdict::ok && p.haseff) {
-            s.mineff = effs == 0 ? p.eff : std::min(s.mineff, p.eff);
-            sum += p.eff;
-            ++effs;
-        }
-    }
-    s.haseff = effs > 0;
-    if (s.haseff)
-        s.meaneff = sum / static_cast<double>(effs);
+    for (const Placed &p : points)
+        add(s, p, topline);
     return s;
 }
 
-bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turbos, double wheel,
+namespace {
+
+// "2500-3000 rpm", or "3000 rpm" for one.
+std::string span(const Summary &s, int v)
+{
+    const std::string low = format::figure(s.lowrpm[v], 0), high = format::figure(s.highrpm[v], 0);
+    return (low == high ? low : low + "-" + high) + " rpm";
+}
+
+// How the verdict line says a point is in a verdict: "in surge", "off the map".
+const char *const kIn[kVerdicts] = {"ok", "in surge", "in choke", "in overspeed", "off the map"};
+
+// The files of a candidate: the value itself where it names a file or folder, else the files
+// between its commas (a map of several single-dataset files).
+std::vector<std::string> files(const std::string &given)
+{
+    struct stat st {};
+    if (given.find(',') == std::string::npos || stat(given.c_str(), &st) == 0)
+        return {given};
+    std::vector<std::string> all;
+    size_t from = 0;
+    for (size_t comma = given.find(',');; comma = given.find(',', from)) {
+        all.push_back(given.substr(from, comma == std::string::npos ? comma : comma - from));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    return all;
+}
+
+} // namespace
+
+std::string fails(const Summary &s)
+{
+    std::string out;
+    for (int v = 1; v < kVerdicts; ++v)
+        if (s.count[v] > 0)
+            out += (out.empty() ? "" : " / ") + std::string(kNames[v]) + " " + span(s, v);
+    return out;
+}
+
+std::string verdict(const std::vector<Summary> &all, const std::vector<size_t> &order)
+{
+    if (order.empty())
+        return "";
+    const Summary &best = all[order.front()];
+    if (best.holds()) {
+        size_t hold = 0;
+        for (const Summary &s : all)
+            hold += s.holds() ? 1 : 0;
+        return "the best, " + best.name + ", holds every point (" + std::to_string(hold) + " of " +
+               std::to_string(all.size()) + (all.size() == 1 ? " candidate" : " candidates") +
+               (hold == 1 ? " does)" : " do)");
+    }
+    std::string has;
+    std::vector<int> failing;
+    for (int v = 1; v < kVerdicts; ++v)
+        if (best.count[v] > 0)
+            failing.push_back(v);
+    for (size_t i = 0; i < failing.size(); ++i) {
+        const int v = failing[i];
+        has += i == 0 ? "" : i + 1 == failing.size() ? " and " : ", ";
+        has += std::to_string(best.count[v]) +
+               (i == 0 ? (best.count[v] == 1 ? " point " : " points ") : " ") + kIn[v] + " at " +
+               span(best, v);
+    }
+    return "no candidate holds every point: the best, " + best.name + ", has " + has;
+}
+
+bool load(const std::string &given, map::Unit unit, const map::Ref &ref, int turbos, double wheel,
           Candidate &c, cli::Error &e)
 {
-    c.name = file;
-    if (!map::read(file, c.map, e))
-        return false;
-    c.map.wheel = wheel;
-    return map::finish(c.map, e) && map::axis(c.map, unit, ref, turbos, c.axis, e);
+    c.name = given;
+    c.map.wheel = wheel; // before the files: a headerless file's tip speeds need it
+    for (const std::string &file : files(given)) {
+        if (file.empty()) {
+            e = {64, "--candidate " + given + ": an empty file name between its commas"};
+            return false;
+        }
+        if (!map::read(file, c.map, e))
+            return false;
+    }
+    // The options in force fill in what the candidate's files do not declare: one given for an
+    // earlier candidate does not undo a later one's own declaration.
+    const map::Unit u = c.map.unit != map::Unit::none ? map::Unit::none : unit;
+    const map::Ref r = c.map.ref.psia > 0 ? map::Ref() : ref;
+    return map::finish(c.map, e) && map::axis(c.map, u, r, turbos, c.axis, e);
+}
+
+void judge(const Candidate &c, const LinePoint &p, Summary &s)
+{
+    add(s, placed(map::place(c.map, c.axis, p.corrflow, p.compratio), p.rpm),
+        c.map.speeds.empty() ? 0 : c.map.speeds.back().value);
 }
 
 Summary judge(const Candidate &c, const std::vector<LinePoint> &line)
 {
-    std::vector<Placed> points;
-    points.reserve(line.size());
+    Summary s;
+    s.name = c.name;
     for (const LinePoint &p : line)
-        points.push_back(
-            placed(map::place(c.map, map::flow(p.corrflow, c.axis), p.compratio), p.rpm));
-    return summarise(c.name, points, c.map.speeds.empty() ? 0 : c.map.speeds.back().value);
+        judge(c, p, s);
+    return s;
 }
 
 std::vector<size_t> rank(std::vector<Summary> &candidates)
@@ -199,7 +291,7 @@ const char *const kRule =
 std::string header()
 {
     return "candidate,points,ok,surge,choke,overspeed,off_map,surge_margin,surge_rpm,"
-           "choke_margin,choke_rpm,speed_pct,eff_min,eff_mean,rank";
+           "choke_margin,choke_rpm,speed_pct,eff_min,eff_mean,rank,fails";
 }
 
 std::string cells(const Summary &s)
@@ -213,7 +305,7 @@ std::string cells(const Summary &s)
     // An ok point outside every island is below any efficiency the map gives.
     out += "," + (s.below.empty() ? either(s.haseff, s.mineff, 1) : s.below) + "," +
            either(s.haseff, s.meaneff, 1);
-    return out + "," + std::to_string(s.rank);
+    return out + "," + std::to_string(s.rank) + "," + quoted(fails(s));
 }
 
 } // namespace plan

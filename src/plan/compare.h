@@ -42,14 +42,39 @@ struct Summary {
     double speed = 0;               // the highest shaft speed, percent of the top speed line
     double mineff = 0, meaneff = 0; // over the points the verdict is ok at, inside an island
     std::string below;              // the band of an ok point outside every island, "<60"
-    size_t rank = 0;                // from 1, set by rank()
+    // Of each verdict with a point (count above 0): the lowest and the highest engine rpm of
+    // its points. With count, what the comparison says fails where, for the table's fails
+    // column, the verdict line and whatever else shows the choice (the HTML page).
+    double lowrpm[kVerdicts] = {}, highrpm[kVerdicts] = {};
+    size_t rank = 0; // from 1, set by rank()
+    // Running: the efficiencies summed for the mean, and how many.
+    double effsum = 0;
+    size_t effs = 0;
     // Points in surge, choke, overspeed or off the map.
     size_t bad() const { return points - count[static_cast<int>(Verdict::ok)]; }
+    // Every point ok.
+    bool holds() const { return points > 0 && bad() == 0; }
 };
 
-// The summary of a candidate named name from its points in the line's order; topline is the
-// rpm of its map's highest speed line (0: none). The lowest margin found first keeps its rpm.
+// One more point of the line in a candidate's running summary; topline is the rpm of its map's
+// highest speed line (0: none). The lowest margin found first keeps its rpm. Only running
+// figures are kept, so the memory is the same for any length of line.
+void add(Summary &s, const Placed &p, double topline);
+
+// The summary of a candidate named name from its points in the line's order, as add() makes
+// it.
 Summary summarise(const std::string &name, const std::vector<Placed> &points, double topline);
+
+// What fails where: each failing verdict and the rpm of its first and last point, as
+// "surge 2500-3000 rpm / overspeed 6000 rpm" (one rpm alone when they are the same); empty when
+// every point is ok.
+std::string fails(const Summary &s);
+
+// The verdict on the choice, in words, from the summaries and their order by rank: "no
+// candidate holds every point: the best, X, has 3 points in surge at 2500-3000 rpm", or "the
+// best, X, holds every point (2 of 3 candidates do)". Also standard error's warning when none
+// holds.
+std::string verdict(const std::vector<Summary> &all, const std::vector<size_t> &order);
 
 // The rank of each candidate by the rule below (equal ones share a rank: 1, 2, 2, 4), and the
 // order to list them in: by rank, and in the order given within a rank.
@@ -62,10 +87,13 @@ struct Candidate {
     map::Axis axis;
 };
 
-// Reads a candidate's file (or folder) with the unit, reference, compressors and wheel given
-// before it (none, ref.psia 0, wheel 0: its own declarations or none). False with e as
-// map::read, map::finish and map::axis set it.
-bool load(const std::string &file, map::Unit unit, const map::Ref &ref, int turbos, double wheel,
+// Reads a candidate: given names a file or a folder, or else is several files separated by
+// commas (a map of several single-dataset files), read as one map. The unit and reference
+// given before it on the command line stand where its files declare none (none, ref.psia 0:
+// not given); the compressors and the wheel are the ones given before it (wheel 0: none).
+// False with e as map::read, map::finish and map::axis set it, or status 64 for an empty name
+// between commas.
+bool load(const std::string &given, map::Unit unit, const map::Ref &ref, int turbos, double wheel,
           Candidate &c, cli::Error &e);
 
 // A point of the operating line: the calculator's corrected flow (lb/min at 545 R and 13.949
@@ -76,6 +104,9 @@ struct LinePoint {
 
 // The candidate's summary over the line.
 Summary judge(const Candidate &c, const std::vector<LinePoint> &line);
+
+// One point of the line placed on the candidate's map and added to its running summary.
+void judge(const Candidate &c, const LinePoint &p, Summary &s);
 
 // The rule, as the man page and the comment line above the table give it.
 extern const char *const kRule;

@@ -39,16 +39,50 @@ enum Kind {
     kIsland,
     kVerdict,
     kEffsource,
+    // With a power target: the solved pressures in the table's metric unit, and the drop as
+    // the table gave it.
+    kPresoutMetric,
+    kPresmanMetric,
+    kDropGiven,
     kKinds
 };
 
 const char *const kNames[kKinds] = {
-    "tempin",  "sucvac",       "presout",      "presman",    "rpm",       "cid",
-    "voleff",  "compreff",     "intercooled",  "presin",     "compratio", "tempout",
-    "tempman", "densityin",    "densityout",   "densityman", "flowin",    "flowout",
-    "flowman", "massflow",     "corrflow",     "baro",       "comphp",    "compkw",
-    "mapflow", "surge_margin", "choke_margin", "speed",      "mapeff",    "island",
-    "verdict", "effsource",
+    "tempin",
+    "sucvac",
+    "presout",
+    "presman",
+    "rpm",
+    "cid",
+    "voleff",
+    "compreff",
+    "intercooled",
+    "presin",
+    "compratio",
+    "tempout",
+    "tempman",
+    "densityin",
+    "densityout",
+    "densityman",
+    "flowin",
+    "flowout",
+    "flowman",
+    "massflow",
+    "corrflow",
+    "baro",
+    "comphp",
+    "compkw",
+    "mapflow",
+    "surge_margin",
+    "choke_margin",
+    "speed",
+    "mapeff",
+    "island",
+    "verdict",
+    "effsource",
+    "",
+    "",
+    "",
 };
 
 // The compressor's power in hp: cp of air 0.24 BTU/lb deg F, 42.407 BTU/min to the hp; NaN
@@ -62,10 +96,20 @@ double horsepower(const Worked &w)
 
 Columns::Columns(const site::Layout &layout, bool powercolumns, bool mapcolumns, bool efffrommap,
                  char separator, bool tipspeeds)
-    : layout_(layout), separator_(separator), tipspeeds_(tipspeeds)
+    : layout_(layout), separator_(separator), tipspeeds_(tipspeeds), gauge_(layout.gauge())
 {
-    for (int k = 0; k <= kCorrflow; ++k)
+    for (int k = 0; k <= kCorrflow; ++k) {
         kinds_.push_back(k);
+        // A target's pressures, each in psig and beside it in the table's metric unit; the
+        // drop after the manifold pressure, as given.
+        const bool metric = gauge_ != site::Gauge::psi && layout.solved();
+        if (k == site::kPresout && metric)
+            kinds_.push_back(kPresoutMetric);
+        if (k == site::kPresman && metric)
+            kinds_.push_back(kPresmanMetric);
+        if (k == site::kPresman && layout.solved() && layout.has(site::kDrop))
+            kinds_.push_back(kDropGiven);
+    }
     if (layout.has(site::kSite))
         kinds_.push_back(kBaro);
     if (powercolumns) {
@@ -80,6 +124,30 @@ Columns::Columns(const site::Layout &layout, bool powercolumns, bool mapcolumns,
     }
 }
 
+namespace {
+
+// A power target's own columns' names: its pressures in psig under the calculator's names, in
+// the table's metric unit beside them, and the drop as given; null for any other column.
+const char *targetname(int k, const site::Layout &layout, site::Gauge gauge)
+{
+    const bool bar = gauge == site::Gauge::bar;
+    switch (k) {
+    case site::kPresout:
+    case site::kPresman:
+        return layout.solved() ? kNames[k] : nullptr;
+    case kPresoutMetric:
+        return bar ? "presout_bar" : "presout_kpa";
+    case kPresmanMetric:
+        return bar ? "presman_bar" : "presman_kpa";
+    case kDropGiven:
+        return layout.name(site::kPresman);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 std::string Columns::header() const
 {
     std::string s;
@@ -87,7 +155,9 @@ std::string Columns::header() const
         if (!s.empty())
             s += separator_;
         // An input under the table's own name for it, in its unit.
-        s += k <= site::kCompreff        ? layout_.name(static_cast<site::Quantity>(k))
+        const char *target = targetname(k, layout_, gauge_);
+        s += target != nullptr           ? target
+             : k <= site::kCompreff      ? layout_.name(static_cast<site::Quantity>(k))
              : k == kSpeed && tipspeeds_ ? "speed_ms"
                                          : kNames[k];
     }
@@ -140,6 +210,39 @@ void derived(std::string &out, int k, const site::Row &row, const Worked &w, Sou
         break;
     case kEffsource:
         out += source == Source::map ? "map" : "table";
+        break;
+    default:
+        break;
+    }
+}
+
+// A solved pressure (presout or presman) as the site's gauge reads it, psig.
+double solvedgauge(const site::Row &row, const Worked &w, int k)
+{
+    return widen(w.in[static_cast<size_t>(k)]) + (site::kAmbient - row.baro);
+}
+
+// A target's pressure: psig to 0.1 as the report writes it, and in kPa and bar to the first
+// decimal no coarser than that (0.1 kPa, 0.001 bar).
+void target(std::string &out, int k, const site::Row &row, const Worked &w, site::Gauge gauge)
+{
+    switch (k) {
+    case site::kPresout:
+    case site::kPresman:
+        format::figure(out, solvedgauge(row, w, k), 1);
+        break;
+    case kPresoutMetric:
+    case kPresmanMetric: {
+        const double psig =
+            solvedgauge(row, w, k == kPresoutMetric ? site::kPresout : site::kPresman);
+        if (gauge == site::Gauge::bar)
+            format::figure(out, psig / units::kBarPsi, 3);
+        else
+            format::figure(out, psig / units::kKpaPsi, 1);
+        break;
+    }
+    case kDropGiven:
+        out += row.text[site::kPresman];
         break;
     default:
         break;
@@ -226,7 +329,10 @@ void Columns::write(std::string &out, const site::Row &row, const Worked &w, Sou
             out += separator_;
         first = false;
         const size_t from = out.size();
-        cell(out, k, row, w, source);
+        if (layout_.solved() && (k == site::kPresout || k == site::kPresman || k >= kPresoutMetric))
+            target(out, k, row, w, gauge_);
+        else
+            cell(out, k, row, w, source);
         if (separator_ == ';') // a decimal comma in every number of the cell
             for (size_t i = from; i < out.size(); ++i)
                 if (out[i] == '.')

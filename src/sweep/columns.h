@@ -29,6 +29,7 @@ class Columns {
     std::vector<int> kinds_;
     char separator_;
     bool tipspeeds_;
+    site::Gauge gauge_;
 };
 
 } // namespace sweep

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "chart/chart.h"
-#include "cli/files.h"
+#include "cli/outputs.h"
 #include "sweep/sweep.h"
 #include "table/format.h"
 
@@ -15,19 +15,18 @@ namespace sweep {
 
 namespace {
 
-// One chart into its file, or to standard output for "-" (the CSV goes to --output).
-bool drawto(const std::string &path, const cli::Replacement &file,
-            const std::function<chart::Drawn(FILE *)> &draw, chart::Drawn &d, cli::Error &f)
+// One chart into its output (a file, or standard output for "-").
+bool drawto(const cli::Output &file, const std::function<chart::Drawn(FILE *)> &draw,
+            chart::Drawn &d, cli::Error &f)
 {
-    const bool piped = path == "-";
-    d = draw(piped ? stdout : file.file());
-    if (piped && (!d.ok || fflush(stdout) != 0 || ferror(stdout)))
-        return fail(f, 2, cli::cannotwrite("standard output", errno));
-    return d.ok || fail(f, 2, cli::cannotwrite(path, errno));
+    d = draw(file.file());
+    if (!d.ok)
+        f = file.failure();
+    return d.ok;
 }
 
-// Under --compare, one panel a candidate in the order of the rank: the operating lines placed
-// on its map, on its own flow axis, its rank in the title.
+} // namespace
+
 std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Compared &c)
 {
     std::vector<chart::Panel> all;
@@ -51,10 +50,8 @@ std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Com
     return all;
 }
 
-} // namespace
-
 bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
-          const cli::Replacement &svgfile, const cli::Replacement &rpmfile, cli::Error &f)
+          const cli::Output &svgfile, const cli::Output &rpmfile, cli::Error &f)
 {
     const std::vector<chart::Series> &lines = g.lines;
     const std::vector<chart::Panel> side =
@@ -71,12 +68,11 @@ bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::ve
     const auto onmap = [&](FILE *out) {
         return side.empty() ? chart::write(out, lines, s.chart) : chart::write(out, side);
     };
-    if (s.drawing && !drawto(s.svg, svgfile, onmap, d, f))
+    if (s.drawing && !drawto(svgfile, onmap, d, f))
         return false;
     if (s.rpmdrawing &&
         !drawto(
-            s.svgrpm, rpmfile, [&](FILE *out) { return chart::writerpm(out, lines, s.chart); }, rpm,
-            f))
+            rpmfile, [&](FILE *out) { return chart::writerpm(out, lines, s.chart); }, rpm, f))
         return false;
     auto where = [&](const chart::Which &w) {
         const size_t table = w.line % lines.size();

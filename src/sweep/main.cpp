@@ -37,16 +37,16 @@ using namespace sweep;
 // The map's files read into m and its axis made; the chart is then drawn on it.
 bool readmap(Settings &s, map::Map &m, map::Axis &axis, cli::Error &f)
 {
+    m.wheel = s.wheel; // before the files: a headerless file's tip speeds need it
+    m.columns = s.mapcolumns;
     for (const std::string &file : s.maps)
         if (!map::read(file, m, f))
             return false;
-    m.wheel = s.wheel;
+    map::untaken(m);
     if (!map::finish(m, f) || !map::axis(m, s.mapunit, s.mapref, s.turbos, axis, f))
         return false;
     for (const std::string &note : m.notes) // what was guessed or mended
         fprintf(stderr, "%s: %s\n", kMe, note.c_str());
-    if (!s.savemap.empty() && !map::save(m, axis, s.savemap, f))
-        return false;
     s.chart.map = &m;
     s.chart.flowname = map::axisname(axis);
     return true;
@@ -74,13 +74,23 @@ bool run(Settings &s, cli::Error &f)
             s.chart.title +=
                 (s.chart.title.empty() ? "" : ", ") +
                 (t == "-" ? std::string("standard input") : chart::filename(t, "table"));
-    // The charts' files first: one that cannot be written fails before the map is read.
-    cli::Replacement svgfile, rpmfile; // gone unless the run goes through
-    if (!openchartfiles(s, svgfile, rpmfile, f))
+    // The outputs first: one that cannot be written fails before the map is read.
+    Outputs outs; // each left as it was unless the run goes through
+    if (!openoutputs(s, outs, f))
         return false;
     map::Map m;
     map::Axis axis;
     if (!s.maps.empty() && !readmap(s, m, axis, f))
+        return false;
+    if (outs.map.isopen()) { // --save-map: the map as read, put in place with the other outputs
+        const std::string text = map::longform(m, axis);
+        if (fwrite(text.data(), 1, text.size(), outs.map.file()) != text.size()) {
+            f = outs.map.failure();
+            return false;
+        }
+    }
+    Compared c; // the candidates' maps, read as the map is before any table
+    if (s.compare && !candidates(s, c, f))
         return false;
     chart::Image underlay;
     if (!s.underlay.empty()) {
@@ -100,25 +110,23 @@ bool run(Settings &s, cli::Error &f)
     if (out == nullptr)
         return fail(f, 2, "cannot make a scratch file" + reason(errno));
     Gathered g;
+    if (s.compare)
+        g.compared = &c;
     bool done = true;
     for (size_t i = 0; i < ins.size() && done; ++i)
         done = pass(s, ins[i], ins.size() > 1, m.files.empty() ? nullptr : &m, axis, out, g, f);
     tellkept(g);
-    Compared c;
-    done = done && (!s.compare || ranked(s, g.line, out, c, f)) &&
-           (!(s.drawing || s.rpmdrawing) || draw(s, g, c, ins, svgfile, rpmfile, f)) &&
-           copyout(out, s, f);
+    done = done && (!s.compare || ranked(out, c, f)) &&
+           (!(s.drawing || s.rpmdrawing) || draw(s, g, c, ins, outs.svg, outs.rpm, f)) &&
+           (!s.paging || page(s, g, c, outs.html, f)) && copyout(out, outs.csv, f);
     for (const Input &in : ins)
         if (in.file != nullptr && in.file != stdin)
             fclose(in.file);
     fclose(out);
     if (!done)
         return false;
-    // The output went through: the charts go into place.
-    for (cli::Replacement *file : {&svgfile, &rpmfile})
-        if (file->file() != nullptr && (f = file->commit()))
-            return false;
-    return true;
+    // The run went through: its outputs go into place.
+    return commit(outs, f);
 }
 
 } // namespace

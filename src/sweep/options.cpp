@@ -32,6 +32,21 @@ std::string above(const std::string &s, double &v, const char *why)
     return positive(s, 0, v) ? "" : why;
 }
 
+// --candidate's value: a candidate with the map options in force.
+std::string candidate(const std::string &v, Settings &s)
+{
+    s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos, s.wheel, s.mapcolumns});
+    return v.empty() ? "--candidate takes a map: a file, a folder or FILE,FILE,..." : "";
+}
+
+// --map-columns' value: a headerless map file's columns.
+std::string mapcolumns(const std::string &v, Settings &s)
+{
+    s.mapoptions.emplace_back("--map-columns");
+    std::string why;
+    return map::columnnames(v, s.mapcolumns, why) ? "" : "--map-columns: " + why;
+}
+
 // Each option and what it sets in s. A setter gives "" when the value is good, else why not.
 std::vector<cli::Option> options(Settings &s)
 {
@@ -59,6 +74,15 @@ std::vector<cli::Option> options(Settings &s)
              s.rpmdrawing = true;
              return "";
          }},
+        {"--html", "FILE",
+         "also write one page with a summary, the charts and the table, as HTML that a "
+         "browser opens from disk alone, to FILE (- for standard output, when the CSV goes to "
+         "--output)",
+         [&s](const std::string &v) {
+             s.html = v;
+             s.paging = true;
+             return "";
+         }},
         {"--title", "TEXT", "the charts' title (default: the table's file name; empty: none)",
          [&s](const std::string &v) {
              s.chart.title = v;
@@ -83,12 +107,10 @@ std::vector<cli::Option> options(Settings &s)
              return "";
          },
          true},
-        {"--map-unit", "UNIT", "the map's flow: lb/min, kg/min, kg/s, cfm, m3/min or m3/s",
+        {"--map-unit", "UNIT", "the map's flow: " + map::unitlist(),
          [&s](const std::string &v) {
              s.mapoptions.emplace_back("--map-unit");
-             return map::unit(v, s.mapunit)
-                        ? ""
-                        : "--map-unit takes lb/min, kg/min, kg/s, cfm, m3/min or m3/s";
+             return map::unit(v, s.mapunit) ? "" : "--map-unit takes " + map::unitlist();
          }},
         {"--map-ref", "T,P", "the map's flow reference, units on both: 25C,100kPa",
          [&s](const std::string &v) {
@@ -121,20 +143,22 @@ std::vector<cli::Option> options(Settings &s)
                         ? ""
                         : "--wheel takes the wheel's diameter in mm, a number above 0";
          }},
-        {"--save-map", "FILE", "write the map as read to FILE, in the long form",
+        {"--map-columns", "LIST",
+         "the columns of a map file without a header, in order: flow, ratio and speed (or "
+         "rpm), tip or eff, or both, as flow,tip,ratio",
+         [&s](const std::string &v) { return mapcolumns(v, s); }},
+        {"--save-map", "FILE",
+         "write the map as read to FILE, in the long form, when the run succeeds (- for "
+         "standard output, when the CSV goes to --output)",
          [&s](const std::string &v) {
              s.savemap = v;
              s.mapoptions.emplace_back("--save-map");
              return v.empty() ? "--save-map takes a file name" : "";
          }},
-        {"--candidate", "FILE",
-         "a candidate compressor's map for --compare (repeatable; the map options before it "
-         "give its axis)",
-         [&s](const std::string &v) {
-             s.candidates.push_back({v, s.mapunit, s.mapref, s.turbos, s.wheel});
-             return "";
-         },
-         true},
+        {"--candidate", "MAP",
+         "a candidate compressor's map for --compare: a file, a folder or FILE,FILE,... "
+         "(repeatable; the map options given before it set its axis where its files do not)",
+         [&s](const std::string &v) { return candidate(v, s); }, true},
         {"--compare", nullptr, "one row a candidate, ranked, in place of the rows",
          [&s](const std::string &) {
              s.compare = true;
@@ -190,8 +214,8 @@ std::vector<cli::Option> options(Settings &s)
     };
 }
 
-// Tables after one another, each a line of its own: more than a chart could tell apart.
-constexpr int kTables = 1000;
+// Tables after one another: as many as are given (a chart's colours repeat).
+constexpr int kTables = INT_MAX;
 
 const cli::Program &program()
 {
@@ -206,11 +230,12 @@ const cli::Program &program()
         "(optional: a point with a value there is intercooled). An empty cell keeps the\n"
         "value of the row before. Metric: tempin_c tempman_c sucvac_kpa presout_kpa\n"
         "presman_kpa presout_bar presman_bar litres. The site (at most one): baro (in Hg)\n"
-        "baro_kpa altitude (ft) altitude_m. The intercooler: icdrop or icdrop_kpa in\n"
-        "place of presman, iceff (percent) in place of tempman. massflow (lb/min) fixes\n"
-        "the mass flow: voleff is solved for it. A power target: hp or kw in place of\n"
-        "presman and presout, with afr and bsfc or bsfc_gkwh (g/kWh), as columns or --afr\n"
-        "and --bsfc: the manifold pressure is solved.\n"
+        "baro_kpa altitude (ft) altitude_m. The intercooler: icdrop, icdrop_kpa or\n"
+        "icdrop_bar in place of presman, iceff (percent) in place of tempman. massflow\n"
+        "(lb/min) fixes the mass flow: voleff is solved for it. A power target: hp or kw\n"
+        "in place of presman and presout, with afr and bsfc or bsfc_gkwh (g/kWh), as\n"
+        "columns or --afr and --bsfc: the manifold pressure is solved, and written in\n"
+        "psig and in the table's kPa or bar.\n"
         "Exit status: 0 done, 1 a bad table, 2 a file, 64 a bad option.\n",
         kTables,
         "table",
@@ -241,8 +266,16 @@ std::string together(const Settings &s)
         return "--underlay needs --svg (it lies under the chart)";
     if (s.svgrpm == "-" && (s.output.empty() || s.svg == "-"))
         return "--svg-rpm - needs --output FILE and --svg to a file (one takes standard output)";
+    if (s.html == "-" && (s.output.empty() || s.svg == "-" || s.svgrpm == "-"))
+        return "--html - needs --output FILE and the charts to files (one takes standard output)";
     if (s.svg == "-" && s.output.empty())
         return "--svg - needs --output FILE (the CSV takes standard output)";
+    if (s.savemap == "-" && s.output.empty())
+        return "--save-map - needs --output FILE (the CSV takes standard output)";
+    if (s.savemap == "-" && (s.svg == "-" || s.svgrpm == "-" || s.html == "-"))
+        return std::string("--save-map - and ") +
+               (s.svg == "-" ? "--svg" : s.svgrpm == "-" ? "--svg-rpm" : "--html") +
+               " - both on standard output: one takes it";
     return "";
 }
 
@@ -251,14 +284,17 @@ std::string together(const Settings &s)
 cli::Result parse(int argc, char **argv, Settings &s)
 {
     cli::Result r = cli::parse(program(), options(s), argc, argv);
-    if (r.error || !r.answer.empty())
+    if (r.error)
         return r;
     s.inputs = r.operands;
     if (s.inputs.empty())
         s.inputs.emplace_back("-");
+    // --help and --version too answer only a good line.
     const std::string why = together(s);
-    if (!why.empty())
+    if (!why.empty()) {
         r.error = cli::usage(why);
+        r.answer.clear();
+    }
     return r;
 }
 

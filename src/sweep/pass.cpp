@@ -32,8 +32,9 @@ void onmap(chart::Point &p, const map::Figures &f)
 
 namespace {
 
-// A row's point for the charts, as computed: NaN where the map says nothing.
-chart::Point point(const Worked &w, bool onmap)
+// A row's point for the charts, as computed: NaN where the map says nothing; its power what
+// its air supports with the fuel known, else its target's.
+chart::Point point(const Worked &w, bool onmap, const plan::Goal &goal)
 {
     chart::Point p;
     p.flow = widen(w.r.corrflow);
@@ -44,6 +45,11 @@ chart::Point point(const Worked &w, bool onmap)
     p.massflow = widen(w.r.massflow);
     p.voleff = widen(w.in[site::kVoleff]);
     p.compreff = widen(w.in[site::kCompreff]);
+    p.tempman = widen(w.r.tempman);
+    if (goal.fuel)
+        p.hp = plan::power(widen(w.r.massflow), goal.f);
+    else if (goal.target)
+        p.hp = goal.hp;
     if (onmap)
         sweep::onmap(p, w.placed);
     return p;
@@ -59,9 +65,10 @@ void counted(Gathered &g, Source source, const std::string &at, const site::Row 
     ++g.unplaced;
 }
 
-// The header of one table read: its goals taken out, its layout, the cells it gives.
+// The header of one table read: its goals taken out, its layout, the cells it gives; given
+// its cells as they are in the table.
 bool header(table::Reader &reader, const Input &in, plan::Goals &goals, site::Layout &layout,
-            cli::Error &f)
+            std::vector<std::string> &given, cli::Error &f)
 {
     table::Record record;
     if (!reader.next(record))
@@ -74,10 +81,26 @@ bool header(table::Reader &reader, const Input &in, plan::Goals &goals, site::La
                         " characters or more");
     if (record.open)
         return fail(f, 1, at + "a quoted cell is not closed before the end of the table");
+    given = record.cells;
     std::string why;
     if (!goals.read(record.cells, why) || !layout.read(record.cells, why, goals.target()))
         return fail(f, 1, at + why);
     return true;
+}
+
+// A record's cells as the table gives them, kept for the page's table (and only for it).
+std::vector<std::string> asgiven(const Settings &s, const table::Record &record)
+{
+    return s.paging ? record.cells : std::vector<std::string>();
+}
+
+// The output's separator: as --csv says, or as the first table came in (a ";" table with
+// decimal commas). One output has one form, whatever form a later table has.
+char form(const Settings &s, const table::Reader &reader, Gathered &g)
+{
+    if (g.separator == 0)
+        g.separator = s.separator != 0 ? s.separator : reader.separator() == ';' ? ';' : ',';
+    return g.separator;
 }
 
 } // namespace
@@ -91,11 +114,13 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
     goals.afr = s.afr;
     goals.bsfc = s.bsfc;
     site::Layout layout;
-    if (!header(reader, in, goals, layout, f))
+    std::vector<std::string> given;
+    if (!header(reader, in, goals, layout, given, f))
         return false;
+    g.heads.push_back(std::move(given));
+    g.target = g.target || goals.target();
     site::Rows settle(layout, reader.decimal());
-    // The output as the table came in, a ";" table with decimal commas, or as --csv says.
-    const char separator = s.separator != 0 ? s.separator : reader.separator() == ';' ? ';' : ',';
+    const char separator = form(s, reader, g);
     const Columns columns(layout, s.powercolumns, m != nullptr, s.efffrommap, separator,
                           m != nullptr && m->tipspeeds);
     const Rowwork work(m, axis, s.efffrommap);
@@ -126,6 +151,7 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
         std::string why;
         const std::string where =
             "row " + std::to_string(count + 1) + " (line " + std::to_string(record.line) + ")";
+        std::vector<std::string> cells = asgiven(s, record);
         if (!goals.next(record.cells, where, reader.decimal(), goal, why) ||
             !settle.next(record, row, why))
             return readable() && fail(f, 1, in.at + why);
@@ -134,12 +160,12 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
             return false;
         counted(g, source, in.at, row);
         ++count;
-        if (s.drawing || s.rpmdrawing) {
-            g.lines.back().pts.push_back(point(w, m != nullptr));
-            g.origins.back().push_back({row.number, row.line});
+        if (s.charting()) {
+            g.lines.back().pts.push_back(point(w, m != nullptr, goal));
+            g.origins.back().push_back({row.number, row.line, std::move(cells)});
         }
-        if (s.compare) {
-            g.line.push_back({widen(w.r.corrflow), widen(w.r.compratio), widen(w.in[site::kRpm])});
+        if (g.compared != nullptr) {
+            judge(*g.compared, w);
             continue;
         }
         line += name;
@@ -158,29 +184,6 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
     if (count == 0)
         return fail(f, 1, in.at + "no data rows");
     if (fwrite(line.data(), 1, line.size(), out) != line.size() || fflush(out) != 0 || ferror(out))
-        return fail(f, 2, "cannot write a scratch file" + reason(errno));
-    return true;
-}
-
-// The candidates judged on the operating line: the rule as a comment, then one row each.
-bool ranked(const Settings &s, const std::vector<plan::LinePoint> &line, FILE *out, Compared &c,
-            cli::Error &f)
-{
-    c.candidates.resize(s.candidates.size());
-    for (size_t i = 0; i < c.candidates.size(); ++i) {
-        const Settings::Candidate &given = s.candidates[i];
-        plan::Candidate &cand = c.candidates[i];
-        if (!plan::load(given.file, given.unit, given.ref, given.turbos, given.wheel, cand, f))
-            return false;
-        for (const std::string &note : cand.map.notes) // what was guessed or mended
-            fprintf(stderr, "%s: %s\n", kMe, note.c_str());
-        c.all.push_back(plan::judge(cand, line));
-    }
-    c.order = plan::rank(c.all);
-    std::string text = std::string("# ") + plan::kRule + "\n" + plan::header() + "\n";
-    for (const size_t i : c.order)
-        text += plan::cells(c.all[i]) + "\n";
-    if (fwrite(text.data(), 1, text.size(), out) != text.size() || fflush(out) != 0 || ferror(out))
         return fail(f, 2, "cannot write a scratch file" + reason(errno));
     return true;
 }

@@ -28,8 +28,9 @@ struct Settings {
     map::Ref mapref;
     int turbos = 1;
     bool efffrommap = false;
-    double wheel = 0;    // mm, the compressor wheel's diameter: tip speeds into rpm
-    std::string savemap; // the map as read, written in the long form
+    double wheel = 0;                    // mm, the compressor wheel's diameter: tip speeds into rpm
+    std::string savemap;                 // the map as read, in the long form; "-": standard output
+    std::vector<std::string> mapcolumns; // --map-columns: a headerless map file's columns
     std::vector<std::string> mapoptions;
     // The fuel of a power target, 0 where not given: the air-fuel ratio, lb/hp/h.
     double afr = 0, bsfc = 0;
@@ -40,6 +41,7 @@ struct Settings {
         map::Ref ref;
         int turbos = 1;
         double wheel = 0;
+        std::vector<std::string> columns; // --map-columns
     };
     std::vector<Candidate> candidates;
     bool compare = false;
@@ -50,7 +52,14 @@ struct Settings {
     {
         return inputs.empty() || std::find(inputs.begin(), inputs.end(), "-") != inputs.end();
     }
-    bool writesoutput() const { return output.empty() || svg == "-" || svgrpm == "-"; }
+    std::string html; // --html: the page; "-" as for svg
+    bool paging = false;
+    bool charting() const { return drawing || rpmdrawing || paging; } // the points are kept
+    bool writesoutput() const
+    {
+        return output.empty() || svg == "-" || svgrpm == "-" || html == "-" ||
+               savemap == "-";
+    }
 };
 
 // The command line read into s. An error is status 64; with --help or --version the result's

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chart/chart.h"
-#include "cli/files.h"
+#include "cli/outputs.h"
 #include "map/map.h"
 #include "plan/compare.h"
 #include "sweep/row.h"
@@ -36,16 +36,24 @@ struct Input {
 // A table's file opened ("-" or "": standard input, taken as it is).
 bool openinput(const std::string &input, Input &in, cli::Error &f);
 
-// The charts' files, when there are any, checked and opened before any work, so that a folder
-// or a path that cannot be written fails at once. Each is written beside its place
-// (cli::Replacement) and renamed there when the run has gone through; a failed run leaves a file
-// that was there as it was.
-bool openchartfiles(const Settings &s, cli::Replacement &svgfile, cli::Replacement &rpmfile,
-                    cli::Error &f);
+// The run's outputs, each through cli::Output: checked against the run's inputs and one another
+// (status 64), then opened before any work, so that a folder or a path that cannot be written
+// fails at once; a regular file is written beside its place and renamed there when the run has
+// gone through (a failed run leaves a file that was there as it was); standard output is held
+// until then.
+struct Outputs {
+    cli::Output csv; // --output, or standard output
+    cli::Output svg, rpm;
+    cli::Output map; // --save-map
+    cli::Output html; // --html
+};
+bool openoutputs(const Settings &s, Outputs &o, cli::Error &f);
 
-// The result, held until now, to --output's file (replaced only when all of it is written) or
-// to standard output.
-bool copyout(FILE *out, const Settings &s, cli::Error &f);
+// The result, held until now, into the CSV's output.
+bool copyout(FILE *out, cli::Output &csv, cli::Error &f);
+
+// Every output put in place, once the whole run has gone through.
+bool commit(Outputs &o, cli::Error &f);
 
 // A chart point put on a map: its flow from the calculator's corrected flow to the map's axis
 // (an infinite one stays beyond both), and the map's figures there, NaN where it says nothing.
@@ -54,15 +62,28 @@ void onmap(chart::Point &p, const map::Figures &f);
 // The row a chart's point came from, for the messages about the point.
 struct Origin {
     long number, line;
+    std::vector<std::string> cells; // as the table gives them, for --html only
 };
 
-// What the run's tables give beyond their own rows: the header written, the charts' lines and
-// the operating line for --compare.
+// What --compare found: the candidates, each one's summary (running while the tables are
+// read, each row judged as it comes: no row is kept for them), and their order by rank.
+struct Compared {
+    std::vector<plan::Candidate> candidates;
+    std::vector<plan::Summary> all;
+    std::vector<size_t> order;
+    std::string verdict; // the verdict on the choice in words (plan::verdict), once ranked
+};
+
+// What the run's tables give beyond their own rows: the header written, the charts' lines
+// (only when a chart is asked for) and the candidates' summaries for --compare.
 struct Gathered {
     std::string header;               // the first table's output header
+    char separator = 0;               // the output's, set by the first table (or --csv)
     std::vector<chart::Series> lines; // a table each
     std::vector<std::vector<Origin>> origins;
-    std::vector<plan::LinePoint> line; // every table's points, for the candidates
+    std::vector<std::vector<std::string>> heads; // each table's header as it gives it
+    bool target = false;                         // a table gives a power target
+    Compared *compared = nullptr;                // --compare: every row judged on each candidate
     // With --eff-from-map: how many rows the map could give no efficiency (each keeps the
     // table's), and the first few of them ("row 3 (line 4)", after the table's name with
     // several).
@@ -75,22 +96,28 @@ struct Gathered {
 bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
           const map::Axis &axis, FILE *out, Gathered &g, cli::Error &f);
 
-// What --compare found: the candidates, each one's summary, and their order by rank.
-struct Compared {
-    std::vector<plan::Candidate> candidates;
-    std::vector<plan::Summary> all;
-    std::vector<size_t> order;
-};
+// The candidates' maps read (before any table), their summaries begun.
+bool candidates(const Settings &s, Compared &c, cli::Error &f);
 
-// The candidates read and judged on the operating line: the rule as a comment, then one row
-// each, to out.
-bool ranked(const Settings &s, const std::vector<plan::LinePoint> &line, FILE *out, Compared &c,
-            cli::Error &f);
+// A row's point placed on every candidate, into its running summary.
+void judge(Compared &c, const Worked &w);
+
+// The candidates ranked on the operating line: the verdict and the rule as comments, then one
+// row each, to out; the verdict on standard error too when no candidate holds every point.
+bool ranked(FILE *out, Compared &c, cli::Error &f);
 
 // The charts drawn (under --compare, a panel a candidate), and what they left out named on
 // standard error.
 bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
-          const cli::Replacement &svgfile, const cli::Replacement &rpmfile, cli::Error &f);
+          const cli::Output &svgfile, const cli::Output &rpmfile, cli::Error &f);
+
+// Under --compare, one panel a candidate in the order of the rank: the operating lines placed
+// on its map, on its own flow axis, its rank in the title.
+std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Compared &c);
+
+// The page of --html: the summary, the charts and the table, into its output.
+bool page(const Settings &s, const Gathered &g, const Compared &c, const cli::Output &html,
+          cli::Error &f);
 
 } // namespace sweep
 

@@ -107,6 +107,13 @@ void parse(Get get, Unget unget, Lineend lineend, char sep, Record &r)
     }
 }
 
+// A header's character kept, up to the most a header line holds.
+void keep(std::string &text, int c)
+{
+    if (text.size() < kHeaderMost)
+        text.push_back(static_cast<char>(c));
+}
+
 // Whether text is valid UTF-8: each character in its shortest form, no surrogates, nothing
 // above U+10FFFF.
 bool valid(const std::string &text)
@@ -144,11 +151,19 @@ bool valid(const std::string &text)
 
 } // namespace
 
+// The next byte as the input holds it.
+int Reader::raw()
+{
+    if (atahead_ < ahead_.size())
+        return static_cast<unsigned char>(ahead_[atahead_++]);
+    return getc(in_);
+}
+
 // The next byte of the input, a UTF-16 input's characters given as their UTF-8 bytes.
 int Reader::byte()
 {
     if (wide_ == 0)
-        return getc(in_);
+        return raw();
     if (atout_ < nout_)
         return out_[atout_++];
     const int c = utf16();
@@ -181,10 +196,10 @@ int Reader::utf16()
 {
     // A code unit; -1 at the end, -2 for an odd byte before it.
     auto unit = [this]() -> long {
-        const int a = getc(in_);
+        const int a = raw();
         if (a == EOF)
             return -1;
-        const int b = getc(in_);
+        const int b = raw();
         if (b == EOF)
             return -2;
         return wide_ == 1 ? (static_cast<long>(b) << 8 | a) : (static_cast<long>(a) << 8 | b);
@@ -212,10 +227,10 @@ int Reader::get()
     if (started_)
         return byte();
     started_ = true;
-    const int c = getc(in_);
+    const int c = raw();
     // A UTF-16 byte-order mark: the text is read as UTF-8.
     if (c == 0xff || c == 0xfe) {
-        const int d = getc(in_);
+        const int d = raw();
         if ((c == 0xff && d == 0xfe) || (c == 0xfe && d == 0xff)) {
             wide_ = c == 0xff ? 1 : 2;
             return get();
@@ -227,8 +242,8 @@ int Reader::get()
     // A UTF-8 byte-order mark, as "CSV UTF-8" writes it, is no part of the first cell.
     if (c != 0xef)
         return c;
-    const int b = getc(in_);
-    const int o = b == 0xbb ? getc(in_) : EOF;
+    const int b = raw();
+    const int o = b == 0xbb ? raw() : EOF;
     if (b == 0xbb && o == 0xbf)
         return get();
     // Not a mark after all: the bytes stay, as the cell's own.
@@ -261,28 +276,55 @@ void Reader::endline(int c)
         ++line_;
 }
 
+// A header's quoted cell after its opening quote, kept in text as written, up to and with its
+// closing quote; false when the input ends first.
+bool Reader::headerquote(std::string &text)
+{
+    for (;;) {
+        const int c = get();
+        if (c == EOF)
+            return false;
+        keep(text, c);
+        if (c == '\n') {
+            ++line_;
+        } else if (c == '"') {
+            const int d = get();
+            if (d != '"') { // the closing quote, not a quote inside the cell
+                if (d != EOF)
+                    unget(d);
+                return true;
+            }
+            keep(text, d);
+        }
+    }
+}
+
 // A header, or a header candidate: read as written first, to find its separator.
 void Reader::header(Record &r)
 {
     std::string text;
-    bool quoted = false;
+    // At a cell's start (the line's, or a separator's, blanks after it): only there does a
+    // quote open a quoted cell, so that the 3" of a preamble's free text opens none.
+    bool start = true;
     long semicolons = 0, tabs = 0, commas = 0;
     int c = 0;
     for (;;) {
         c = get();
-        if (c == EOF || (!quoted && (c == '\n' || c == '\r')))
+        if (c == EOF || c == '\n' || c == '\r')
             break;
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (quoted && c == '\n') {
-            ++line_;
-        } else if (!quoted) {
-            semicolons += c == ';' ? 1 : 0;
-            tabs += c == '\t' ? 1 : 0;
-            commas += c == ',' ? 1 : 0;
+        keep(text, c);
+        if (c == '"' && start) {
+            if (!headerquote(text)) {
+                c = EOF;
+                break;
+            }
+            start = false;
+            continue;
         }
-        if (text.size() < kHeaderMost)
-            text.push_back(static_cast<char>(c));
+        semicolons += c == ';' ? 1 : 0;
+        tabs += c == '\t' ? 1 : 0;
+        commas += c == ',' ? 1 : 0;
+        start = c == ',' || c == ';' || c == '\t' || (start && c == ' ');
     }
     endline(c);
     const char found = semicolons > 0 ? ';' : tabs > 0 && commas == 0 ? '\t' : ',';

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace table {
@@ -28,6 +29,9 @@ struct Record {
 class Reader {
   public:
     explicit Reader(FILE *in) : in_(in) {}
+    // A reader whose input begins with ahead, bytes already taken from in (to learn its form),
+    // then goes on with in.
+    Reader(FILE *in, std::string ahead) : in_(in), ahead_(std::move(ahead)) {}
     // The next record that is neither blank, nor a comment, nor of empty cells only; false at
     // the end of the input. The first record is the header: a ";" in it (outside quotes) makes
     // ";" the separator of the whole table and "," its decimal mark; tabs and no comma in it
@@ -50,13 +54,17 @@ class Reader {
 
   private:
     void header(Record &r);
+    bool headerquote(std::string &text);
     int get();
+    int raw();
     int byte();
     int utf16();
     void unget(int c);
     void skipline(int c);
     void endline(int c);
     FILE *in_;
+    std::string ahead_; // read before the reader was made: given first
+    size_t atahead_ = 0;
     int back_[4] = {};
     int nback_ = 0;
     char sep_ = 0; // 0 until the header is read

@@ -60,6 +60,7 @@ const Column kColumns[] = {
     {"altitude_m", kSite, kMetres},
     {"icdrop", kDrop, kSame},
     {"icdrop_kpa", kDrop, kKpa},
+    {"icdrop_bar", kDrop, kBar},
     {"iceff", kEff, kSame},
     {"massflow", kMassflow, kSame},
 };
@@ -165,6 +166,25 @@ bool Layout::unsolved(std::string &why) const
     return true;
 }
 
+namespace {
+
+// Which of kColumns header cell i names, or -1 and why none does.
+int column(const std::vector<std::string> &header, size_t i, std::string &why)
+{
+    const std::string written = trim(header[i]), name = table::name(header[i]);
+    for (int k = 0; k < kColumnCount; ++k)
+        if (name == kColumns[k].name)
+            return k;
+    if (written.empty()) // a spreadsheet's stray separator, most often at the end
+        why = "column " + std::to_string(i + 1) + " has no name" +
+              (i + 1 == header.size() ? " (the header ends in a separator)" : "");
+    else
+        why = "unknown column \"" + shown(written) + "\"";
+    return -1;
+}
+
+} // namespace
+
 bool Layout::read(const std::vector<std::string> &header, std::string &why, bool solved)
 {
     solved_ = solved;
@@ -173,14 +193,10 @@ bool Layout::read(const std::vector<std::string> &header, std::string &why, bool
     for (int &c : cell_)
         c = -1;
     for (size_t i = 0; i < header.size(); ++i) {
-        const std::string written = trim(header[i]), name = table::name(header[i]);
-        int k = 0;
-        while (k < kColumnCount && name != kColumns[k].name)
-            ++k;
-        if (k == kColumnCount) {
-            why = "unknown column \"" + shown(written) + "\"";
+        const std::string written = trim(header[i]);
+        const int k = column(header, i, why);
+        if (k < 0)
             return false;
-        }
         for (size_t j = 0; j < i; ++j)
             if (column_[j] == k) {
                 why = "column " + written + " named twice";
@@ -233,6 +249,22 @@ const char *Layout::name(Quantity q) const
         if (c.quantity == q)
             return c.name;
     return "";
+}
+
+Gauge Layout::gauge() const
+{
+    // The intercooler's drop is the gauge nearest the manifold's; then the suction's vacuum,
+    // then the site's barometer.
+    for (const Quantity q : {kDrop, kSucvac, kSite}) {
+        if (!has(q))
+            continue;
+        const Unit u = kColumns[column_[static_cast<size_t>(cell_[q])]].unit;
+        if (u == kBar)
+            return Gauge::bar;
+        if (u == kKpa || u == kKpaVac || u == kKpaAbs)
+            return Gauge::kpa;
+    }
+    return Gauge::psi;
 }
 
 std::string Row::where() const

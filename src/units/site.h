@@ -48,6 +48,9 @@ enum Quantity {
     kQuantities
 };
 
+// The unit a table's pressures are read in, when they are metric.
+enum class Gauge { psi, kpa, bar };
+
 // The header: which cell gives each quantity, and in what unit.
 class Layout {
   public:
@@ -61,6 +64,10 @@ class Layout {
     // The name of the column that gives one of the calculator's eight inputs, in lower case
     // (tempin_c, icdrop_kpa, ...): the output writes the input under it.
     const char *name(Quantity q) const;
+    // The unit the table gives its gauge pressures in: the drop's, else the suction's, else
+    // the site's barometer's (bar or kPa), psi when all of these are the calculator's own or
+    // not given. A figure the run works out in psig is written beside in it too.
+    Gauge gauge() const;
 
   private:
     friend class Rows;
