@@ -12,6 +12,7 @@
 #include "cli/cli.h"
 #include "cli/files.h"
 #include "cli/outputs.h"
+#include "cli/paths.h"
 #include "log/options.h"
 #include "log/run.h"
 
@@ -23,9 +24,11 @@ const char *const kMe = "turbocalc-log";
 
 int main(int argc, char **argv)
 {
+    cli::utf8args(argc, argv);
 #ifdef _WIN32
-    // The same bytes as on POSIX: LF line ends, and a log's CR LF read as written.
+    // The same bytes as on POSIX: LF line ends, messages too, and a log's CR LF read as written.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
     options::Options o;
@@ -56,7 +59,7 @@ int main(int argc, char **argv)
             logs.push_back({cli::standardinput(), "standard input"});
             continue;
         }
-        FILE *in = fopen(name.c_str(), "rb");
+        FILE *in = cli::openfile(name, "rb");
         if (in == nullptr) {
             const cli::Error e = cli::readerror(name, errno);
             closeall();

@@ -15,6 +15,7 @@
 
 #include "cli/files.h"
 #include "cli/outputs.h"
+#include "cli/paths.h"
 #include "sweep/sweep.h"
 
 namespace sweep {
@@ -35,7 +36,7 @@ bool openinput(const std::string &input, Input &in, cli::Error &f)
     in.unreadable = named ? input + ": cannot be read" : "standard input cannot be read";
     in.name = named ? input : "standard input";
     if (named) {
-        in.file = fopen(input.c_str(), "rb");
+        in.file = cli::openfile(input, "rb");
         if (in.file == nullptr)
             return fail(f, 2, in.unreadable + reason(errno));
     } else {

@@ -20,6 +20,7 @@
 #include "chart/chart.h"
 #include "cli/cli.h"
 #include "cli/files.h"
+#include "cli/paths.h"
 #include "map/map.h"
 #include "sweep/settings.h"
 #include "sweep/sweep.h"
@@ -133,6 +134,7 @@ bool run(Settings &s, cli::Error &f)
 
 int main(int argc, char **argv)
 {
+    cli::utf8args(argc, argv);
 #ifdef _WIN32
     // Bytes as they are: every line ends in "\n" alone, messages too, as on POSIX. (The
     // sweep links no console code, which does this for the calculator.)
