@@ -273,6 +273,31 @@ class Distinct(Case):
         self.assertTrue(stat.S_ISCHR(os.lstat(null).st_mode))
 
 
+class Unprivileged(Case):
+    """As a user who may write a file but not make one in its folder."""
+
+    def test_a_file_in_a_folder_that_takes_no_new_file(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to run the program as another user")
+        folder = self.path("shut")
+        os.mkdir(folder)
+        out = os.path.join(folder, "o.csv")
+        with open(out, "w") as f:
+            f.write("before\n")
+        os.chmod(out, 0o666)
+        os.chmod(folder, 0o755)
+        os.chmod(self.tmp.name, 0o755)
+        for option in OUTPUTS:
+            with self.subTest(option=option):
+                r = subprocess.run([SWEEP, option, out, PULL], capture_output=True, timeout=60,
+                                   check=False, preexec_fn=lambda: os.setuid(65534))
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                with open(out, "rb") as f:
+                    self.assertEqual(f.read(), self.expected(option))
+                self.assertEqual(os.listdir(folder), ["o.csv"])
+                self.assertEqual(os.stat(out).st_uid, 0)
+
+
 class SaveMap(Case):
     def test_written_only_when_the_run_succeeds(self):
         saved = self.path("saved.csv")
@@ -329,7 +354,10 @@ class Faults(Case):
                 p = subprocess.Popen(
                     [SWEEP, "--map", MAP, "--output", self.path("o.csv"), "--svg", old,
                      "--svg-rpm", self.path("rpm.svg"), "--save-map", self.path("m.csv")],
-                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    # as a shell's background job may have them ignored
+                    preexec_fn=lambda: [signal.signal(n, signal.SIG_DFL) for n in (
+                        signal.SIGTERM, signal.SIGHUP, signal.SIGINT)])
                 try:
                     end = time.monotonic() + 60
                     while len(self.listing()) < 5 and time.monotonic() < end:
@@ -361,7 +389,7 @@ class Faults(Case):
             f.write("before\n")
         for option in ("--output", "--svg", "--svg-rpm"):
             with self.subTest(option=option):
-                r = run(SWEEP, option, out, stdin=long_table(3000).encode())
+                r = run(SWEEP, option, out, stdin=long_table().encode())
                 self.assertEqual((r.returncode, r.stderr.decode()), (
                     2, "turbocalc-sweep: %s: cannot write: No space left on device\n" % out))
                 self.assertEqual(os.listdir(mnt), ["o.csv"])

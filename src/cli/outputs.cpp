@@ -545,6 +545,11 @@ Error Output::open(const std::string &path)
     }
     const int err = errno;
     temp_.clear();
+    if (there && err == EACCES) { // a file that takes writing in a folder that takes no file
+        file_ = scratch();
+        copyin_ = true;
+        return file_ != nullptr ? Error{} : writeerror(path_, errno);
+    }
     return writeerror(path_, err);
 }
 

@@ -45,8 +45,9 @@ Error distinct(const std::vector<Named> &inputs, const std::vector<Named> &outpu
 //   - A regular file, or a path not there yet (after following symlinks: the link's target):
 //     written beside it under a name of its own (PATH.tmp-PID-N) and renamed onto it by
 //     commit(), with the old file's mode and, where the process may, its owner and group. A
-//     file of more than one name (a hard link) is held elsewhere and copied into it by
-//     commit(), so that every name keeps it. A terminating signal (HUP, INT, QUIT, TERM, PIPE,
+//     file of more than one name (a hard link), or one in a folder where no file can be made
+//     beside it, is held elsewhere and copied into it by commit(), so that every name keeps
+//     it. A terminating signal (HUP, INT, QUIT, TERM, PIPE,
 //     XFSZ) removes the unfinished file before the process dies by it.
 //   - Anything else (a character device, a FIFO, a socket, Windows' NUL): opened and written
 //     into straight away, as `cat > path` would.

@@ -71,6 +71,8 @@ int main(int argc, char **argv)
     closeall();
     if (res.status != 0)
         return cli::fail(kMe, cli::Error{res.status, res.error});
+    for (const std::string &n : res.notes)
+        fprintf(stderr, "%s: %s\n", kMe, n.c_str());
     for (const std::string &w : res.warnings)
         fprintf(stderr, "%s: %s\n", kMe, w.c_str());
     return cli::answer(kMe, res.table); // waited for, when it does not wait (O_NONBLOCK)
