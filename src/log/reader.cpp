@@ -632,9 +632,14 @@ void Log::standin(std::vector<std::string> &notes)
 
 void Log::find(std::vector<std::string> &warnings, std::vector<std::string> &notes)
 {
-    const long wanted = static_cast<long>(o_->headerline);
-    const long last = wanted > 0 ? wanted : kHeaderLines;
     const std::string log = shown(name_, 200) + ": ";
+    // A form of its own gives its header first: --header-line is a text log's.
+    const std::string form = source_->form();
+    if (!form.empty() && o_->headerline > 0)
+        warnings.push_back(log + "--header-line left out: the log's form (" + form +
+                           ") gives its names itself");
+    const long wanted = form.empty() ? static_cast<long>(o_->headerline) : 0;
+    const long last = wanted > 0 ? wanted : kHeaderLines;
     std::string best; // why the line that held the most columns is not the header
     size_t bestfound = 0;
     bool any = false;

@@ -53,6 +53,21 @@ bool readmap(Settings &s, map::Map &m, map::Axis &axis, cli::Error &f)
     return true;
 }
 
+// With --eff-from-map, the rows the map gave no efficiency: one line for them all.
+void tellkept(const Gathered &g)
+{
+    if (g.unplaced == 0)
+        return;
+    std::string first;
+    for (const std::string &k : g.kept)
+        first += (first.empty() ? "" : ", ") + k;
+    fprintf(stderr,
+            "%s: --eff-from-map: the map gives no efficiency at the point of %ld row%s, which "
+            "keep%s the table's (%s%s)\n",
+            kMe, g.unplaced, g.unplaced == 1 ? "" : "s", g.unplaced == 1 ? "s" : "", first.c_str(),
+            g.unplaced > static_cast<long>(g.kept.size()) ? ", ..." : "");
+}
+
 bool run(Settings &s, cli::Error &f)
 {
     if (!s.chart.titled)
@@ -101,6 +116,7 @@ bool run(Settings &s, cli::Error &f)
     bool done = true;
     for (size_t i = 0; i < ins.size() && done; ++i)
         done = pass(s, ins[i], ins.size() > 1, m.files.empty() ? nullptr : &m, axis, out, g, f);
+    tellkept(g);
     done = done && (!s.compare || ranked(out, c, f)) &&
            (!(s.drawing || s.rpmdrawing) || draw(s, g, c, ins, outs.svg, outs.rpm, f)) &&
            (!s.paging || page(s, g, c, outs.html, f)) && copyout(out, outs.csv, f);

@@ -84,6 +84,11 @@ struct Gathered {
     std::vector<std::vector<std::string>> heads; // each table's header as it gives it
     bool target = false;                         // a table gives a power target
     Compared *compared = nullptr;                // --compare: every row judged on each candidate
+    // With --eff-from-map: how many rows the map could give no efficiency (each keeps the
+    // table's), and the first few of them ("row 3 (line 4)", after the table's name with
+    // several).
+    long unplaced = 0;
+    std::vector<std::string> kept;
 };
 
 // Reads one table through, working each row out and writing its line to out as it goes; with
