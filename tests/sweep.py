@@ -674,6 +674,46 @@ class Target(Case):
             if t == table:  # intercooled: the map's efficiency at most rows
                 self.assertIn("map", [o["effsource"] for o in out])
 
+    def test_targets_from_any_start_take_the_lowest_answer(self):
+        """Power targets without intercooler on docs/map.csv through --eff-from-map: one row from
+        starts of 50, 70 and 90 %. At 4500 rpm and 176 hp the map's efficiency at the point
+        equals the row's at two efficiencies (near 65.6 and 74.3); the lower is taken, and at
+        every efficiency below it, typed into the table, the map's is lower still."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        head = "rpm,tempin,sucvac,cid,voleff,compreff,hp\n"
+        rowsof = [(rpm, round(rpm * f)) for rpm in range(3000, 7500, 500)
+                  for f in (0.036, 0.042)] + [(4500, 174), (4500, 176)]
+        sweep = lambda table, *args: subprocess.run(
+            [SWEEP] + FUEL + ["--map", "docs/map.csv"] + list(args) + ["-"], input=table,
+            cwd=root, capture_output=True, text=True, check=False)
+        runs = []
+        for eff in ("50", "70", "90"):
+            table = head + "".join("%d,77,1.0,122,90,%s,%d\n" % (rpm, eff, hp)
+                                   for rpm, hp in rowsof)
+            r = sweep(table, "--eff-from-map")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            out = rows(r.stdout)
+            runs.append([o if o["effsource"] == "map" else o["effsource"] for o in out])
+            for o, (rpm, hp) in zip(out, rowsof):
+                self.assertEqual(o["hp"], "%.1f" % hp)
+                if o["effsource"] == "map":
+                    self.assertAlmostEqual(float(o["compreff"]), float(o["mapeff"]), delta=0.0501)
+        self.assertEqual(runs[0], runs[1])
+        self.assertEqual(runs[0], runs[2])
+        self.assertGreaterEqual(sum(o != "table" for o in runs[0]), 10)
+        two = runs[0][-1]
+        self.assertEqual(two["effsource"], "map")
+        answer = float(two["compreff"])
+        self.assertLess(answer, 70)
+        below = [answer - 0.05 * k for k in range(2, int((answer - 60) / 0.05))]
+        table = head + "".join("4500,77,1.0,122,90,%.2f,176\n" % e for e in below)
+        for e, o in zip(below, rows(self.ok(sweep(table)))):
+            if o["mapeff"]:
+                self.assertLess(float(o["mapeff"]), e + 0.05, e)
+        # The higher answer is there too: the map's efficiency at 74.3 is 74.3.
+        higher = rows(self.ok(sweep(head + "4500,77,1.0,122,90,74.3,176\n")))[0]
+        self.assertAlmostEqual(float(higher["mapeff"]), 74.3, delta=0.15)
+
     def test_bad_targets(self):
         cases = [
             ((), 1, "line 1: a power target (column hp) needs the air-fuel ratio (a column afr "
@@ -1171,6 +1211,16 @@ def efficiency(w, pr):
     return "%.1f" % (60 + 10 * d0 / (d0 + d1))
 
 
+def kept_line(rows):
+    """The one line on standard error that counts the rows --eff-from-map could not place (row
+    n on line n + 1), naming the first three."""
+    first = ", ".join("row %d (line %d)" % (n, n + 1) for n in rows[:3])
+    return ("turbocalc-sweep: --eff-from-map: the map gives no efficiency at the point of %d "
+            "row%s, which keep%s the table's (%s%s)\n"
+            % (len(rows), "" if len(rows) == 1 else "s", "s" if len(rows) == 1 else "",
+               first, ", ..." if len(rows) > 3 else ""))
+
+
 def tenths(x):
     """A figure as the output prints it with one decimal."""
     s = "%.1f" % x
@@ -1456,11 +1506,10 @@ class Map(Case):
             self.assertEqual(r.returncode, 0)
             out = rows(r.stdout)
             self.assertEqual(list(out[0])[-1], "effsource")
-            # A point outside every island keeps the table's efficiency, and is named.
+            # A point outside every island keeps the table's efficiency; one line counts them.
             kept = [n for n, o in enumerate(out, 1) if o["effsource"] == "table"]
-            self.assertEqual(r.stderr.splitlines(), [
-                "turbocalc-sweep: row %d (line %d): the point is outside every island of the "
-                "map; the table's efficiency (%s) is kept" % (n, n + 1, eff) for n in kept])
+            self.assertTrue(kept)
+            self.assertEqual(r.stderr, kept_line(kept))
             for o in out:
                 with self.subTest(eff=eff, rpm=o["rpm"]):
                     if o["effsource"] == "map":
@@ -1534,8 +1583,7 @@ class Map(Case):
             (box("50", 2, c + 1.1) + box("99", 2, c + 0.1), "map", None),
             # One island, which the point reaches only at more than its 60 %.
             (box("60", (c + c60) / 2, c + 1), "table",
-             "no efficiency on the map's islands is the map's own at the point it gives; the "
-             "table's (70) is kept"),
+             kept_line([1])),
         ]
         for islands, source, warning in cases:
             with self.subTest(source=source):
@@ -1545,7 +1593,7 @@ class Map(Case):
                 out = rows(r.stdout)[0]
                 self.assertEqual(out["effsource"], source, r.stdout)
                 if warning:
-                    self.assertEqual(r.stderr, "turbocalc-sweep: row 1 (line 2): %s\n" % warning)
+                    self.assertEqual(r.stderr, warning)
                     self.assertEqual(out["compreff"], "70")
                 else:
                     self.assertEqual(r.stderr, "")

@@ -147,7 +147,9 @@ std::vector<cli::Option> options(Settings &s)
          "the columns of a map file without a header, in order: flow, ratio and speed (or "
          "rpm), tip or eff, or both, as flow,tip,ratio",
          [&s](const std::string &v) { return mapcolumns(v, s); }},
-        {"--save-map", "FILE", "write the map as read to FILE, in the long form",
+        {"--save-map", "FILE",
+         "write the map as read to FILE, in the long form, when the run succeeds (- for "
+         "standard output, when the CSV goes to --output)",
          [&s](const std::string &v) {
              s.savemap = v;
              s.mapoptions.emplace_back("--save-map");
@@ -268,6 +270,12 @@ std::string together(const Settings &s)
         return "--html - needs --output FILE and the charts to files (one takes standard output)";
     if (s.svg == "-" && s.output.empty())
         return "--svg - needs --output FILE (the CSV takes standard output)";
+    if (s.savemap == "-" && s.output.empty())
+        return "--save-map - needs --output FILE (the CSV takes standard output)";
+    if (s.savemap == "-" && (s.svg == "-" || s.svgrpm == "-" || s.html == "-"))
+        return std::string("--save-map - and ") +
+               (s.svg == "-" ? "--svg" : s.svgrpm == "-" ? "--svg-rpm" : "--html") +
+               " - both on standard output: one takes it";
     return "";
 }
 
@@ -276,14 +284,17 @@ std::string together(const Settings &s)
 cli::Result parse(int argc, char **argv, Settings &s)
 {
     cli::Result r = cli::parse(program(), options(s), argc, argv);
-    if (r.error || !r.answer.empty())
+    if (r.error)
         return r;
     s.inputs = r.operands;
     if (s.inputs.empty())
         s.inputs.emplace_back("-");
+    // --help and --version too answer only a good line.
     const std::string why = together(s);
-    if (!why.empty())
+    if (!why.empty()) {
         r.error = cli::usage(why);
+        r.answer.clear();
+    }
     return r;
 }
 
