@@ -261,9 +261,9 @@ class Log(unittest.TestCase):
                 self.assertTrue(got[2].startswith(err) and (err == "") == (got[2] == "")
                                 and got[2].count("\n") <= 1, got[2])
         # --help and --version on a full output: a write failure is told, status 2.
-        if os.path.exists("/dev/full"):
+        if shared.device("full"):
             for args in (["--version"], GOOD + [logfile]):
-                with self.subTest(full=args[0]), open("/dev/full", "w") as full:
+                with self.subTest(full=args[0]), open(shared.device("full"), "w") as full:
                     p = subprocess.run([LOG] + args, stdout=full, stderr=subprocess.PIPE,
                                        text=True)
                     self.assertEqual(p.returncode, 2, p.stderr)

@@ -354,9 +354,9 @@ class Errors(Case):
 
 
     def test_full_output(self):
-        if not os.path.exists("/dev/full"):
-            self.skipTest("no /dev/full")
-        with open("/dev/full", "w") as full:
+        if shared.device("full") is None:
+            self.skipTest("no full device can be made here")
+        with open(shared.device("full"), "w") as full:
             r = subprocess.run([SWEEP], input=GOOD, stdout=full, stderr=subprocess.PIPE,
                                text=True, check=False)
         self.assertEqual(r.returncode, 2)
@@ -1818,11 +1818,13 @@ class Charts(Case):
         os.close(read)
 
     def test_a_failed_run_leaves_the_charts_as_they_were(self):
+        if shared.device("full") is None:
+            self.skipTest("no full device can be made here")
         new, old, rpm = self.path("new.svg"), self.path("old.svg"), self.path("rpm.svg")
         with open(old, "w") as f:
             f.write("the chart before")
         for args in (["--svg", new, "--svg-rpm", rpm], ["--svg", old]):
-            with self.subTest(args=args), open("/dev/full", "w") as full:
+            with self.subTest(args=args), open(shared.device("full"), "w") as full:
                 r = subprocess.run([SWEEP] + args, input=PULL, stdout=full,
                                    stderr=subprocess.PIPE, text=True, check=False)
                 self.assertEqual(r.returncode, 2, r.stderr)
