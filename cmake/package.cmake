@@ -154,8 +154,17 @@ if(WIN32)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
           DESTINATION .)
-  # The README's examples, as it names them, and the manual pages as text.
-  install(FILES ${TURBOCALC_EXAMPLES} DESTINATION docs)
+  # The README's examples, as it names them, with CR LF line ends as the zip's other text files
+  # have (Notepad, and each program, reads them so), and the manual pages as text.
+  foreach(example IN LISTS TURBOCALC_EXAMPLES)
+    get_filename_component(name ${example} NAME)
+    file(READ ${PROJECT_SOURCE_DIR}/${example} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/examples/${name} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${example})
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/examples/${name} DESTINATION docs)
+  endforeach()
   find_program(TURBOCALC_GROFF groff)
   if(NOT TURBOCALC_GROFF)
     message(FATAL_ERROR "groff renders the manual pages as text for the zip: install it "

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The Windows zip as a Windows user gets it: what it holds, and its README.txt followed word for
 word. Every file the zip holds is named in README.txt and every file README.txt names in the
-zip's folders is there; the text and the manual pages are plain ASCII with CR LF line ends; no
-command is written for a Unix shell. Then the zip is unpacked, the reply file README.txt shows
+zip's folders is there; the text, the examples and the manual pages are plain ASCII with CR LF
+line ends; no command is written for a Unix shell. Then the zip is unpacked, the reply file README.txt shows
 is saved as Notepad saves it, and every command README.txt shows (but the calculator started
 for the keyboard) is typed, as it stands, at wine's cmd.exe in the unpacked folder: each must
 end with status 0, and each file it writes must be the bytes the same command gives on POSIX
@@ -58,7 +58,8 @@ def main():
                                 "docs/log.csv"]:
         if want not in names:
             fail("the zip has no %s: %s" % (want, sorted(names)))
-    for text in ["README.txt", "LICENSE.txt"] + pages:
+    for text in ["README.txt", "LICENSE.txt", "docs/pull.csv", "docs/map.csv",
+                 "docs/log.csv"] + pages:
         data = z.read(names[text])
         if not data.count(b"\r\n") == data.count(b"\n") > 0:
             fail("%s has no CR LF line ends" % text)

@@ -199,11 +199,12 @@ class CommandLine(unittest.TestCase):
 
     def test_full_output(self):
         """An answer that cannot be written is no success."""
-        if not os.path.exists("/dev/full"):
-            self.skipTest("no /dev/full")
+        full_device = shared.device("full")
+        if full_device is None:
+            self.skipTest("no full device can be made here")
         for me, (binary, _, _, _) in programs().items():
             for arg in ("--help", "--version"):
-                with self.subTest(program=me, arg=arg), open("/dev/full", "wb") as full:
+                with self.subTest(program=me, arg=arg), open(full_device, "wb") as full:
                     r = subprocess.run([binary, arg], stdout=full, stderr=subprocess.PIPE,
                                        timeout=60, check=False)
                     self.assertEqual((r.returncode, r.stderr.decode()), (
@@ -320,6 +321,32 @@ class Companions(unittest.TestCase):
                 self.assertEqual((r.returncode, r.stdout), (64, b""))
                 self.assertTrue(r.stderr.decode().startswith("turbocalc-sweep: " + message),
                                 r.stderr)
+
+    def test_help_on_a_bad_line(self):
+        """--help and --version answer only a good line: options that do not go together are
+        the error whatever comes after (the log's columns and engine need not be given)."""
+        cases = [
+            ([SWEEP, "--svg", "-"], "--svg - needs --output FILE"),
+            ([SWEEP, "--save-map", "x"], "--save-map needs --map"),
+            ([SWEEP, "--underlay", "x.png"], "--underlay needs --underlay-box"),
+            ([LOG, "--boost", "b", "--icdrop", "1"], "--icdrop and --boost both given"),
+            ([LOG, "--cid", "122", "--litres", "2"], "--cid and --litres both given"),
+            ([LOG, "--logger", "nope"], "--logger takes me7 or ds1"),
+        ]
+        for args, message in cases:
+            for answer in ("--help", "--version"):
+                with self.subTest(args=args[1:], answer=answer):
+                    r = run(args + [answer], cwd=self.tmp.name)
+                    me = os.path.basename(args[0])
+                    self.assertEqual((r.returncode, r.stdout), (64, b""))
+                    self.assertTrue(r.stderr.decode().startswith("%s: %s" % (me, message)),
+                                    r.stderr)
+        for args in ([LOG, "--help"], [LOG, "--cid", "122", "--help"],
+                     [SWEEP, "--svg", "-", "--output", "x", "--help"]):
+            with self.subTest(args=args[1:]):
+                r = run(args, cwd=self.tmp.name)
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                self.assertTrue(r.stdout.startswith(b"usage: "))
 
     def test_log_spellings(self):
         """The log's options as --opt=value and its log after --: the README's table byte for

@@ -261,9 +261,9 @@ class Log(unittest.TestCase):
                 self.assertTrue(got[2].startswith(err) and (err == "") == (got[2] == "")
                                 and got[2].count("\n") <= 1, got[2])
         # --help and --version on a full output: a write failure is told, status 2.
-        if os.path.exists("/dev/full"):
+        if shared.device("full"):
             for args in (["--version"], GOOD + [logfile]):
-                with self.subTest(full=args[0]), open("/dev/full", "w") as full:
+                with self.subTest(full=args[0]), open(shared.device("full"), "w") as full:
                     p = subprocess.run([LOG] + args, stdout=full, stderr=subprocess.PIPE,
                                        text=True)
                     self.assertEqual(p.returncode, 2, p.stderr)
@@ -325,6 +325,64 @@ class Log(unittest.TestCase):
             for row, out in zip(tables["me7"], table_rows(s.stdout)):
                 self.assertLessEqual(abs(float(out["massflow"]) - float(row["massflow"])),
                                      0.05 + 1e-9)
+
+    def test_other_loggers_forms_of_one_pull(self):
+        """docs/log.csv's pull in other loggers' forms, given the engine only: each column found
+        by its name, its unit and frame as the log writes them, and the table of the plain log
+        (to the last printed digit: a unit converted back may round the other way at a .5);
+        without a mass-flow sensor, the same VE from the ECU's or from the fuel's flow, and no
+        massflow column, which the sweep takes."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        with open(os.path.join(root, "docs", "log-table.csv")) as f:
+            plain = table_rows(f.read())
+        engine = ["--litres", "2.0", "--tempin", "77", "--sucvac", "1.0", "--icdrop", "1.5"]
+        cases = [
+            ("brackets.csv", ['engine speed: "Engine speed[1/min]" (by the name "engine speed")',
+                              'manifold pressure: "(RAM) Boost (MAP)[psig]"',
+                              'throttle: "Accel. Pedal[%]"', "), kg/h"], ""),
+            ("preamble.csv", ['"Boost (Bar)" read as gauge (its name says so, and its values '
+                              "agree: lowest -0.689 bar)", 'intake air temperature: "IAT (*C)"',
+                              'engine speed: "RPM (RPM)"'], "header on line 5"),
+            ("abspsi.csv", ['manifold pressure: "Man Abs Press (psi)" (by the name "man abs '
+                            'press"; before "Boost (psi)"), psi', "read as absolute"], ""),
+            ("sd-ve.csv", ['ECU\'s volumetric efficiency: "VE1"'],
+             'VE from the ECU\'s "VE1" (each bin\'s median), no mass flow column'),
+            ("sd-fuel.csv", ['fuel flow: "Fuel: Flow rate"', 'lambda: "Lambda"'],
+             'VE from the air of the fuel flow "Fuel: Flow rate" x lambda "Lambda" x 14.7'),
+        ]
+        for name, notes, comment in cases:
+            with self.subTest(name):
+                p = subprocess.run([LOG] + engine + [os.path.join(root, "tests", "logs", name)],
+                                   capture_output=True, text=True)
+                self.assertEqual(p.returncode, 0, p.stderr)
+                for n in notes:
+                    self.assertIn(n, p.stderr)
+                self.assertNotIn("warning", p.stderr)
+                self.assertIn(comment, p.stdout.splitlines()[0])
+                got = table_rows(p.stdout)
+                self.assertEqual(len(got), len(plain))
+                for a, b in zip(got, plain):
+                    b = dict(b)
+                    if name.startswith("sd-"):
+                        self.assertNotIn("massflow", a)
+                        del b["massflow"]
+                    self.assertEqual(sorted(a), sorted(b))
+                    for column, cell in b.items():
+                        # The VE moves by 0.02 % with a manifold temperature 0.1 deg F apart.
+                        unit = 10 ** -len(cell.partition(".")[2]) * (2 if column == "voleff" else 1)
+                        self.assertLessEqual(abs(float(a[column]) - float(cell)), 1.5 * unit,
+                                             "%s at %s rpm: %s, plain %s"
+                                             % (column, b["rpm"], a[column], cell))
+                if SWEEP:
+                    s = subprocess.run([SWEEP], input=p.stdout, capture_output=True, text=True)
+                    self.assertEqual((s.returncode, s.stderr), (0, ""), name)
+        # The engine's VE given outright: every bin has it.
+        p = subprocess.run([LOG] + engine + ["--voleff", "85", os.path.join(root, "tests", "logs",
+                                                                            "sd-fuel.csv")],
+                           capture_output=True, text=True)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertEqual({r["voleff"] for r in table_rows(p.stdout)}, {"85"})
+        self.assertIn("VE 85 % from --voleff", p.stdout.splitlines()[0])
 
     def test_the_readme_example(self):
         """docs/log.csv gives docs/log-table.csv, byte for byte."""

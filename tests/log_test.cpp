@@ -2,6 +2,7 @@
 // bins, and every bad command line and bad log with its status and message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -9,10 +10,12 @@
 #include <vector>
 
 #include "calc/floatrule.h"
+#include "log/names.h"
 #include "log/options.h"
 #include "log/pull.h"
 #include "log/run.h"
 #include "table/format.h"
+#include "table/table.h"
 #include "units/site.h"
 #include "units/units.h"
 
@@ -21,7 +24,7 @@ namespace {
 struct Outcome {
     int status = 0;
     std::string out, err;
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings, notes;
 };
 
 // The program's run on logs in memory, as main makes it (parse, then run), each log under
@@ -58,6 +61,7 @@ Outcome runon(const std::vector<std::string> &args,
     r.out = res.table;
     r.err = res.error;
     r.warnings = res.warnings;
+    r.notes = res.notes;
     return r;
 }
 
@@ -146,14 +150,18 @@ TEST(LogUnits, PressuresAgainstTheirDefinitions)
         {"mbar", 1013.25, 101.325 / 6.894757, false},
         {"hPa", 996, 99.6 / 6.894757, false},
         {" inHg", 29.921, 29.921 * 3.386389 / 6.894757, false},
+        {"psi", 15, 15, false},
     };
     for (const Case &c : cases) {
         const units::Unit u = unit(units::Kind::pressure, c.name);
         EXPECT_EQ(units::gauge(u.pressure), c.gauge) << c.name;
         EXPECT_NEAR(units::psi(u.pressure, c.value), c.psi, c.psi * 2e-5) << c.name;
+        // psi, kPa and bar do not say the frame; the column's name or values tell it.
+        const std::string n = table::name(c.name);
+        EXPECT_EQ(units::framed(u.pressure), n != "psi" && n != "kpa" && n != "bar") << c.name;
     }
     units::Unit u;
-    for (const char *name : {"", "psi", "kpaa", "atm", "mmhg", "rpm", "C"})
+    for (const char *name : {"", "psx", "kpaa", "atm", "mmhg", "rpm", "C"})
         EXPECT_FALSE(units::parse(units::Kind::pressure, name, u)) << name;
 }
 
@@ -174,6 +182,11 @@ TEST(LogUnits, TemperaturesFlowsAndSpeedsAsLogsWriteThem)
                         "C",
                         20, 68},
                        {"degC", 20, 68},
+                       {"*C", 20, 68},
+                       {"\xc2\xba"
+                        "C",
+                        20, 68},
+                       {"*F", 20, 20},
                        {"Grad C", 20, 68},
                        {"deg F", 50, 50},
                        {"K", 273.15, 32.0},
@@ -189,7 +202,9 @@ TEST(LogUnits, TemperaturesFlowsAndSpeedsAsLogsWriteThem)
     } const flows[] = {{"g/s", 453.59237, 60},
                        {"kg/h", 453.59237 * 0.06, 1},
                        {"LB/MIN", 40, 40},
-                       {"lb/h", 2400, 40}};
+                       {"lb/h", 2400, 40},
+                       // A volume of standard air: 1.225 kg/m3, a foot 0.3048 m.
+                       {"cfm", 100, 100 * 1.225 * 0.3048 * 0.3048 * 0.3048 / 0.45359237}};
     for (const Flow &f : flows) {
         const units::Unit u = unit(units::Kind::flow, f.name);
         EXPECT_NEAR(units::lbmin(u.flow, f.value), f.lbmin, 1e-9) << f.name;
@@ -199,7 +214,7 @@ TEST(LogUnits, TemperaturesFlowsAndSpeedsAsLogsWriteThem)
         EXPECT_TRUE(units::parse(units::Kind::speed, name, u)) << name;
     for (const char *name : {"", "R", "grad", "kpa"})
         EXPECT_FALSE(units::parse(units::Kind::temperature, name, u)) << name;
-    for (const char *name : {"", "g/min", "kg/s", "cfm"})
+    for (const char *name : {"", "g/min", "kg/s", "m3/h"})
         EXPECT_FALSE(units::parse(units::Kind::flow, name, u)) << name;
     for (const char *name : {"", "rps", "%"})
         EXPECT_FALSE(units::parse(units::Kind::speed, name, u)) << name;
@@ -673,9 +688,12 @@ TEST(LogHeader, PresetsOfTwoLoggers)
     EXPECT_EQ(dr[1], "68.0");                                    // tavv_w
     EXPECT_EQ(dr[2], fixed2(10 * 0.145038 / (14.696 / 29.921))); // 100 hPa below the air
     EXPECT_EQ(dr[7], "13.228");
+    // A preset's column the log lacks is left out; one the table needs is an error naming it.
     const Outcome missing = go({"--logger", "ds1", "--cid", "100"}, "nmot_w,psrg_w\n1,2\n");
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err.rfind("no column \"msdkhfs_w\" (--maf, from --logger ds1) in log.csv", 0),
+    EXPECT_EQ(missing.status, 64);
+    EXPECT_EQ(missing.err.rfind("log.csv has no mass air flow (no column msdkhfs_w, --maf, from "
+                                "--logger ds1) (nor the ECU's VE",
+                                0),
               0u)
         << missing.err;
 }
@@ -876,15 +894,29 @@ TEST(LogErrors, Options)
          "--tempin and --ambient both given: one inlet temperature"},
         {{"--rpm", "RPM", "--manifold", "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min",
           "--cid", "1"},
-         "",
+         kPull,
          64,
-         "--tempin or --ambient is needed (the air at the inlet)"},
-        {{"--manifold", "MAP:psia", "--maf", "MAF:g/s"}, "", 64, "--rpm is needed (see --help)"},
+         "--tempin or --ambient is needed (the air at the inlet): log.csv has no column of it by "
+         "the names loggers give it"},
+        {{"--manifold", "MAP:psia", "--maf", "MAF:g/s", "--cid", "1", "--tempin", "1"},
+         "Time,Speed,MAP,MAF\n1,2,3,4\n",
+         1,
+         "log.csv: no line of the first 200 names the engine speed by the names loggers give it "
+         "(give it with --rpm COL); the columns of line 1: Time, Speed, MAP, MAF"},
         {{"--rpm", "R", "--manifold", "MAP:psia", "--maf", "MAF:g/s", "--cid", "1", "--tempin",
           "1"},
+         "R,MAP,MAF\n1,2,3\n",
+         64,
+         "--iat is needed (the manifold temperature), unless --no-intercooler: log.csv has no "
+         "column of it by the names loggers give it"},
+        {with(kBasic, {"--rpm", "none"}), "", 64, "--rpm given twice"},
+        {{"--rpm", "none"}, "", 64, "--rpm cannot be none: the bins are of engine speed"},
+        {{"--iat", "None"},
          "",
          64,
-         "--iat is needed (the manifold temperature), unless --no-intercooler"},
+         "--iat cannot be none: the manifold temperature is needed, unless --no-intercooler"},
+        {{"--maf", "M", "--voleff", "80"}, "", 64, "--voleff and --maf both given: one air flow"},
+        {{"--voleff", "0"}, "", 64, "--voleff takes a percentage above 0, at most 200"},
         {with(kBasic, {"--cid"}), "", 64, "--cid needs a value"},
         {{"--cid", "0"}, "", 64, "--cid takes a number above 0"},
         {{"--litres", "inf"}, "", 64, "--litres takes a number above 0"},
@@ -925,18 +957,17 @@ TEST(LogErrors, Logs)
          "A(nmot),Eng spd (nmot) (1/min),MAP,IAT,MAF\n", 1,
          "log.csv: the name \"nmot\" (--rpm) fits 2 columns: \"A(nmot)\" and \"Eng spd (nmot) "
          "(1/min)\""},
-        {with({"--rpm", "RPM", "--manifold", "MAP:psi", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
+        {with({"--rpm", "RPM", "--manifold", "MAP:psx", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
               {"--cid", "200", "--tempin", "80"}),
          kPull, 1,
-         "--manifold: unit \"psi\" not understood (psig, psia, kpa, kpag, bar, barg, mbar, hpa or "
-         "inhg), and no column \"MAP:psi\" (--manifold) in log.csv; the columns of line 1: Time, "
-         "RPM, "
-         "MAP, IAT, MAF, TPS"},
+         "--manifold: unit \"psx\" not understood (psig, psia, psi, kpa, kpag, bar, barg, mbar, "
+         "hpa or inhg), and no column \"MAP:psx\" (--manifold) in log.csv; the columns of line 1: "
+         "Time, RPM, MAP, IAT, MAF, TPS"},
         {with({"--rpm", "RPM", "--manifold", "MAP", "--iat", "IAT:F", "--maf", "MAF:lb/min"},
               {"--cid", "200", "--tempin", "80"}),
          kPull, 1,
          "log.csv: column \"MAP\" (--manifold): the log states no unit for it: give it as "
-         "COLUMN:UNIT (psig, psia, kpa, kpag, bar, barg, mbar, hpa or inhg)"},
+         "COLUMN:UNIT (psig, psia, psi, kpa, kpag, bar, barg, mbar, hpa or inhg)"},
         {with(kBasic, {"--baro", "b (kpag)"}), "RPM,MAP,IAT,MAF,B (kPag)\n", 1,
          "log.csv: column \"B (kPag)\" (--baro) is an absolute pressure, kPag a gauge unit"},
         {kBasic, "RPM,MAP,\"IAT,MAF\n3000,1,2,3\n", 1,
@@ -1006,3 +1037,305 @@ TEST(LogErrors, Logs)
 }
 
 } // namespace
+
+// The engine alone, every column found by the table of names.
+const std::vector<std::string> kEngine = {"--cid", "200", "--tempin", "80"};
+
+// kPull's figures under other headers: which column each quantity takes, and what stderr
+// is told of it.
+TEST(LogNames, ColumnsFoundByTheNamesLoggersGiveThem)
+{
+    const Outcome plain = go(kBasic, kPull);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    struct Case {
+        const char *header;
+        std::vector<std::string> notes; // each a note's start, after "log.csv: "
+    } const cases[] = {
+        {"Time,Engine speed[1/min],Manifold Absolute Pressure[psia],Intake Air Temp[F],"
+         "MAF[lb/min],Throttle Position[%]",
+         {"engine speed: \"Engine speed[1/min]\" (by the name \"engine speed\"), rpm",
+          "manifold pressure: \"Manifold Absolute Pressure[psia]\" (by the name \"manifold "
+          "absolute pressure\"), psia",
+          "intake air temperature: \"Intake Air Temp[F]\"", "mass air flow: \"MAF[lb/min]\"",
+          "throttle: \"Throttle Position[%]\""}},
+        // Words, not whole names: "engine/rpm", a trailing unit word, a target set aside, camel
+        // case; the boost beside the MAP is named, not taken.
+        {"Time,engine/rpm,MAP psia,IntakeAirTemp F,Mass Air Flow lb/min,TPS",
+         {"engine speed: \"engine/rpm\" (by the name \"engine rpm\")",
+          "manifold pressure: \"MAP psia\"", "intake air temperature: \"IntakeAirTemp F\"",
+          "mass air flow: \"Mass Air Flow lb/min\"", "throttle: \"TPS\""}},
+        {"Time,RPM (RPM),MAP (psia),IAT (F),MAF (lb/min),Accel. Pedal (%)",
+         {"engine speed: \"RPM (RPM)\"", "throttle: \"Accel. Pedal (%)\" (by the name \"accel "
+                                         "pedal\")"}},
+    };
+    for (const Case &c : cases) {
+        const Outcome r = go(kEngine, reheaded(c.header));
+        ASSERT_EQ(r.status, 0) << c.header << ": " << r.err;
+        EXPECT_EQ(rows(r.out), rows(plain.out)) << c.header;
+        for (const std::string &n : c.notes) {
+            bool seen = false;
+            for (const std::string &got : r.notes)
+                seen = seen || got.rfind("log.csv: " + n, 0) == 0;
+            EXPECT_TRUE(seen) << c.header << ": no note " << n
+                              << "; first: " << (r.notes.empty() ? "" : r.notes[0]);
+        }
+        EXPECT_TRUE(r.warnings.empty()) << c.header << ": " << r.warnings[0];
+    }
+    // A column for something other than the reading ("Boost Target", "Throttle Voltage") is
+    // never taken.
+    // kPull with one more column at the end of each row.
+    auto added = [](const std::string &header, const char *cell) {
+        std::string pull = kPull, log = header + "\n";
+        pull = pull.substr(pull.find('\n') + 1);
+        for (size_t at = 0, end; (end = pull.find('\n', at)) != std::string::npos; at = end + 1)
+            log += pull.substr(at, end - at) + "," + cell + "\n";
+        return log;
+    };
+    const Outcome two = go(kEngine, added("Time,RPM,MAP (psia),IAT (F),MAF (lb/min),Throttle "
+                                          "Voltage (V),Boost Target (psia)",
+                                          "30"));
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(rows(two.out)[1], rows(go(kBasic, kPull).out)[1]);
+    EXPECT_NE(two.out.find("every row full throttle (no throttle column)"), std::string::npos);
+    const Outcome both =
+        go(kEngine, added("Time,RPM,MAP (psia),IAT (F),MAF (lb/min),TPS,Boost (psig)", "10"));
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.notes[1],
+              "log.csv: manifold pressure: \"MAP (psia)\" (by the name \"map\"; before \"Boost "
+              "(psig)\"), psia");
+    // None tells them apart: an error that names both and the option that chooses.
+    const Outcome clash = go(kEngine, "RPM,MAP (psia),IAT (F),MAF (lb/min),Engine RPM,rpm\n");
+    EXPECT_EQ(clash.status, 1);
+    EXPECT_EQ(clash.err, "log.csv: two columns fit the engine speed alike (the name \"rpm\"): "
+                         "\"RPM\" and \"rpm\"; choose one with --rpm COL");
+    // An option still names its column: the table looks for the others the table needs.
+    const Outcome chosen = go(with(kEngine, {"--rpm", "rpm", "--noise", "5", "--min-rows", "1"}),
+                              "RPM2,MAP (psia),IAT (F),MAF (lb/min),rpm\n3000,24,100,20,3000\n"
+                              "3100,24,100,20,3100\n3200,24,100,20,3200\n");
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+}
+
+// Each name in the table is in the manual's table, and the manual's no other.
+TEST(LogNames, TheManualListsTheTable)
+{
+    FILE *f = fopen(TURBOCALC_SOURCE "/man/turbocalc-log.1.in", "rb");
+    ASSERT_NE(f, nullptr);
+    std::string man;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;)
+        man.append(buffer, n);
+    fclose(f);
+    // The table: between ".\" names:" and ".\" end of names"; a line ".TP" then the quantity in
+    // bold, then a line of its names, each in bold, comma-separated.
+    const size_t from = man.find(".\\\" names:\n"), to = man.find(".\\\" end of names\n");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string listed;
+    for (size_t q = 0; q < names::kQuantities; ++q) {
+        std::string line =
+            ".TP\n.B " + std::string(names::what(static_cast<names::Quantity>(q))) + "\n";
+        bool first = true;
+        for (const names::Entry &e : names::table())
+            if (e.quantity == static_cast<int>(q)) {
+                std::string word = e.words;
+                for (size_t at; (at = word.find('-')) != std::string::npos;)
+                    word.replace(at, 1, "\\-");
+                line += std::string(first ? "" : ",\n") + "\\fB" + word + "\\fP";
+                first = false;
+            }
+        listed += line + "\n";
+    }
+    const size_t start = from + std::string(".\\\" names:\n").size();
+    EXPECT_EQ(man.substr(start, to - start), listed);
+}
+
+// A pressure whose unit does not say its frame: its name says it, its values check it, and
+// values that disagree win with a warning.
+TEST(LogNames, GaugeOrAbsoluteByNameAndValues)
+{
+    // kPull's MAP 24.6-26.8 psia: gauge figures 14.7 below.
+    auto gauge = [](const std::string &header) {
+        std::string log = header + "\n";
+        const std::string pull = kPull;
+        std::string rest = pull.substr(pull.find('\n') + 1);
+        for (const char *a :
+             {"24.7", "24.8", "24.6", "25.7", "25.5", "25.6", "26.7", "26.8", "26.6"}) {
+            const size_t at = rest.find(std::string(",") + a + ",");
+            rest.replace(at + 1, 4, format::fixed(std::stod(a) - 14.7, 1));
+        }
+        // A row off the pull near idle: the gauge's vacuum.
+        return log + "0.0,900,-9.5,90,2,0\n" + rest;
+    };
+    const Outcome plain = go(with(kBasic, {"--throttle", "TPS"}), std::string(kPull));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const Outcome boost = go(kEngine, gauge("Time,RPM,Boost (psi),IAT (F),MAF (lb/min),TPS"));
+    ASSERT_EQ(boost.status, 0) << boost.err;
+    EXPECT_EQ(rows(boost.out), rows(plain.out));
+    EXPECT_EQ(boost.notes.back(), "log.csv: manifold pressure: \"Boost (psi)\" read as gauge (its "
+                                  "name says so, and its values agree: lowest -9.5 psi)");
+    // Named absolute, valued gauge: the values win, and stderr is warned.
+    const Outcome wrong = go(kEngine, gauge("Time,RPM,MAP (psi),IAT (F),MAF (lb/min),TPS"));
+    ASSERT_EQ(wrong.status, 0) << wrong.err;
+    EXPECT_EQ(rows(wrong.out), rows(plain.out));
+    ASSERT_EQ(wrong.warnings.size(), 1u);
+    EXPECT_EQ(wrong.warnings[0], "log.csv: column \"MAP (psi)\" (the manifold pressure): its name "
+                                 "says absolute, its values (lowest -9.5 psi) gauge: read as "
+                                 "gauge");
+    // Neither tells: an error that says how to give it.
+    const Outcome neither = go(kEngine, "RPM,Pressure (psi),IAT (F),MAF (lb/min)\n"
+                                        "3000,1,100,20\n3100,2,100,20\n");
+    EXPECT_EQ(neither.status, 1);
+    const Outcome asked = go(with(kEngine, {"--manifold", "Pressure (psi)"}),
+                             "RPM,Pressure (psi),IAT (F),MAF (lb/min)\n3000,1,100,20\n");
+    EXPECT_EQ(asked.err, "log.csv: column \"Pressure (psi)\" (the manifold pressure): neither its "
+                         "name nor its values (lowest 1 psi) tell whether it is gauge or "
+                         "absolute: give it as --manifold \"Pressure (psi):psig\" or \"Pressure "
+                         "(psi):psia\"");
+    // A gauge bar read as absolute (as given): a manifold below the air at full throttle with a
+    // VE past 115 % names the likely cause.
+    const Outcome bar =
+        go(with(kEngine, {"--manifold", "Boost (Bar):bar", "--min-rows", "1", "--noise", "5"}),
+           "RPM,Boost (Bar),IAT (F),MAF (lb/min)\n3000,0.7,100,20\n3100,0.7,100,20\n");
+    ASSERT_EQ(bar.status, 0) << bar.err;
+    ASSERT_EQ(bar.warnings.size(), 2u);
+    EXPECT_EQ(bar.warnings[1].rfind("the 3000 rpm bin: the manifold pressure -4.55 psig is below "
+                                    "the air's at full throttle, with a VE of ",
+                                    0),
+              0u)
+        << bar.warnings[1];
+    EXPECT_NE(bar.warnings[1].find("\"Boost (Bar)\" (bar) is likely a gauge pressure read as "
+                                   "absolute (give it as --manifold \"Boost (Bar):barg\")"),
+              std::string::npos)
+        << bar.warnings[1];
+}
+
+// A preset takes the names each log of its logger has: an alternative, a quantity left out
+// with a note, the boost before the throttle for a missing manifold, "none" on purpose.
+TEST(LogNames, PresetsTakeWhatEachLogHas)
+{
+    const std::string head = "Logger text\nTimeStamp, nmot , pvdks_w, mshfm_w, tanslin, wdkba\n"
+                             "sec.ms, rpm, mbar, g/s, \xb0"
+                             "C, %\n";
+    const std::string data = "0.0, 3000, 2000, 100, 40, 100\n0.1, 3050, 2000, 100, 40, 100\n"
+                             "0.2, 3150, 2000, 100, 40, 100\n";
+    const Outcome r = go(
+        {"--logger", "me7", "--litres", "1.8", "--tempin", "77", "--min-rows", "1"}, head + data);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> row = cells(rows(r.out)[1]);
+    EXPECT_EQ(row[4], format::fixed(200 * 0.145038 - 14.7, 2)); // pvdks_w for the manifold
+    EXPECT_EQ(row[9], "104.0");                                 // tanslin
+    EXPECT_EQ(rows(r.out)[0].find("baro"), std::string::npos);
+    const std::vector<std::string> notes = {
+        "log.csv: no column ps_w (--manifold, from --logger me7) for the manifold pressure: left "
+        "out",
+        "log.csv: no column pus_w (--baro, from --logger me7) for the barometer: left out",
+        "log.csv: no manifold pressure: the boost before the throttle, \"pvdks_w\", is used for "
+        "it"};
+    EXPECT_EQ(r.notes, notes);
+    // "none": the barometer of a log that has one left out on purpose.
+    const std::string full = "Logger text\nTimeStamp, nmot, ps_w, pus_w, mshfm_w, tans, wdkba\n"
+                             "sec.ms, rpm, mbar, mbar, g/s, \xb0"
+                             "C, %\n"
+                             "0.0, 3000, 2000, 900, 100, 40, 100\n"
+                             "0.1, 3050, 2000, 900, 100, 40, 100\n";
+    const Outcome none = go({"--logger", "me7", "--litres", "1.8", "--tempin", "77", "--min-rows",
+                             "1", "--baro", "none", "--boost", "NONE", "--noise", "5"},
+                            full);
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(rows(none.out)[0].find("baro"), std::string::npos);
+    EXPECT_EQ(cells(rows(none.out)[1])[4], format::fixed(200 * 0.145038 - 14.7, 2));
+    EXPECT_TRUE(none.notes.empty()) << none.notes[0];
+}
+
+// No mass-flow sensor: the ECU's VE, the option's, or the fuel's flow times the AFR.
+TEST(LogNames, EnginesWithoutAMassFlowSensor)
+{
+    const std::string sd = "RPM,MAP (psia),IAT (F),VE1 (%),AFR,Fuel flow (lb/min)\n"
+                           "3000,24.7,100,90,12,1.5\n3010,24.7,100,92,12,1.5\n"
+                           "3020,24.7,100,91,12,1.7\n3100,24.7,100,93,12,1.6\n";
+    const std::vector<std::string> engine = with(kEngine, {"--noise", "5", "--min-rows", "1"});
+    const Outcome ve = go(engine, sd);
+    ASSERT_EQ(ve.status, 0) << ve.err;
+    EXPECT_EQ(rows(ve.out)[0], "rpm,tempin,sucvac,presout,presman,cid,voleff,compreff,tempman");
+    EXPECT_EQ(cells(rows(ve.out)[1])[6], "91.50");
+    // Without the VE: air = fuel x AFR, 12 x 1.55 lb/min.
+    const Outcome fuel = go(with(engine, {"--ve", "none"}), sd);
+    ASSERT_EQ(fuel.status, 0) << fuel.err;
+    const Outcome maf =
+        go(engine, "RPM,MAP (psia),IAT (F),MAF (lb/min)\n3000,24.7,100,18.6\n3010,24.7,100,18.6\n"
+                   "3020,24.7,100,18.6\n3100,24.7,100,18.6\n");
+    ASSERT_EQ(maf.status, 0) << maf.err;
+    EXPECT_EQ(cells(rows(fuel.out)[1])[6], cells(rows(maf.out)[1])[6]);
+    EXPECT_NE(fuel.out.find("VE from the air of the fuel flow \"Fuel flow (lb/min)\" x the AFR "
+                            "\"AFR\", no mass flow column"),
+              std::string::npos)
+        << fuel.out;
+    const Outcome given = go(with(engine, {"--voleff", "87.5"}), sd);
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(cells(rows(given.out)[1])[6], "87.5");
+    const Outcome nothing = go(kEngine, "RPM,MAP (psia),IAT (F)\n3000,24.7,100\n");
+    EXPECT_EQ(nothing.status, 64);
+    EXPECT_EQ(nothing.err, "log.csv has no mass air flow (nor the ECU's VE, nor a fuel flow with "
+                           "lambda or AFR) by the names loggers give them: give --maf COL, --ve "
+                           "COL or --voleff PCT");
+}
+
+// What a tuner must be told: a mass flow stuck at its sensor's end, pulls at different boost in
+// one bin, bins dropped inside the table.
+TEST(LogWarnings, StuckSensorMixedPullsAndHoles)
+{
+    std::string log = "RPM,MAP (psia),IAT (F),MAF (lb/min)\n";
+    for (int k = 0; k < 5; ++k)
+        for (int j = 0; j < 3; ++j)
+            log +=
+                std::to_string(4000 + 250 * k + 10 * j) + ",30,100," + (k < 2 ? "30" : "34") + "\n";
+    const Outcome stuck = go(with(kEngine, {"--min-rows", "1"}), log);
+    ASSERT_EQ(stuck.status, 0) << stuck.err;
+    ASSERT_EQ(stuck.warnings.size(), 1u) << stuck.warnings[0] << "\n" << stuck.warnings[1];
+    EXPECT_EQ(stuck.warnings[0],
+              "the 4500 to 5000 rpm bins: the mass flow stays at 34.000 lb/min while the speed "
+              "rises: the mass-flow sensor is likely at the end of its range (the VE falls with "
+              "it)");
+    // Two pulls, the second at 8 psi more boost in the 3000 bin; a bin between two kept ones
+    // too thin.
+    const std::string pulls = "RPM,MAP (psia),IAT (F),MAF (lb/min),TPS\n"
+                              "2900,25,100,20.0,100\n3000,25,100,20.1,100\n3100,25,100,20.2,100\n"
+                              "3400,25,100,20.3,100\n3650,25,100,21,100\n3700,25,100,21,100\n"
+                              "3750,25,100,21.2,100\n3000,25,100,20,10\n"
+                              "2900,33,100,28.0,100\n3000,33,100,28.1,100\n3100,33,100,28.2,100\n";
+    const Outcome mixed = go(with(kEngine, {"--min-rows", "2"}), pulls);
+    ASSERT_EQ(mixed.status, 0) << mixed.err;
+    ASSERT_EQ(mixed.warnings.size(), 2u) << mixed.warnings[0];
+    EXPECT_EQ(mixed.warnings[0], "the 3000 rpm bin: 2 pulls at different boost mixed: their "
+                                 "manifold pressures spread 8.00 psi (25.00 to 33.00 psia)");
+    EXPECT_EQ(mixed.warnings[1],
+              "bins of fewer than 2 rows dropped inside the table (see --min-rows): 3500 rpm");
+    EXPECT_NE(mixed.out.find("1 thinner bin of 1 row dropped (3500 rpm)"), std::string::npos)
+        << mixed.out;
+}
+
+// The bins' values held each once with a count: the medians of the values held row by row.
+TEST(LogBins, ValuesHeldOnceGiveTheSameMedian)
+{
+    unsigned seed = 7;
+    for (const size_t n : {1u, 2u, 63u, 64u, 65u, 1000u, 20001u}) {
+        pull::Values v, merged, half;
+        std::vector<double> all;
+        for (size_t k = 0; k < n; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            // Values that repeat, and now and then the same one several rows running.
+            const double x = static_cast<double>((seed >> 8) % 300) / 10;
+            for (size_t again = 0; again < (k % 7 == 0 ? 5u : 1u); ++again) {
+                all.push_back(x);
+                v.add(x);
+                (k % 2 ? half : merged).add(x);
+            }
+        }
+        merged.add(half);
+        EXPECT_EQ(v.median(), pull::median(all)) << n;
+        EXPECT_EQ(merged.median(), pull::median(all)) << n;
+        EXPECT_EQ(v.count(), all.size());
+        EXPECT_EQ(v.least(), *std::min_element(all.begin(), all.end()));
+        EXPECT_EQ(v.most(), *std::max_element(all.begin(), all.end()));
+    }
+}

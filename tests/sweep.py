@@ -354,9 +354,9 @@ class Errors(Case):
 
 
     def test_full_output(self):
-        if not os.path.exists("/dev/full"):
-            self.skipTest("no /dev/full")
-        with open("/dev/full", "w") as full:
+        if shared.device("full") is None:
+            self.skipTest("no full device can be made here")
+        with open(shared.device("full"), "w") as full:
             r = subprocess.run([SWEEP], input=GOOD, stdout=full, stderr=subprocess.PIPE,
                                text=True, check=False)
         self.assertEqual(r.returncode, 2)
@@ -673,6 +673,46 @@ class Target(Case):
             self.assertEqual([o["presout"] for o in out], [o["presman"] for o in out])
             if t == table:  # intercooled: the map's efficiency at most rows
                 self.assertIn("map", [o["effsource"] for o in out])
+
+    def test_targets_from_any_start_take_the_lowest_answer(self):
+        """Power targets without intercooler on docs/map.csv through --eff-from-map: one row from
+        starts of 50, 70 and 90 %. At 4500 rpm and 176 hp the map's efficiency at the point
+        equals the row's at two efficiencies (near 65.6 and 74.3); the lower is taken, and at
+        every efficiency below it, typed into the table, the map's is lower still."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        head = "rpm,tempin,sucvac,cid,voleff,compreff,hp\n"
+        rowsof = [(rpm, round(rpm * f)) for rpm in range(3000, 7500, 500)
+                  for f in (0.036, 0.042)] + [(4500, 174), (4500, 176)]
+        sweep = lambda table, *args: subprocess.run(
+            [SWEEP] + FUEL + ["--map", "docs/map.csv"] + list(args) + ["-"], input=table,
+            cwd=root, capture_output=True, text=True, check=False)
+        runs = []
+        for eff in ("50", "70", "90"):
+            table = head + "".join("%d,77,1.0,122,90,%s,%d\n" % (rpm, eff, hp)
+                                   for rpm, hp in rowsof)
+            r = sweep(table, "--eff-from-map")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            out = rows(r.stdout)
+            runs.append([o if o["effsource"] == "map" else o["effsource"] for o in out])
+            for o, (rpm, hp) in zip(out, rowsof):
+                self.assertEqual(o["hp"], "%.1f" % hp)
+                if o["effsource"] == "map":
+                    self.assertAlmostEqual(float(o["compreff"]), float(o["mapeff"]), delta=0.0501)
+        self.assertEqual(runs[0], runs[1])
+        self.assertEqual(runs[0], runs[2])
+        self.assertGreaterEqual(sum(o != "table" for o in runs[0]), 10)
+        two = runs[0][-1]
+        self.assertEqual(two["effsource"], "map")
+        answer = float(two["compreff"])
+        self.assertLess(answer, 70)
+        below = [answer - 0.05 * k for k in range(2, int((answer - 60) / 0.05))]
+        table = head + "".join("4500,77,1.0,122,90,%.2f,176\n" % e for e in below)
+        for e, o in zip(below, rows(self.ok(sweep(table)))):
+            if o["mapeff"]:
+                self.assertLess(float(o["mapeff"]), e + 0.05, e)
+        # The higher answer is there too: the map's efficiency at 74.3 is 74.3.
+        higher = rows(self.ok(sweep(head + "4500,77,1.0,122,90,74.3,176\n")))[0]
+        self.assertAlmostEqual(float(higher["mapeff"]), 74.3, delta=0.15)
 
     def test_bad_targets(self):
         cases = [
@@ -1171,6 +1211,16 @@ def efficiency(w, pr):
     return "%.1f" % (60 + 10 * d0 / (d0 + d1))
 
 
+def kept_line(rows):
+    """The one line on standard error that counts the rows --eff-from-map could not place (row
+    n on line n + 1), naming the first three."""
+    first = ", ".join("row %d (line %d)" % (n, n + 1) for n in rows[:3])
+    return ("turbocalc-sweep: --eff-from-map: the map gives no efficiency at the point of %d "
+            "row%s, which keep%s the table's (%s%s)\n"
+            % (len(rows), "" if len(rows) == 1 else "s", "s" if len(rows) == 1 else "",
+               first, ", ..." if len(rows) > 3 else ""))
+
+
 def tenths(x):
     """A figure as the output prints it with one decimal."""
     s = "%.1f" % x
@@ -1456,11 +1506,10 @@ class Map(Case):
             self.assertEqual(r.returncode, 0)
             out = rows(r.stdout)
             self.assertEqual(list(out[0])[-1], "effsource")
-            # A point outside every island keeps the table's efficiency, and is named.
+            # A point outside every island keeps the table's efficiency; one line counts them.
             kept = [n for n, o in enumerate(out, 1) if o["effsource"] == "table"]
-            self.assertEqual(r.stderr.splitlines(), [
-                "turbocalc-sweep: row %d (line %d): the point is outside every island of the "
-                "map; the table's efficiency (%s) is kept" % (n, n + 1, eff) for n in kept])
+            self.assertTrue(kept)
+            self.assertEqual(r.stderr, kept_line(kept))
             for o in out:
                 with self.subTest(eff=eff, rpm=o["rpm"]):
                     if o["effsource"] == "map":
@@ -1534,8 +1583,7 @@ class Map(Case):
             (box("50", 2, c + 1.1) + box("99", 2, c + 0.1), "map", None),
             # One island, which the point reaches only at more than its 60 %.
             (box("60", (c + c60) / 2, c + 1), "table",
-             "no efficiency on the map's islands is the map's own at the point it gives; the "
-             "table's (70) is kept"),
+             kept_line([1])),
         ]
         for islands, source, warning in cases:
             with self.subTest(source=source):
@@ -1545,7 +1593,7 @@ class Map(Case):
                 out = rows(r.stdout)[0]
                 self.assertEqual(out["effsource"], source, r.stdout)
                 if warning:
-                    self.assertEqual(r.stderr, "turbocalc-sweep: row 1 (line 2): %s\n" % warning)
+                    self.assertEqual(r.stderr, warning)
                     self.assertEqual(out["compreff"], "70")
                 else:
                     self.assertEqual(r.stderr, "")
@@ -1716,6 +1764,38 @@ class Charts(Case):
         self.fails(run("tempin,rpm\nx,1\n", "--html", page), 1, "")
         self.assertFalse(os.path.exists(page))
 
+    def test_a_chart_of_many_points_is_bounded_by_the_chart(self):
+        """Above 5000 points a chart is thinned and says so; its size does not grow with the
+        table's."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        head = "tempin,sucvac,presout,presman,rpm,cid,voleff,compreff\n"
+
+        def table(n):
+            return head + "".join("80,0,%.2f,%.2f,%d,122,90,70\n" % (
+                6 + i * 37 % 100 / 10, 5 + i * 37 % 100 / 10, 2000 + i * 13 % 5000)
+                for i in range(n))
+        sizes = []
+        for n in (5000, 20000, 40000):
+            svg, rpm = self.path("c%d.svg" % n), self.path("r%d.svg" % n)
+            r = subprocess.run([SWEEP, "--map", "docs/map.csv", "--svg", svg, "--svg-rpm", rpm],
+                               cwd=root, input=table(n), capture_output=True, text=True,
+                               check=False)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            said = [l for l in r.stderr.splitlines() if "a chart draws whole" in l]
+            if n <= 5000:
+                self.assertEqual(said, [])
+                continue
+            self.assertEqual(len(said), 2, r.stderr)
+            self.assertTrue(said[0].startswith(
+                "turbocalc-sweep: --svg: %d points, more than the 5000 a chart draws whole: " % n),
+                said[0])
+            root_ = ET.parse(svg).getroot()
+            marks = root_.findall(".//s:g[@class='point']", self.NS)
+            self.assertLess(len(marks), 5000)
+            sizes.append(os.path.getsize(svg) + os.path.getsize(rpm))
+        # Twice the rows, not twice the bytes.
+        self.assertLess(sizes[1], sizes[0] * 1.3)
+
     def test_a_map_from_a_pipe_is_named_so(self):
         """A map given as the shell's <(...) is a map from a pipe in the title, not /dev/fd/N;
         one on a descriptor open on a file is named by the file."""
@@ -1738,11 +1818,13 @@ class Charts(Case):
         os.close(read)
 
     def test_a_failed_run_leaves_the_charts_as_they_were(self):
+        if shared.device("full") is None:
+            self.skipTest("no full device can be made here")
         new, old, rpm = self.path("new.svg"), self.path("old.svg"), self.path("rpm.svg")
         with open(old, "w") as f:
             f.write("the chart before")
         for args in (["--svg", new, "--svg-rpm", rpm], ["--svg", old]):
-            with self.subTest(args=args), open("/dev/full", "w") as full:
+            with self.subTest(args=args), open(shared.device("full"), "w") as full:
                 r = subprocess.run([SWEEP] + args, input=PULL, stdout=full,
                                    stderr=subprocess.PIPE, text=True, check=False)
                 self.assertEqual(r.returncode, 2, r.stderr)

@@ -2,9 +2,13 @@
 """The sweep's Windows build under wine against the POSIX build: the example table, given as a
 file and on standard input, with CR LF line ends and without, gives the same CSV, the same SVG
 and the same status; so does a bad table, with the same message, and a run that names several
-rows on standard error gives the same bytes there (lines that end in LF alone).
+rows on standard error gives the same bytes there (lines that end in LF alone). Files and
+columns named beyond ASCII (beyond Windows' ANSI code page too) are the same files and columns
+for both, and so for turbocalc-log, whose warnings end in LF alone too. NUL takes every output
+as the null device.
 
-    sweep_wine.py PATH-TO-POSIX-TURBOCALC-SWEEP PATH-TO-TURBOCALC-SWEEP.EXE EXAMPLE-TABLE
+    sweep_wine.py POSIX-TURBOCALC-SWEEP TURBOCALC-SWEEP.EXE EXAMPLE-TABLE \
+        [POSIX-TURBOCALC-LOG TURBOCALC-LOG.EXE]
 """
 import os
 import random
@@ -16,7 +20,32 @@ import unittest
 import shared
 
 ENV, WINE = shared.WINE_ENV, shared.WINE
-POSIX = WINDOWS = TABLE = None
+POSIX = WINDOWS = TABLE = POSIX_LOG = WINDOWS_LOG = None
+# Names beyond ASCII reach wine's programs as UTF-16 from a UTF-8 locale.
+UTF8 = dict(ENV, LC_ALL="C.UTF-8")
+
+
+def named(commands, files, args, outputs=()):
+    """Each command's status, standard output, standard error and output files, run in a folder
+    of its own that holds the given files (name: text)."""
+    out = []
+    for command in commands:
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, text in files.items():
+                with open(os.path.join(tmp, name), "w", encoding="utf-8") as f:
+                    f.write(text)
+            r = subprocess.run(command + args, capture_output=True, cwd=tmp, env=UTF8,
+                               check=False)
+            made = []
+            for name in outputs:
+                path = os.path.join(tmp, name)
+                if os.path.exists(path):
+                    with open(path, "rb") as f:
+                        made.append(f.read())
+                else:
+                    made.append(None)
+            out.append((r.returncode, r.stdout, r.stderr, made))
+    return out
 
 
 class Wine(unittest.TestCase):
@@ -89,13 +118,58 @@ class Wine(unittest.TestCase):
         self.assertEqual((ws, wout, werr), (ps, pout, perr))
         self.assertEqual((ps, pout, psvg, wsvg), (1, b"", None, None))
 
+    def test_the_null_device(self):
+        """NUL, in either case, is the null device: every output is written
+        into it, as on POSIX into /dev/null, and no file is made (it was "Input/output error",
+        the renamed scratch file refused)."""
+        for option in ("--output", "--svg", "--svg-rpm"):
+            for name in ("NUL", "nul"):
+                with self.subTest(option=option, name=name), \
+                        tempfile.TemporaryDirectory() as tmp:
+                    r = subprocess.run([WINE, WINDOWS, option, name, TABLE], capture_output=True,
+                                       cwd=tmp, env=ENV, check=False)
+                    self.assertEqual((r.returncode, r.stderr), (0, b""))
+                    self.assertEqual(os.listdir(tmp), [])
+
+    def test_names_beyond_ascii(self):
+        """A table and a chart named in letters beyond ASCII: the table read by its name, the
+        chart written under its own and titled with the table's."""
+        table, chart = "Zugmessung \u00c4\u00d6\u00fc \u03a9.csv", "Kurve \u03a9.svg"
+        good = "tempin,sucvac,presout,presman,rpm,cid,voleff,compreff\n80,1,15,12,5000,350,85,70\n"
+        posix, windows = named([[POSIX], [WINE, WINDOWS]], {table: good},
+                               ["--svg", chart, table], [chart])
+        self.assertEqual((posix[0], posix[2]), (0, b""))
+        self.assertIn(("<title>" + table).encode(), posix[3][0])
+        self.assertEqual(windows, posix)
+
+    def test_log_names_beyond_ascii(self):
+        """turbocalc-log: a log and its columns named beyond ASCII, and its warnings (a line
+        each, LF alone) the same bytes as on POSIX."""
+        if not WINDOWS_LOG:
+            self.skipTest("no turbocalc-log given")
+        rows = ["Zeit,Drehzahl \u03a9,Au\u00dfentemp,MAP,IAT,MAF"]
+        for i in range(60):  # a pull whose filling is too high: a warning a bin
+            rows.append("%d,%d,27,%.1f,90,%.1f" % (i * 100, 2500 + i * 60, 14 + i * 0.2,
+                                                   20 + i * 0.8))
+        log = "Protokoll \u00c4\u03a9.csv"
+        args = ["--rpm", "Drehzahl \u03a9", "--ambient", "Au\u00dfentemp:C", "--manifold",
+                "MAP:psia", "--iat", "IAT:F", "--maf", "MAF:lb/min", "--cid", "200", log]
+        posix, windows = named([[POSIX_LOG], [WINE, WINDOWS_LOG]], {log: "\n".join(rows) + "\n"},
+                               args)
+        self.assertEqual(posix[0], 0, posix[2])
+        self.assertGreater(posix[2].count(b"\n"), 1)
+        self.assertEqual(windows, posix)
+        self.assertNotIn(b"\r", windows[2])
+
 
 def main():
-    global POSIX, WINDOWS, TABLE
+    global POSIX, WINDOWS, TABLE, POSIX_LOG, WINDOWS_LOG
     if not WINE:
         print("sweep_wine: wine is not installed")
         return 77
     POSIX, WINDOWS, TABLE = (os.path.abspath(a) for a in sys.argv[1:4])
+    if len(sys.argv) >= 6:
+        POSIX_LOG, WINDOWS_LOG = (os.path.abspath(a) for a in sys.argv[4:6])
     subprocess.run([WINE, "wineboot", "-i"], env=ENV, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=False)
     return 0 if unittest.main(argv=sys.argv[:1], exit=False).result.wasSuccessful() else 1

@@ -63,7 +63,8 @@ def sessions():
 def run(cmd, data, **kwargs):
     """Exit status, output and the messages; the sign of a NaN differs between processors and C
     libraries (glibc on x86 writes -nan, mingw-w64 nan), so it is folded."""
-    p = subprocess.run(cmd, input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENV,
+    kwargs.setdefault("env", ENV)
+    p = subprocess.run(cmd, input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        timeout=300, check=False, **kwargs)
     return p.returncode, p.stdout.replace(b"-nan", b"nan"), p.stderr
 
@@ -102,10 +103,12 @@ class Scripted(unittest.TestCase):
     def test_command_line(self):
         """The answers to the command line, before any dialogue: the same status and bytes on
         both standard output and standard error."""
-        for args in (["--help"], ["--version"], ["--bogus"], ["--help", "x"]):
+        # (An argument beyond ASCII, and beyond Windows' ANSI code page, comes back as given.)
+        for args in (["--help"], ["--version"], ["--bogus"], ["--help", "x"],
+                     ["Au\u00dfentemp \u03a9"]):
             with self.subTest(args):
                 want = run([POSIX] + args, b"")
-                got = run([WINE, WINDOWS] + args, b"")
+                got = run([WINE, WINDOWS] + args, b"", env=dict(ENV, LC_ALL="C.UTF-8"))
                 self.assertEqual(got, want)
                 self.assertNotIn(b"\r", got[1] + got[2])
 

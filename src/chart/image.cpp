@@ -5,16 +5,18 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "cli/paths.h"
+
 namespace chart {
 
 bool load(const std::string &path, Image &image, std::string &why)
 {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (cli::statpath(path, st) == 0 && S_ISDIR(st.st_mode)) {
         why = path + ": cannot be read: it is a folder";
         return false;
     }
-    FILE *f = std::fopen(path.c_str(), "rb");
+    FILE *f = cli::openfile(path, "rb");
     if (!f) {
         why = path + ": cannot be read (" + std::strerror(errno) + ")";
         return false;

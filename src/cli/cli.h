@@ -71,7 +71,8 @@ std::string version(const Program &p);
 // Prints "PROGRAM: message" on standard error and gives the status.
 int fail(const char *program, const Error &e);
 
-// Writes an answer on standard output: 0, or 2 (told on standard error) when it cannot.
+// Writes an answer on standard output (waited for when it does not wait, as cli::Output does):
+// 0, or 2 (told on standard error) when it cannot.
 int answer(const char *program, const std::string &text);
 
 } // namespace cli

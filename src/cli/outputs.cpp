@@ -26,6 +26,7 @@
 #endif
 
 #include "cli/files.h"
+#include "cli/paths.h"
 
 namespace cli {
 
@@ -158,7 +159,9 @@ struct Held {
 };
 #else
 void handlesignals() {}
-struct Held {};
+struct Held {
+    Held() {} // no signal to hold off
+};
 #endif
 
 int enter(const char *name)
@@ -236,8 +239,9 @@ Id identify(const std::string &path)
 #ifdef _WIN32
     if (isdevice(path))
         return id; // no file: nothing to tell apart
-    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = CreateFileW(widename(path).c_str(), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION info;
         if (GetFileInformationByHandle(h, &info)) {
@@ -291,23 +295,22 @@ bool same(const Id &a, const Id &b)
 std::vector<std::string> mapfiles(const std::string &folder)
 {
     std::vector<std::string> files;
-    DIR *d = opendir(folder.c_str());
-    if (d == nullptr)
+    std::vector<std::string> names;
+    if (!listfolder(folder, names))
         return files;
     const std::string base = folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/";
-    while (const dirent *de = readdir(d)) {
+    for (const std::string &listed : names) {
         std::string name;
-        for (const char *c = de->d_name; *c != '\0'; ++c)
+        for (const char *c = listed.c_str(); *c != '\0'; ++c)
             if (*c != ' ' && *c != '\t')
                 name.push_back(*c >= 'A' && *c <= 'Z' ? static_cast<char>(*c - 'A' + 'a') : *c);
         const auto ends = [&name](const char *tail) {
             const size_t n = strlen(tail);
             return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
         };
-        if (de->d_name[0] != '.' && (ends(".csv") || ends(".txt")))
-            files.push_back(base + de->d_name);
+        if (listed[0] != '.' && (ends(".csv") || ends(".txt")))
+            files.push_back(base + listed);
     }
-    closedir(d);
     return files;
 }
 
@@ -450,10 +453,10 @@ Error Output::open(const std::string &path)
     path_ = path;
     target_.clear();
     copyin_ = false;
+    finished_ = false;
     *sink_ = Sink();
     if (path == "-") { // held until the run has gone through
         file_ = scratch();
-        copyin_ = true;
         return file_ != nullptr
                    ? Error{}
                    : Error{2, "cannot make a scratch file: " + std::string(strerror(errno))};
@@ -465,7 +468,7 @@ Error Output::open(const std::string &path)
     constexpr int kWrite = _O_WRONLY | _O_BINARY;
     constexpr int kNew = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY;
     const auto openfd = [](const std::string &p, int flags, int mode) {
-        return _open(p.c_str(), flags, mode);
+        return cli::openfd(p, flags, mode);
     };
     const auto closefd = [](int fd) { return _close(fd); };
     const int pid = _getpid();
@@ -486,7 +489,7 @@ Error Output::open(const std::string &path)
     const int pid = static_cast<int>(getpid());
 #endif
     struct stat st {};
-    const bool there = stat(target_.c_str(), &st) == 0;
+    const bool there = statpath(target_, st) == 0;
     if (!there && errno != ENOENT)
         return writeerror(path_, errno);
     if (there && S_ISDIR(st.st_mode))
@@ -514,7 +517,8 @@ Error Output::open(const std::string &path)
         temp_ = target_ + ".tmp-" + std::to_string(pid) + "-" + std::to_string(k);
         int fd = -1;
         {
-            const Held held; // a signal now finds the file in the table, or no file
+            [[maybe_unused]] const Held
+                held; // a signal now finds the file in the table, or no file
             fd = openfd(temp_, kNew, there ? 0600 : 0666);
             if (fd != -1)
                 slot_ = enter(temp_.c_str());
@@ -541,12 +545,19 @@ Error Output::open(const std::string &path)
     }
     const int err = errno;
     temp_.clear();
+    if (there && err == EACCES) { // a file that takes writing in a folder that takes no file
+        file_ = scratch();
+        copyin_ = true;
+        return file_ != nullptr ? Error{} : writeerror(path_, errno);
+    }
     return writeerror(path_, err);
 }
 
-Error Output::commit()
+Error Output::finish()
 {
     const std::string name = path_ == "-" ? kStandardOutput : path_;
+    if (finished_)
+        return Error{};
     if (file_ == nullptr)
         return writeerror(name, EBADF);
     const bool flushed = fflush(file_) == 0 && !ferror(file_);
@@ -555,28 +566,56 @@ Error Output::commit()
         discard();
         return writeerror(name, err);
     }
-    if (copyin_) { // the held bytes to standard output, or into the file of many names
+    if (path_ == "-") { // the held bytes to standard output
         rewind(file_);
-        int fd = -1;
+        char buf[65536];
+        size_t n = 0;
         err = 0;
-        if (path_ != "-") {
-#ifdef _WIN32
-            fd = _open(target_.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
-#else
-            fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY);
-#endif
-            err = fd == -1 ? errno : 0;
+        while (err == 0 && (n = fread(buf, 1, sizeof buf, file_)) > 0)
+            err = putout(buf, n);
+        if (err == 0 && ferror(file_))
+            err = errno != 0 ? errno : EIO;
+        discard();
+        finished_ = err == 0;
+        return err == 0 ? Error{} : writeerror(name, err);
+    }
+    if (!copyin_) { // the scratch file beside it, or the device, closed
+        const bool closed = fclose(file_) == 0;
+        file_ = nullptr;
+        if (!closed) {
+            err = sink_->err != 0 ? sink_->err : errno;
+            discard();
+            return writeerror(name, err);
         }
+    }
+    finished_ = true;
+    return Error{};
+}
+
+Error Output::commit()
+{
+    const std::string name = path_ == "-" ? kStandardOutput : path_;
+    Error e = finish();
+    if (e || path_ == "-" || (temp_.empty() && !copyin_))
+        return e;
+    int err = 0;
+    if (copyin_) { // the held bytes into the file of many names
+        rewind(file_);
+#ifdef _WIN32
+        const int fd = cli::openfd(target_, _O_WRONLY | _O_TRUNC | _O_BINARY);
+#else
+        const int fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY);
+#endif
+        err = fd == -1 ? errno : 0;
         char buf[65536];
         size_t n = 0;
         while (err == 0 && (n = fread(buf, 1, sizeof buf, file_)) > 0) {
 #ifdef _WIN32
-            err = fd == -1 ? putout(buf, n)
-                           : (_write(fd, buf, static_cast<unsigned>(n)) == static_cast<int>(n)
-                                  ? 0
-                                  : (errno != 0 ? errno : EIO));
+            err = _write(fd, buf, static_cast<unsigned>(n)) == static_cast<int>(n)
+                      ? 0
+                      : (errno != 0 ? errno : EIO);
 #else
-            err = fd == -1 ? putout(buf, n) : writeall(fd, buf, n);
+            err = writeall(fd, buf, n);
 #endif
         }
         if (err == 0 && ferror(file_))
@@ -590,17 +629,9 @@ Error Output::commit()
         discard();
         return err == 0 ? Error{} : writeerror(name, err);
     }
-    const bool closed = fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed) {
-        err = sink_->err != 0 ? sink_->err : errno;
-        discard();
-        return writeerror(name, err);
-    }
-    if (temp_.empty()) // written into as it is
-        return Error{};
 #ifdef _WIN32
-    const bool moved = MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    const bool moved = MoveFileExW(widename(temp_).c_str(), widename(target_).c_str(),
+                                   MOVEFILE_REPLACE_EXISTING) != 0;
     err = moved ? 0 : (GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
 #else
     const bool moved = rename(temp_.c_str(), target_.c_str()) == 0;
@@ -621,7 +652,7 @@ void Output::discard()
         fclose(file_);
     file_ = nullptr;
     if (!temp_.empty())
-        remove(temp_.c_str());
+        removepath(temp_);
     leave(slot_);
     temp_.clear();
 }

@@ -9,8 +9,9 @@
 //   2. hold a cli::Output for the whole run and open(path) it before the work, so that a path
 //      that cannot be written fails at once;
 //   3. write into file(), a FILE * like any other (fprintf, fwrite, a writer taking one);
-//   4. when every other step of the run has gone through, commit() it and tell its error.
-//      A run that fails just lets the Output go: the destructor leaves the path as it was.
+//   4. when every other step of the run has gone through, finish() every output (standard
+//      output last), then commit() each, and tell the first error. A run that fails just lets its
+//      Outputs go: the destructor leaves each path as it was.
 #ifndef TURBOCALC_CLI_OUTPUTS_H
 #define TURBOCALC_CLI_OUTPUTS_H
 
@@ -44,8 +45,9 @@ Error distinct(const std::vector<Named> &inputs, const std::vector<Named> &outpu
 //   - A regular file, or a path not there yet (after following symlinks: the link's target):
 //     written beside it under a name of its own (PATH.tmp-PID-N) and renamed onto it by
 //     commit(), with the old file's mode and, where the process may, its owner and group. A
-//     file of more than one name (a hard link) is held elsewhere and copied into it by
-//     commit(), so that every name keeps it. A terminating signal (HUP, INT, QUIT, TERM, PIPE,
+//     file of more than one name (a hard link), or one in a folder where no file can be made
+//     beside it, is held elsewhere and copied into it by commit(), so that every name keeps
+//     it. A terminating signal (HUP, INT, QUIT, TERM, PIPE,
 //     XFSZ) removes the unfinished file before the process dies by it.
 //   - Anything else (a character device, a FIFO, a socket, Windows' NUL): opened and written
 //     into straight away, as `cat > path` would.
@@ -58,11 +60,17 @@ class Output {
     ~Output();
     // Opens the output; the error (status 2) names path as given.
     Error open(const std::string &path);
-    bool isopen() const { return file_ != nullptr; }
+    bool isopen() const { return file_ != nullptr || finished_; }
     FILE *file() const { return file_; }
+    bool standard() const { return path_ == "-"; } // standard output
     // What a failed write gives: "PATH: cannot write: REASON", status 2.
     Error failure() const;
-    // Writes everything out and puts the file in place; the error names the path.
+    // Writes everything out: a scratch file or a device closed, standard output written. After
+    // this only commit() is left, which seldom fails: a run with several outputs finishes
+    // them all before it commits any, so that a full disk or standard output fails the run
+    // before any file is replaced.
+    Error finish();
+    // finish() if not yet done, then puts the file in place; the error names the path.
     Error commit();
     // Lets the unfinished output go: a scratch file is removed, the path left as it was.
     void discard();
@@ -70,10 +78,11 @@ class Output {
     struct Sink; // the descriptor under file() and the errno of its first failed write
 
   private:
-    std::string path_;    // as given, for the messages
-    std::string target_;  // the file written: path_ with its symlinks followed
-    std::string temp_;    // the scratch file renamed onto target_, or ""
-    bool copyin_ = false; // commit() copies the held bytes into target_ (or standard output)
+    std::string path_;      // as given, for the messages
+    std::string target_;    // the file written: path_ with its symlinks followed
+    std::string temp_;      // the scratch file renamed onto target_, or ""
+    bool copyin_ = false;   // commit() copies the held bytes into target_ (a hard link's file)
+    bool finished_ = false; // finish() went through
     FILE *file_ = nullptr;
     std::unique_ptr<Sink> sink_;
     int slot_ = -1; // in the table of files a signal removes

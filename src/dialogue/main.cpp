@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "cli/paths.h"
 #include "console/console.h"
 #include "dialogue/turbocalc.h"
 
@@ -22,6 +23,7 @@ static int commandline(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    cli::utf8args(argc, argv);
     const int status = commandline(argc, argv);
     if (status >= 0)
         return status;

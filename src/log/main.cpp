@@ -11,6 +11,8 @@
 
 #include "cli/cli.h"
 #include "cli/files.h"
+#include "cli/outputs.h"
+#include "cli/paths.h"
 #include "log/options.h"
 #include "log/run.h"
 
@@ -22,9 +24,11 @@ const char *const kMe = "turbocalc-log";
 
 int main(int argc, char **argv)
 {
+    cli::utf8args(argc, argv);
 #ifdef _WIN32
-    // The same bytes as on POSIX: LF line ends, and a log's CR LF read as written.
+    // The same bytes as on POSIX: LF line ends, messages too, and a log's CR LF read as written.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
     options::Options o;
@@ -51,11 +55,11 @@ int main(int argc, char **argv)
                 fclose(l.in);
     };
     for (const std::string &name : o.logs) {
-        if (name == "-") {
-            logs.push_back({stdin, "standard input"});
+        if (name == "-") { // one that does not wait for its writer (O_NONBLOCK) is waited for
+            logs.push_back({cli::standardinput(), "standard input"});
             continue;
         }
-        FILE *in = fopen(name.c_str(), "rb");
+        FILE *in = cli::openfile(name, "rb");
         if (in == nullptr) {
             const cli::Error e = cli::readerror(name, errno);
             closeall();
@@ -67,7 +71,9 @@ int main(int argc, char **argv)
     closeall();
     if (res.status != 0)
         return cli::fail(kMe, cli::Error{res.status, res.error});
+    for (const std::string &n : res.notes)
+        fprintf(stderr, "%s: %s\n", kMe, n.c_str());
     for (const std::string &w : res.warnings)
         fprintf(stderr, "%s: %s\n", kMe, w.c_str());
-    return cli::answer(kMe, res.table);
+    return cli::answer(kMe, res.table); // waited for, when it does not wait (O_NONBLOCK)
 }

@@ -14,27 +14,37 @@ namespace options {
 namespace {
 
 // The options that name a column.
-Column Options::*const kColumns[] = {&Options::rpm,   &Options::map,     &Options::boost,
-                                     &Options::inlet, &Options::iat,     &Options::maf,
-                                     &Options::baro,  &Options::ambient, &Options::throttle};
+Column Options::*const kColumns[] = {
+    &Options::rpm,  &Options::map,    &Options::boost,   &Options::inlet,    &Options::iat,
+    &Options::maf,  &Options::baro,   &Options::ambient, &Options::throttle, &Options::ve,
+    &Options::fuel, &Options::lambda, &Options::afr};
 
-// The columns and units of the loggers' usual exports: each a column option and "NAME" or
-// "NAME:UNIT".
+// The columns and units of the loggers' usual exports: each a column option and its names,
+// "NAME" or "NAME:UNIT", the first the log holds taken (logs of one logger hold different
+// variables).
 struct Preset {
     const char *logger;
     Column Options::*column;
-    const char *value;
+    std::vector<const char *> values;
 };
 
 const Preset kPresets[] = {
-    {"me7", &Options::rpm, "nmot:rpm"},       {"me7", &Options::map, "ps_w:mbar"},
-    {"me7", &Options::boost, "pvdks_w:mbar"}, {"me7", &Options::baro, "pus_w:mbar"},
-    {"me7", &Options::maf, "mshfm_w:g/s"},    {"me7", &Options::iat, "tans:C"},
-    {"me7", &Options::throttle, "wdkba"},     {"ds1", &Options::rpm, "nmot_w:rpm"},
-    {"ds1", &Options::map, "psrg_w:hpa"},     {"ds1", &Options::boost, "pvdg1_w:hpa"},
-    {"ds1", &Options::inlet, "pvv_w:hpa"},    {"ds1", &Options::baro, "pu_w:hpa"},
-    {"ds1", &Options::maf, "msdkhfs_w:kg/h"}, {"ds1", &Options::iat, "tans:C"},
-    {"ds1", &Options::ambient, "tavv_w:C"},   {"ds1", &Options::throttle, "wdkba"},
+    {"me7", &Options::rpm, {"nmot:rpm"}},
+    {"me7", &Options::map, {"ps_w:mbar"}},
+    {"me7", &Options::boost, {"pvdks_w:mbar", "pvdkds_w:mbar"}},
+    {"me7", &Options::baro, {"pus_w:mbar"}},
+    {"me7", &Options::maf, {"mshfm_w:g/s"}},
+    {"me7", &Options::iat, {"tans:C", "tanslin:C"}},
+    {"me7", &Options::throttle, {"wdkba"}},
+    {"ds1", &Options::rpm, {"nmot_w:rpm", "nmot:rpm"}},
+    {"ds1", &Options::map, {"psrg_w:hpa"}},
+    {"ds1", &Options::boost, {"pvdg1_w:hpa"}},
+    {"ds1", &Options::inlet, {"pvv_w:hpa"}},
+    {"ds1", &Options::baro, {"pu_w:hpa"}},
+    {"ds1", &Options::maf, {"msdkhfs_w:kg/h"}},
+    {"ds1", &Options::iat, {"tans:C", "tanslin:C"}},
+    {"ds1", &Options::ambient, {"tavv_w:C"}},
+    {"ds1", &Options::throttle, {"wdkba"}},
 };
 
 // An option that takes a number, and the numbers it takes: from low to high, each end in or
@@ -68,6 +78,14 @@ const NumberOption kNumbers[] = {
      "pressure lost across the intercooler (default 0), without --boost",
      R"(The pressure lost across the intercooler (default 0): the discharge pressure is the manifold's
 plus it.)"},
+    {"--voleff", &Options::voleff, 0, 200, false, true, false, "a percentage above 0, at most 200",
+     "PCT", "every bin's volumetric efficiency, for an engine without a mass-flow sensor",
+     R"(Every bin's volumetric efficiency (above 0, at most 200), for an engine without a mass-flow
+sensor; not with
+.BR \-\-maf .
+The table has no
+.B massflow
+column.)"},
     {"--compreff", &Options::compreff, 0, 100, false, true, false,
      "a percentage above 0, at most 100", "PCT", "compressor efficiency (default 70)",
      R"(The compressor efficiency to start from (default 70);
@@ -107,8 +125,13 @@ void setname(Column &col, const std::string &value)
 
 bool setcolumn(Column &col, const std::string &value, std::string &why)
 {
+    if (table::name(value) == "none") {
+        col.none = true;
+        return true;
+    }
     col.given = true;
     setname(col, value);
+    col.names = {col.name};
     if (table::name(col.name).empty()) {
         why = std::string(col.option) + " needs a column name";
         return false;
@@ -141,11 +164,19 @@ bool preset(Options &o, std::string &why)
             continue;
         known = true;
         Column &col = o.*p.column;
-        if (col.given || (p.column == &Options::ambient && o.hastempin) ||
+        if (col.given || col.none || (p.column == &Options::ambient && o.hastempin) ||
             (p.column == &Options::inlet && o.hassucvac) ||
-            (p.column == &Options::boost && o.hasicdrop))
+            (p.column == &Options::boost && o.hasicdrop) ||
+            (p.column == &Options::maf && o.hasvoleff))
             continue;
-        setname(col, p.value);
+        // The names without their units; the unit, where given, is the same for each.
+        std::vector<std::string> all;
+        for (const char *v : p.values) {
+            setname(col, v);
+            all.push_back(col.name);
+        }
+        setname(col, p.values.front());
+        col.names = all;
         col.given = true;
         col.fallback = col.unitgiven;
         col.unitgiven = false;
@@ -163,8 +194,9 @@ std::string byname(const Column &c)
 }
 
 // What the options leave to check once all are read: the columns and constants that go
-// together.
-bool settle(Options &o, std::string &why)
+// together. With needs false (--help, --version) only what is given is checked, not what a
+// run needs besides.
+bool settle(Options &o, std::string &why, bool needs)
 {
     if (!preset(o, why))
         return false;
@@ -184,19 +216,21 @@ bool settle(Options &o, std::string &why)
                   " is a gauge unit";
             return false;
         }
-    for (const Column *c : {&o.rpm, &o.map, &o.maf})
-        if (!c->given) {
-            why = std::string(c->option) + " is needed (see --help)";
+    for (const Column *c : {&o.rpm, &o.iat})
+        if (c->none && (c == &o.rpm || o.intercooler)) {
+            why = std::string(c->option) + " cannot be none: " +
+                  (c == &o.rpm ? "the bins are of engine speed"
+                               : "the manifold temperature is needed, unless --no-intercooler");
             return false;
         }
-    if (o.intercooler && !o.iat.given)
-        why = "--iat is needed (the manifold temperature), unless --no-intercooler";
-    else if (o.hascid == o.haslitres)
-        why = o.hascid ? "--cid and --litres both given: one displacement"
-                       : "--cid or --litres is needed (the displacement)";
-    else if (o.hastempin == o.ambient.given)
-        why = o.hastempin ? "--tempin and --ambient both given: one inlet temperature"
-                          : "--tempin or --ambient is needed (the air at the inlet)";
+    if (o.hasvoleff && o.maf.given && o.maf.preset == nullptr)
+        why = "--voleff and --maf both given: one air flow";
+    else if (o.hascid && o.haslitres)
+        why = "--cid and --litres both given: one displacement";
+    else if (needs && !o.hascid && !o.haslitres)
+        why = "--cid or --litres is needed (the displacement)";
+    else if (o.hastempin && o.ambient.given && o.ambient.preset == nullptr)
+        why = "--tempin and --ambient both given: one inlet temperature";
     else if (o.hassucvac && o.inlet.given)
         why = "--sucvac and --inlet both given: one inlet vacuum";
     else if (o.hasicdrop && o.boost.given)
@@ -240,7 +274,21 @@ the intercooler's loss is boost less manifold per bin; not with
      R"(The site's air pressure, absolute (station pressure, not a weather report's, which is reduced
 to sea level).)"},
     {"--ambient", "the air at the turbo inlet", R"(The air at the turbo inlet.)"},
-    {"--throttle", "throttle, percent", R"(Throttle, percent.)"},
+    {"--ve", "the ECU's volumetric efficiency, percent, without a mass flow",
+     R"(The ECU's volumetric efficiency, percent: each bin's median is the table's VE where there is no
+mass flow.)"},
+    {"--fuel", "fuel flow, with --lambda or --afr, without a mass flow",
+     R"(The fuel's mass flow (the units of
+.BR \-\-maf ):
+times
+.B \-\-afr
+(or
+.B \-\-lambda
+and 14.7), row by row, the air where there is no mass flow and no VE.)"},
+    {"--lambda", "lambda (air-fuel ratio over 14.7)", ""},
+    {"--afr", "air-fuel ratio", R"(Lambda, or the air-fuel ratio, for
+.BR \-\-fuel .)"},
+    {"--throttle", "throttle or pedal, percent", R"(Throttle or pedal, percent.)"},
 };
 
 const ColumnText &columntext(const Column &c)
@@ -274,7 +322,8 @@ std::vector<cli::Option> definitions(Options &o)
     all.front().section =
         "The log's columns, by header text, by the variable in parentheses or by the\n"
         "long name in a row below the header, in any case; UNIT may be left\n"
-        "out where the log states it:";
+        "out where the log states it. A column no option names is found by the names\n"
+        "loggers give it (see the manual); COL none leaves one out:";
     all.push_back(
         {"--logger", "NAME",
          "the columns and units of a logger's export: me7 (a K-line logger) or ds1 (a "
@@ -317,7 +366,25 @@ The log's own units win over the preset's, without a word.
 and
 .B \-\-icdrop
 leave out the preset's ambient, inlet and boost columns.
-A preset's column missing from the log is an error that names it.)",
+Where logs of one logger differ, a preset names each alternative, the first the log holds taken:
+.B tans
+or
+.B tanslin
+intake air,
+.B pvdks_w
+or
+.B pvdkds_w
+boost for
+.BR me7 ,
+.B nmot_w
+or
+.B nmot
+for
+.BR ds1 .
+A preset's column missing from the log is left out with a note on standard error where the
+table can go on without it (no barometer: the calculator's 14.7\ psia; no manifold pressure but
+a boost before the throttle: that, named), and looked for by the table of names where it cannot;
+a quantity the table needs and the log lacks is an error that names the preset's column.)",
          [&o](const std::string &v) {
              o.logger = v;
              return std::string();
@@ -327,7 +394,9 @@ A preset's column missing from the log is an error that names it.)",
                    "holds every column named)",
                    R"(The header is line
 .I n
-(from 1, counting every line).)",
+(from 1, counting every line).
+An MLVLG log or a channel-block export gives its names itself: there the option is left out,
+with a note.)",
                    [&o](const std::string &v) {
                        static const NumberOption n = {"--header-line",
                                                       &Options::headerline,
@@ -376,7 +445,8 @@ const cli::Program &program()
 {
     static const cli::Program p = {
         "turbocalc-log",
-        "--rpm COL --manifold COL[:UNIT] --maf COL[:UNIT]\n"
+        "(--cid N | --litres L) [--tempin F] [OPTION]... [LOG]...\n"
+        "       turbocalc-log --rpm COL --manifold COL[:UNIT] --maf COL[:UNIT]\n"
         "                     --iat COL[:UNIT] (--cid N | --litres L)\n"
         "                     (--tempin F | --ambient COL[:UNIT]) [OPTION]... [LOG]...\n"
         "       turbocalc-log --logger me7|ds1 (--cid N | --litres L)\n"
@@ -398,17 +468,21 @@ const cli::Program &program()
 cli::Result parse(int argc, char **argv, Options &o)
 {
     cli::Result r = cli::parse(program(), definitions(o), argc, argv);
-    if (r.error || !r.answer.empty())
+    if (r.error)
         return r;
     o.hascid = r.has("--cid");
     o.haslitres = r.has("--litres");
     o.hastempin = r.has("--tempin");
     o.hassucvac = r.has("--sucvac");
     o.hasicdrop = r.has("--icdrop");
+    o.hasvoleff = r.has("--voleff");
     o.logs = r.operands;
+    // --help and --version answer only a good line, though it need not name the columns.
     std::string why;
-    if (!settle(o, why))
+    if (!settle(o, why, r.answer.empty())) {
         r.error = cli::usage(why);
+        r.answer.clear();
+    }
     return r;
 }
 

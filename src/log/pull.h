@@ -23,49 +23,98 @@ struct Rule {
     double noise = 100;
 };
 
-// The rule applied to rows as they are read: only the rows of the run under way are held, and
-// each pull's rows are handed on as it ends. Sample is what a row carries.
-template <typename Sample> class Filter {
+// The rule applied to rows as they are read. No row is held here: each is handed to the
+// store, which keeps what it needs (the bins' values, not the rows). Store has
+//   tail(rpm, sample): a row of the run under way, after its highest row so far;
+//   top(): the rows of the tail join the run (the last of them is its highest row now);
+//   end(pull): the run ends; its rows (not the tail's) are a pull's when pull, else dropped,
+//   and the tail is dropped either way.
+template <typename Store> class Filter {
   public:
-    explicit Filter(const Rule &rule) : rule_(rule) {}
-    // The next row, in the order logged; take(rpm, sample) is called for each row of a pull the
-    // row ends.
-    template <typename Take> void add(double rpm, double throttle, const Sample &s, Take take)
+    Filter(const Rule &rule, Store &store) : rule_(rule), store_(&store) {}
+    // The next row, in the order logged.
+    template <typename Sample> void add(double rpm, double throttle, const Sample &s)
     {
         const bool wot = !rule_.throttle || throttle >= rule_.wot;
         if (!wot || !(rpm > 0)) {
-            end(take);
+            end();
             return;
         }
-        if (!run_.empty() && rpm < peak_ - rule_.noise)
-            end(take);
-        if (run_.empty()) {
+        if (running_ && rpm < peak_ - rule_.noise)
+            end();
+        if (!running_) {
+            running_ = true;
             first_ = peak_ = rpm;
-            top_ = 0;
-        } else if (rpm >= peak_) {
-            peak_ = rpm;
-            top_ = run_.size();
         }
-        run_.emplace_back(rpm, s);
+        store_->tail(rpm, s);
+        if (rpm >= peak_) {
+            peak_ = rpm;
+            store_->top();
+        }
     }
     // The run under way ends here (at a row off the pull, or at the end of a log).
-    template <typename Take> void end(Take take)
+    void end()
     {
-        if (!run_.empty() && peak_ - first_ > rule_.noise) {
-            for (size_t k = 0; k <= top_; ++k)
-                take(run_[k].first, run_[k].second);
-            ++pulls_;
-        }
-        run_.clear();
+        if (!running_)
+            return;
+        const bool pull = peak_ - first_ > rule_.noise;
+        store_->end(pull);
+        pulls_ += pull ? 1 : 0;
+        running_ = false;
     }
     int pulls() const { return pulls_; }
 
   private:
     Rule rule_;
-    std::vector<std::pair<double, Sample>> run_;
-    size_t top_ = 0;
+    Store *store_;
+    bool running_ = false;
     double first_ = 0, peak_ = 0;
     int pulls_ = 0;
+};
+
+// The values of one quantity over many rows, held as few as they allow: each value once with
+// its count, so that the memory grows with the values a sensor can give, not with the rows.
+class Values {
+  public:
+    void add(double v)
+    {
+        sum_ += v;
+        ++n_;
+        // A sensor often gives the same value row after row: counted as it comes.
+        if (same_ > 0 && v == last_) {
+            ++same_;
+            return;
+        }
+        flush();
+        last_ = v;
+        same_ = 1;
+    }
+    void add(Values &other); // other's values too (other compacted, not changed)
+    size_t count() const { return n_; }
+    double sum() const { return sum_; }
+    // The median (the mean of the two middle values for an even count); 0 for none.
+    double median();
+    double least();
+    double most();
+
+  private:
+    void compact();
+    void flush()
+    {
+        if (same_ == 0)
+            return;
+        fresh_.emplace_back(last_, same_);
+        same_ = 0;
+        if (fresh_.size() >= limit_)
+            compact();
+    }
+    std::vector<std::pair<double, size_t>> fresh_; // added since the last compaction
+    double last_ = 0;                              // the last value added, same_ times over
+    size_t same_ = 0;
+    std::vector<std::pair<double, size_t>> counted_; // in order, each value with its count
+    size_t limit_ = 1024;
+    size_t n_ = 0;
+    double sum_ = 0;
 };
 
 // Whether each row is in a pull; pulls counts them.
@@ -75,9 +124,6 @@ std::vector<bool> select(const Rule &rule, const std::vector<double> &rpm,
 // The bin of engine speed a speed falls in: its centre is key * width (a multiple of the
 // bin's width; the bin reaches half a width either side, its upper end excluded).
 inline double key(double rpm, double width) { return std::floor(rpm / width + 0.5); }
-
-// The samples of the rows in pulls, by bin, in the order logged within each.
-template <typename Sample> using Binned = std::map<double, std::vector<Sample>>;
 
 // A bin of engine speed: its centre and the rows in it, in the order logged.
 struct Bin {

@@ -14,6 +14,7 @@ namespace logrun {
 struct Result {
     int status = 0;                    // 0; 1 a bad log; 2 a log could not be read
     std::string table;                 // the table, when status is 0
+    std::vector<std::string> notes;    // what stderr is told of the columns chosen, and why
     std::vector<std::string> warnings; // what stderr is to be told even so
     std::string error;                 // why, when status is not 0
 };

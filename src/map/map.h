@@ -62,6 +62,18 @@ struct Grid {
     double flow0 = 0, ratio0 = 0, binflow = 1, binratio = 1;
     size_t binsf = 0, binsr = 0;
     std::vector<unsigned> start, cells;
+    std::vector<unsigned char> convex; // of each cell: a point outside its sides is outside it
+    struct Box {
+        double f0, f1, r0, r1; // flow low and high, ratio low and high
+    };
+    std::vector<Box> extent; // of each cell
+    // The islands' efficiencies, each once, rising, and each island's extent, made whatever
+    // the number of speed lines.
+    std::vector<double> levels;
+    std::vector<Box> boxes; // of m.islands, in its order
+    // Each cell's band: the index in levels of the highest island the whole cell is inside, -1
+    // when it is outside every one, -2 when an outline runs through it.
+    std::vector<int> band;
 };
 
 // Where a point lies in the grid: between lines i and i + 1 at s (0 on line i, 1 on the next)
@@ -212,6 +224,7 @@ Written cells(const Figures &f);
 
 // The island cell: "66-72", ">=76", "<60" or "".
 std::string island(const Figures &f);
+void island(std::string &out, const Figures &f); // the same added to out
 
 } // namespace map
 

@@ -102,11 +102,11 @@ double cross(double ax, double ay, double bx, double by) { return ax * by - ay *
 int invert(const Pt &p00, const Pt &p10, const Pt &p01, const Pt &p11, double x, double y,
            const Scaled &sc, double s[2], double b[2])
 {
-    const double ax = p00.flow / sc.fs, ay = p00.ratio / sc.rs;
-    const double ex = p10.flow / sc.fs - ax, ey = p10.ratio / sc.rs - ay;
-    const double fx = p01.flow / sc.fs - ax, fy = p01.ratio / sc.rs - ay;
-    const double gx = p11.flow / sc.fs - ax - ex - fx, gy = p11.ratio / sc.rs - ay - ey - fy;
-    const double hx = x / sc.fs - ax, hy = y / sc.rs - ay;
+    // (s, b) do not change with the axes' scales: differences from p00 as they are.
+    const double ex = p10.flow - p00.flow, ey = p10.ratio - p00.ratio;
+    const double fx = p01.flow - p00.flow, fy = p01.ratio - p00.ratio;
+    const double gx = p11.flow - p10.flow - fx, gy = p11.ratio - p10.ratio - fy;
+    const double hx = x - p00.flow, hy = y - p00.ratio;
     // h = s (e + b g) + b f: crossed with e + b g, k2 b^2 + k1 b + k0 = 0.
     const double k2 = cross(gx, gy, fx, fy);
     const double k1 = cross(ex, ey, fx, fy) + cross(hx, hy, gx, gy);
@@ -134,7 +134,7 @@ int invert(const Pt &p00, const Pt &p10, const Pt &p01, const Pt &p11, double x,
     for (int k = 0; k < n; ++k) {
         const double dx = ex + v[k] * gx, dy = ey + v[k] * gy;
         double u;
-        if (std::fabs(dx) >= std::fabs(dy) && dx != 0)
+        if (std::fabs(dx) * sc.rs >= std::fabs(dy) * sc.fs && dx != 0)
             u = (hx - v[k] * fx) / dx;
         else if (dy != 0)
             u = (hy - v[k] * fy) / dy;
@@ -144,6 +144,24 @@ int invert(const Pt &p00, const Pt &p10, const Pt &p01, const Pt &p11, double x,
             s[got] = u, b[got] = v[k], ++got;
     }
     return got;
+}
+
+// Whether a point is clearly outside a convex quadrilateral a, b, c, d: on the outer side of
+// one of its sides and the inner side of another, beyond rounding.
+bool outside(const Pt &a, const Pt &b, const Pt &c, const Pt &d, double x, double y)
+{
+    const Pt *q[] = {&a, &b, &c, &d};
+    bool pos = false, neg = false;
+    for (int k = 0; k < 4; ++k) {
+        const Pt &p = *q[k], &n = *q[(k + 1) % 4];
+        const double ex = n.flow - p.flow, ey = n.ratio - p.ratio;
+        const double hx = x - p.flow, hy = y - p.ratio;
+        const double t = cross(ex, ey, hx, hy);
+        const double tol = 1e-9 * (std::fabs(ex * hy) + std::fabs(ey * hx));
+        pos = pos || t > tol;
+        neg = neg || t < -tol;
+    }
+    return pos && neg;
 }
 
 const double kEdge = 1e-9; // how far outside 0..1 a cell's s and b may be, for rounding
@@ -168,7 +186,7 @@ void index(Grid &g)
     }
     const size_t cells = (g.lines - 1) * (g.betas - 1);
     const size_t side = std::min<size_t>(
-        1024, std::max<size_t>(1, static_cast<size_t>(std::ceil(std::sqrt(cells)))));
+        1024, std::max<size_t>(1, static_cast<size_t>(std::ceil(2 * std::sqrt(cells)))));
     g.binsf = g.binsr = side;
     g.flow0 = f0, g.ratio0 = r0;
     g.binflow = f1 > f0 ? (f1 - f0) / static_cast<double>(side) : 1;
@@ -197,6 +215,27 @@ void index(Grid &g)
     for (size_t k = 1; k < count.size(); ++k)
         count[k] += count[k - 1];
     g.start = count;
+    g.convex.assign(cells, 0);
+    g.extent.assign(cells, Grid::Box{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL});
+    for (size_t c = 0; c < cells; ++c) {
+        const size_t i = c / (g.betas - 1), j = c % (g.betas - 1);
+        const Pt *q[] = {&g.node(i, j), &g.node(i + 1, j), &g.node(i + 1, j + 1),
+                         &g.node(i, j + 1)};
+        Grid::Box &x = g.extent[c];
+        for (const Pt *p : q) {
+            x.f0 = std::min(x.f0, p->flow), x.f1 = std::max(x.f1, p->flow);
+            x.r0 = std::min(x.r0, p->ratio), x.r1 = std::max(x.r1, p->ratio);
+        }
+        bool pos = false, neg = false;
+        for (int k = 0; k < 4; ++k) {
+            const Pt &a = *q[k], &b = *q[(k + 1) % 4], &n = *q[(k + 2) % 4];
+            const double t =
+                cross(b.flow - a.flow, b.ratio - a.ratio, n.flow - b.flow, n.ratio - b.ratio);
+            pos = pos || t > 0;
+            neg = neg || t < 0;
+        }
+        g.convex[c] = pos != neg;
+    }
     g.cells.assign(count.back(), 0);
     each([&](size_t k, unsigned c) { g.cells[count[k]++] = c; });
 }
@@ -237,10 +276,14 @@ bool level(const Map &m, double v, double w, double pr, double *d)
     bool in = false;
     if (d)
         *d = HUGE_VAL;
-    for (const Line &l : m.islands) {
+    const std::vector<Grid::Box> &boxes = m.grid.boxes;
+    for (size_t n = 0; n < m.islands.size(); ++n) {
+        const Line &l = m.islands[n];
         if (l.value != v)
             continue;
-        in = in || inside(l.pts, w, pr);
+        const Grid::Box &b = boxes[n];
+        const bool near = w >= b.f0 && w <= b.f1 && pr >= b.r0 && pr <= b.r1;
+        in = in || (near && inside(l.pts, w, pr));
         if (d)
             *d = std::min(*d, distance(l.pts, w, pr, m.flowspan, m.ratiospan));
         else if (in)
@@ -249,18 +292,80 @@ bool level(const Map &m, double v, double w, double pr, double *d)
     return in;
 }
 
-// The islands' efficiencies, each once, rising; and the highest one the point is inside (-1:
-// none).
-int highest(const Map &m, double w, double pr, std::vector<double> &levels)
+// The index in m.grid.levels of the highest island the point is inside (-1: none).
+int highest(const Map &m, double w, double pr)
 {
-    levels.clear();
-    for (const Line &l : m.islands)
-        if (levels.empty() || levels.back() != l.value)
-            levels.push_back(l.value);
-    for (int i = static_cast<int>(levels.size()) - 1; i >= 0; --i)
-        if (level(m, levels[static_cast<size_t>(i)], w, pr, nullptr))
-            return i;
+    const std::vector<double> &levels = m.grid.levels;
+    for (size_t i = levels.size(); i-- > 0;)
+        if (level(m, levels[i], w, pr, nullptr))
+            return static_cast<int>(i);
     return -1;
+}
+
+// The efficiency between the island of levels[k] and the next above, by the distances to the
+// two outlines; the highest's own inside it.
+double between(const Map &m, double w, double pr, size_t k)
+{
+    const std::vector<double> &levels = m.grid.levels;
+    if (k + 1 == levels.size())
+        return levels[k];
+    double dk, dnext;
+    level(m, levels[k], w, pr, &dk);
+    level(m, levels[k + 1], w, pr, &dnext);
+    const double lo = levels[k], hi = levels[k + 1];
+    return dk + dnext > 0 ? lo + (hi - lo) * dk / (dk + dnext) : lo;
+}
+
+// The islands' efficiencies and extents.
+void islandsof(Map &m)
+{
+    Grid &g = m.grid;
+    for (const Line &l : m.islands) {
+        if (g.levels.empty() || g.levels.back() != l.value)
+            g.levels.push_back(l.value);
+        Grid::Box b{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+        for (const Pt &p : l.pts) {
+            b.f0 = std::min(b.f0, p.flow), b.f1 = std::max(b.f1, p.flow);
+            b.r0 = std::min(b.r0, p.ratio), b.r1 = std::max(b.r1, p.ratio);
+        }
+        g.boxes.push_back(b);
+    }
+}
+
+// Each cell's band where no outline runs through it: the level at its corners.
+void bands(Map &m)
+{
+    Grid &g = m.grid;
+    const size_t cells = (g.lines - 1) * (g.betas - 1);
+    g.band.assign(cells, -2);
+    for (size_t c = 0; c < cells; ++c) {
+        const size_t i = c / (g.betas - 1), j = c % (g.betas - 1);
+        const Pt *corner[] = {&g.node(i, j), &g.node(i + 1, j), &g.node(i, j + 1),
+                              &g.node(i + 1, j + 1)};
+        double f0 = HUGE_VAL, f1 = -HUGE_VAL, r0 = HUGE_VAL, r1 = -HUGE_VAL;
+        for (const Pt *p : corner) {
+            f0 = std::min(f0, p->flow), f1 = std::max(f1, p->flow);
+            r0 = std::min(r0, p->ratio), r1 = std::max(r1, p->ratio);
+        }
+        bool crossed = false;
+        for (const Line &l : m.islands) {
+            for (size_t a = 0, b = l.pts.size() - 1; a < l.pts.size() && !crossed; b = a++) {
+                const Pt &p = l.pts[a], &q = l.pts[b];
+                crossed = std::max(p.flow, q.flow) >= f0 && std::min(p.flow, q.flow) <= f1 &&
+                          std::max(p.ratio, q.ratio) >= r0 && std::min(p.ratio, q.ratio) <= r1;
+            }
+            if (crossed)
+                break;
+        }
+        if (crossed)
+            continue;
+        const int k = highest(m, corner[0]->flow, corner[0]->ratio);
+        bool same = true;
+        for (const Pt *p : corner)
+            same = same && highest(m, p->flow, p->ratio) == k;
+        if (same)
+            g.band[c] = k;
+    }
 }
 
 } // namespace
@@ -269,6 +374,7 @@ void build(Map &m)
 {
     Grid &g = m.grid;
     g = Grid();
+    islandsof(m);
     if (m.speeds.size() < 2)
         return;
     const Scaled sc{m.flowspan, m.ratiospan};
@@ -306,6 +412,8 @@ void build(Map &m)
         for (size_t j = 0; j < g.betas; ++j)
             g.nodes[i * g.betas + j].eff = g.eff(i * g.across, j);
     index(g);
+    if (!m.islands.empty())
+        bands(m);
 }
 
 bool locate(const Map &m, double w, double pr, Cell &c)
@@ -319,13 +427,13 @@ bool locate(const Map &m, double w, double pr, Cell &c)
         bin(w, g.flow0, g.binflow, g.binsf) * g.binsr + bin(pr, g.ratio0, g.binratio, g.binsr);
     const Scaled sc{m.flowspan, m.ratiospan};
     for (unsigned n = g.start[k]; n < g.start[k + 1]; ++n) {
+        const Grid::Box &x = g.extent[g.cells[n]];
+        if (w < x.f0 || w > x.f1 || pr < x.r0 || pr > x.r1)
+            continue;
         const size_t i = g.cells[n] / (g.betas - 1), j = g.cells[n] % (g.betas - 1);
         const Pt &p00 = g.node(i, j), &p10 = g.node(i + 1, j), &p01 = g.node(i, j + 1),
                  &p11 = g.node(i + 1, j + 1);
-        if (w < std::min(std::min(p00.flow, p10.flow), std::min(p01.flow, p11.flow)) ||
-            w > std::max(std::max(p00.flow, p10.flow), std::max(p01.flow, p11.flow)) ||
-            pr < std::min(std::min(p00.ratio, p10.ratio), std::min(p01.ratio, p11.ratio)) ||
-            pr > std::max(std::max(p00.ratio, p10.ratio), std::max(p01.ratio, p11.ratio)))
+        if (g.convex[g.cells[n]] && outside(p00, p10, p11, p01, w, pr))
             continue;
         double s[2], b[2];
         const int got = invert(p00, p10, p01, p11, w, pr, sc, s, b);
@@ -360,72 +468,78 @@ bool beyond(const Map &m, double w, double pr, bool choke, Cell &c)
     return false;
 }
 
-bool mapeff(const Map &m, double w, double pr, double &eff)
+int island(const Map &m, double w, double pr, const Cell *c)
 {
-    if (!std::isfinite(w) || !std::isfinite(pr))
-        return false;
+    const Grid &g = m.grid;
+    if (g.levels.empty())
+        return -1;
+    if (c && !g.band.empty()) {
+        const int k = g.band[c->i * (g.betas - 1) + c->j];
+        if (k >= -1)
+            return k;
+    }
+    return highest(m, w, pr);
+}
+
+bool effat(const Map &m, double w, double pr, const Cell *c, int k, double &eff)
+{
+    const Grid &g = m.grid;
     // On islands: none outside the lowest, the innermost's own inside it, and between two the
     // grid's value kept within their two efficiencies.
-    std::vector<double> levels;
-    int k = -1;
     if (!m.pointeffs) {
-        k = highest(m, w, pr, levels);
         if (k < 0)
             return false;
-        if (static_cast<size_t>(k) + 1 == levels.size()) {
-            eff = levels.back();
+        if (static_cast<size_t>(k) + 1 == g.levels.size()) {
+            eff = g.levels.back();
             return true;
         }
     }
-    Cell c;
-    if (locate(m, w, pr, c)) {
-        const Grid &g = m.grid;
+    if (c) {
         // The finer cell: its row and the point's place t across it.
-        const double at = c.s * static_cast<double>(g.across);
+        const double at = c->s * static_cast<double>(g.across);
         const size_t n = std::min(static_cast<size_t>(at), g.across - 1);
         const double t = at - static_cast<double>(n);
-        const size_t r = c.i * g.across + n;
-        const double e00 = g.eff(r, c.j), e10 = g.eff(r + 1, c.j);
-        const double e01 = g.eff(r, c.j + 1), e11 = g.eff(r + 1, c.j + 1);
+        const size_t r = c->i * g.across + n;
+        const double e00 = g.eff(r, c->j), e10 = g.eff(r + 1, c->j);
+        const double e01 = g.eff(r, c->j + 1), e11 = g.eff(r + 1, c->j + 1);
         if (e00 >= 0 && e10 >= 0 && e01 >= 0 && e11 >= 0) {
-            eff = (1 - t) * ((1 - c.b) * e00 + c.b * e01) + t * ((1 - c.b) * e10 + c.b * e11);
+            eff = (1 - t) * ((1 - c->b) * e00 + c->b * e01) + t * ((1 - c->b) * e10 + c->b * e11);
             if (k >= 0) {
                 const size_t at2 = static_cast<size_t>(k);
-                eff = std::min(levels[at2 + 1], std::max(levels[at2], eff));
+                eff = std::min(g.levels[at2 + 1], std::max(g.levels[at2], eff));
             }
             return true;
         }
     }
-    return !m.pointeffs && islandeff(m, w, pr, eff);
+    if (m.pointeffs)
+        return false;
+    eff = between(m, w, pr, static_cast<size_t>(k));
+    return true;
+}
+
+bool mapeff(const Map &m, double w, double pr, double &eff)
+{
+    if (!std::isfinite(w) || !std::isfinite(pr))
+        return false;
+    Cell c;
+    const bool in = locate(m, w, pr, c);
+    return effat(m, w, pr, in ? &c : nullptr, island(m, w, pr, in ? &c : nullptr), eff);
 }
 
 bool islandeff(const Map &m, double w, double pr, double &eff)
 {
-    if (m.islands.empty())
-        return false;
-    std::vector<double> levels;
-    const int k = highest(m, w, pr, levels);
+    const int k = highest(m, w, pr);
     if (k < 0)
         return false;
-    const size_t at = static_cast<size_t>(k);
-    if (at + 1 == levels.size()) {
-        eff = levels[at];
-        return true;
-    }
-    double dk, dnext;
-    level(m, levels[at], w, pr, &dk);
-    level(m, levels[at + 1], w, pr, &dnext);
-    const double lo = levels[at], hi = levels[at + 1];
-    eff = dk + dnext > 0 ? lo + (hi - lo) * dk / (dk + dnext) : lo;
+    eff = between(m, w, pr, static_cast<size_t>(k));
     return true;
 }
 
-void band(const Map &m, double w, double pr, Figures &f)
+void band(const Map &m, int k, Figures &f)
 {
-    if (m.islands.empty())
+    const std::vector<double> &levels = m.grid.levels;
+    if (levels.empty())
         return;
-    std::vector<double> levels;
-    const int k = highest(m, w, pr, levels);
     if (k < 0) {
         f.hashi = true;
         f.hi = levels.front();

@@ -32,8 +32,15 @@ bool beyond(const Map &m, double w, double pr, bool choke, Cell &c);
 // next above by the distances to the two outlines; false outside every island.
 bool islandeff(const Map &m, double w, double pr, double &eff);
 
-// The islands a point lies between, as Figures holds them (lo, hi).
-void band(const Map &m, double w, double pr, Figures &f);
+// The index in m.grid.levels of the highest island a point is inside, -1 for none: from its
+// cell's band where no outline runs through the cell (c, when the point is in the grid).
+int island(const Map &m, double w, double pr, const Cell *c);
+
+// The map's efficiency at a point in cell c (null outside the grid) inside island k.
+bool effat(const Map &m, double w, double pr, const Cell *c, int k, double &eff);
+
+// The islands the point lies between (k from island()), as Figures holds them (lo, hi).
+void band(const Map &m, int k, Figures &f);
 
 // Whether the point lies beyond the reach of every speed line at its ratio: some line crosses
 // the ratio, and at a lower flow than w wherever it does. wc is then the highest flow at which

@@ -76,38 +76,24 @@ void oneline(const Map &m, double w, double pr, Figures &f, bool &reached, bool 
     }
 }
 
-// The figures of a cell: speed, beta and efficiency.
-void fromcell(const Map &m, const Cell &c, double w, double pr, Figures &f)
+// The speed and beta of a cell.
+void fromcell(const Map &m, const Cell &c, Figures &f)
 {
     const Grid &g = m.grid;
     f.hasspeed = true;
     f.speed = g.speed[c.i] + (g.speed[c.i + 1] - g.speed[c.i]) * c.s;
     f.hasbeta = true;
     f.beta = (static_cast<double>(c.j) + c.b) / static_cast<double>(g.betas - 1);
-    double e;
-    if (mapeff(m, w, pr, e))
-        f.haseff = true, f.eff = e;
 }
-
-} // namespace
-
-Figures place(const Map &m, const Axis &a, double corrflow, double compratio)
-{
-    if (!std::isfinite(corrflow) || !std::isfinite(compratio))
-        return Figures();
-    return place(m, flow(corrflow, a), compratio);
-}
-
-namespace {
 
 // The first verdict that holds; with no choke line at the ratio, a point beyond every speed
 // line's reach is choke, its margin set against the farthest line there.
-Verdict verdict(const Map &m, double w, double pr, bool placedon, Figures &f)
+// (surgeknown and chokeknown: whether the lines reach the ratio, ws and wc their flows there.)
+Verdict verdict(const Map &m, double w, double pr, bool placedon, bool surgeknown, double ws,
+                bool chokeknown, double wc, Figures &f)
 {
     const Grid &g = m.grid;
-    double ws = 0, wc = 0, lo, hi;
-    const bool surgeknown = along(m.surge, pr, true, ws);
-    const bool chokeknown = along(m.choke, pr, true, wc);
+    double lo, hi;
     if (surgeknown && w < ws)
         return Verdict::surge;
     if (chokeknown && w > wc)
@@ -139,6 +125,13 @@ Verdict verdict(const Map &m, double w, double pr, bool placedon, Figures &f)
 
 } // namespace
 
+Figures place(const Map &m, const Axis &a, double corrflow, double compratio)
+{
+    if (!std::isfinite(corrflow) || !std::isfinite(compratio))
+        return Figures();
+    return place(m, flow(corrflow, a), compratio);
+}
+
 Figures place(const Map &m, double w, double pr)
 {
     Figures f;
@@ -156,29 +149,18 @@ Figures place(const Map &m, double w, double pr)
         f.haschoke = true;
         f.choke_margin = (wc - w) / wc * 100;
     }
-    band(m, w, pr, f);
     const Grid &g = m.grid;
     Cell c;
     const bool in = locate(m, w, pr, c);
-    if (in) {
-        fromcell(m, c, w, pr, f);
-    } else if (g.lines >= 2 && ((surgeknown && w >= ws && beyond(m, w, pr, false, c)) ||
-                                (chokeknown && w <= wc && beyond(m, w, pr, true, c)))) {
-        // Between the map's own surge (or choke) line and the speed lines' ends: the speed
-        // by the cells at the ends, drawn on.
-        f.hasspeed = true;
-        f.speed = g.speed[c.i] + (g.speed[c.i + 1] - g.speed[c.i]) * c.s;
-        f.hasbeta = true;
-        f.beta = (static_cast<double>(c.j) + c.b) / static_cast<double>(g.betas - 1);
-        double e;
-        if (!m.pointeffs && islandeff(m, w, pr, e))
-            f.haseff = true, f.eff = e;
-    } else {
-        double e;
-        if (!m.pointeffs && islandeff(m, w, pr, e))
-            f.haseff = true, f.eff = e;
-    }
-    f.verdict = verdict(m, w, pr, in || f.hasbeta, f);
+    if (in || (g.lines >= 2 && ((surgeknown && w >= ws && beyond(m, w, pr, false, c)) ||
+                                (chokeknown && w <= wc && beyond(m, w, pr, true, c)))))
+        fromcell(m, c, f); // beyond the lines' ends: their end cells drawn on
+    const int k = island(m, w, pr, in ? &c : nullptr);
+    band(m, k, f);
+    double e;
+    if (effat(m, w, pr, in ? &c : nullptr, k, e))
+        f.haseff = true, f.eff = e;
+    f.verdict = verdict(m, w, pr, in || f.hasbeta, surgeknown, ws, chokeknown, wc, f);
     return f;
 }
 
@@ -201,15 +183,45 @@ const char *verdictname(Verdict v)
     return "";
 }
 
+namespace {
+
+// An island's efficiency as general() writes it; a whole one (most are) without its work.
+void levelname(std::string &out, double v)
+{
+    if (v == std::floor(v) && v >= 0 && v < 1000) {
+        const int n = static_cast<int>(v);
+        if (n >= 100)
+            out += static_cast<char>('0' + n / 100);
+        if (n >= 10)
+            out += static_cast<char>('0' + n / 10 % 10);
+        out += static_cast<char>('0' + n % 10);
+        return;
+    }
+    out += format::general(v);
+}
+
+} // namespace
+
+void island(std::string &out, const Figures &f)
+{
+    if (f.haslo && f.hashi) {
+        levelname(out, f.lo);
+        out += '-';
+        levelname(out, f.hi);
+    } else if (f.haslo) {
+        out += ">=";
+        levelname(out, f.lo);
+    } else if (f.hashi) {
+        out += '<';
+        levelname(out, f.hi);
+    }
+}
+
 std::string island(const Figures &f)
 {
-    if (f.haslo && f.hashi)
-        return format::general(f.lo) + "-" + format::general(f.hi);
-    if (f.haslo)
-        return ">=" + format::general(f.lo);
-    if (f.hashi)
-        return "<" + format::general(f.hi);
-    return "";
+    std::string out;
+    island(out, f);
+    return out;
 }
 
 Written cells(const Figures &f)

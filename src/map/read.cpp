@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
 
+#include "cli/paths.h"
 #include "map/forms.h"
 #include "map/text.h"
 #include "table/format.h"
@@ -28,7 +28,7 @@ namespace {
 // One file's bytes, read once to its end (a pipe or a FIFO serves as a file does).
 bool slurp(const std::string &path, std::string &text, cli::Error &e)
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
+    FILE *f = cli::openfile(path, "rb");
     if (!f)
         return fail(e, 2, path + ": cannot read: " + std::strerror(errno));
     char b[65536];
@@ -55,40 +55,25 @@ bool mapfile(const std::string &name)
 // that leads nowhere is passed over with a note.
 bool folder(const std::string &path, std::vector<std::string> &files, Map &m, cli::Error &e)
 {
-    DIR *d = opendir(path.c_str());
-    if (!d)
+    std::vector<std::string> names;
+    if (!cli::listfolder(path, names))
         return fail(e, 2, path + ": cannot read: " + std::strerror(errno));
     const std::string base = path.back() == '/' || path.back() == '\\' ? path : path + "/";
     std::vector<std::string> broken;
-    // The end of the listing and a failed read both give nullptr: errno, cleared before each
-    // read, tells them apart (a folder removed while it is listed, an entry whose numbers do not
-    // fit the build's types), so that a listing cut short is no folder with fewer files.
-    int err = 0;
-    for (;;) {
-        errno = 0;
-        const dirent *de = readdir(d);
-        if (de == nullptr) {
-            err = errno;
-            break;
-        }
-        if (de->d_name[0] == '.' || !mapfile(de->d_name))
+    for (const std::string &name : names) {
+        if (name[0] == '.' || !mapfile(name))
             continue;
-        const std::string f = base + de->d_name;
+        const std::string f = base + name;
         struct stat st {};
-        if (stat(f.c_str(), &st) == 0) {
+        if (cli::statpath(f, st) == 0) {
             if (!S_ISDIR(st.st_mode))
                 files.push_back(f);
         } else if (errno == ENOENT) {
             broken.push_back(f);
         } else {
-            err = errno;
-            closedir(d);
-            return fail(e, 2, f + ": cannot read: " + std::strerror(err));
+            return fail(e, 2, f + ": cannot read: " + std::strerror(errno));
         }
     }
-    closedir(d);
-    if (err)
-        return fail(e, 2, path + ": cannot read: " + std::strerror(err));
     std::sort(files.begin(), files.end());
     std::sort(broken.begin(), broken.end());
     for (const std::string &f : broken)
@@ -362,7 +347,7 @@ bool readtext(const std::string &path, const std::string &text, Map &m, cli::Err
 bool read(const std::string &path, Map &m, cli::Error &e)
 {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (cli::statpath(path, st) == 0 && S_ISDIR(st.st_mode)) {
         std::vector<std::string> files;
         if (!folder(path, files, m, e))
             return false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/paths.h"
 #include "map/text.h"
 #include "table/format.h"
 
@@ -54,7 +55,7 @@ std::string longform(const Map &m, const Axis &a)
 bool save(const Map &m, const Axis &a, const std::string &path, cli::Error &e)
 {
     const std::string text = longform(m, a);
-    FILE *f = std::fopen(path.c_str(), "wb");
+    FILE *f = cli::openfile(path, "wb");
     if (!f)
         return text::fail(e, 2, path + ": cannot write: " + std::strerror(errno));
     const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();

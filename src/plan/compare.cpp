@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "cli/paths.h"
 #include "table/format.h"
 
 namespace plan {
@@ -176,7 +177,7 @@ const char *const kIn[kVerdicts] = {"ok", "in surge", "in choke", "in overspeed"
 std::vector<std::string> files(const std::string &given)
 {
     struct stat st {};
-    if (given.find(',') == std::string::npos || stat(given.c_str(), &st) == 0)
+    if (given.find(',') == std::string::npos || cli::statpath(given, st) == 0)
         return {given};
     std::vector<std::string> all;
     size_t from = 0;

@@ -203,7 +203,7 @@ void derived(std::string &out, int k, const site::Row &row, const Worked &w, Sou
         break;
     case kIsland:
         if (p.placed)
-            out += map::island(p);
+            map::island(out, p);
         break;
     case kVerdict:
         out += map::verdictname(p.verdict);

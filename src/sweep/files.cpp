@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #ifdef _WIN32
@@ -14,6 +15,7 @@
 
 #include "cli/files.h"
 #include "cli/outputs.h"
+#include "cli/paths.h"
 #include "sweep/sweep.h"
 
 namespace sweep {
@@ -34,29 +36,54 @@ bool openinput(const std::string &input, Input &in, cli::Error &f)
     in.unreadable = named ? input + ": cannot be read" : "standard input cannot be read";
     in.name = named ? input : "standard input";
     if (named) {
-        in.file = fopen(input.c_str(), "rb");
+        in.file = cli::openfile(input, "rb");
         if (in.file == nullptr)
             return fail(f, 2, in.unreadable + reason(errno));
     } else {
 #ifdef _WIN32
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
-        in.file = stdin;
     }
     struct stat st {};
-    if (fstat(fileno(in.file), &st) != 0 || S_ISDIR(st.st_mode))
+    if (fstat(named ? fileno(in.file) : 0, &st) != 0 || S_ISDIR(st.st_mode))
         return fail(f, 2, in.unreadable);
+    if (!named) // one that does not wait for its writer (O_NONBLOCK) is waited for
+        in.file = cli::standardinput();
     return true;
 }
 
 bool openoutputs(const Settings &s, Outputs &o, cli::Error &f)
 {
+    // No output may be a file the run reads, nor another output: told before anything is read.
+    std::vector<cli::Named> ins, outs;
+    for (const std::string &t : s.inputs)
+        ins.push_back({"the table", t});
+    for (const std::string &m : s.maps)
+        ins.push_back({"--map", m});
+    for (const Settings::Candidate &c : s.candidates)
+        ins.push_back({"--candidate", c.file});
+    if (!s.underlay.empty())
+        ins.push_back({"--underlay", s.underlay});
+    if (!s.output.empty())
+        outs.push_back({"--output", s.output});
+    if (s.drawing)
+        outs.push_back({"--svg", s.svg});
+    if (s.rpmdrawing)
+        outs.push_back({"--svg-rpm", s.svgrpm});
+    if (s.paging)
+        outs.push_back({"--html", s.html});
+    if (!s.savemap.empty())
+        outs.push_back({"--save-map", s.savemap});
+    f = cli::distinct(ins, outs);
+    if (f)
+        return false;
     const auto open = [&f](cli::Output &file, const std::string &path) {
         f = file.open(path);
         return !f;
     };
     return open(o.csv, s.output.empty() ? "-" : s.output) && (!s.drawing || open(o.svg, s.svg)) &&
-           (!s.rpmdrawing || open(o.rpm, s.svgrpm)) && (!s.paging || open(o.html, s.html));
+           (!s.rpmdrawing || open(o.rpm, s.svgrpm)) && (!s.paging || open(o.html, s.html)) &&
+           (s.savemap.empty() || open(o.map, s.savemap));
 }
 
 bool copyout(FILE *out, cli::Output &csv, cli::Error &f)
@@ -74,12 +101,17 @@ bool copyout(FILE *out, cli::Output &csv, cli::Error &f)
 
 bool commit(Outputs &o, cli::Error &f)
 {
-    for (cli::Output *file : {&o.csv, &o.svg, &o.rpm, &o.html})
-        if (file->isopen()) {
-            f = file->commit();
-            if (f)
-                return false;
-        }
+    // Every one written out before any is put in place, standard output last: a full disk,
+    // device or standard output fails the run with every file as it was, and standard output
+    // has nothing of a run that failed.
+    const std::initializer_list<cli::Output *> all = {&o.csv, &o.svg, &o.rpm, &o.html, &o.map};
+    for (const int step : {0, 1, 2})
+        for (cli::Output *file : all)
+            if (file->isopen() && (step == 2 || file->standard() == (step == 1))) {
+                f = step == 2 ? file->commit() : file->finish();
+                if (f)
+                    return false;
+            }
     return true;
 }
 

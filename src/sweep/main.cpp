@@ -20,6 +20,7 @@
 #include "chart/chart.h"
 #include "cli/cli.h"
 #include "cli/files.h"
+#include "cli/paths.h"
 #include "map/map.h"
 #include "sweep/settings.h"
 #include "sweep/sweep.h"
@@ -47,11 +48,24 @@ bool readmap(Settings &s, map::Map &m, map::Axis &axis, cli::Error &f)
         return false;
     for (const std::string &note : m.notes) // what was guessed or mended
         fprintf(stderr, "%s: %s\n", kMe, note.c_str());
-    if (!s.savemap.empty() && !map::save(m, axis, s.savemap, f))
-        return false;
     s.chart.map = &m;
     s.chart.flowname = map::axisname(axis);
     return true;
+}
+
+// With --eff-from-map, the rows the map gave no efficiency: one line for them all.
+void tellkept(const Gathered &g)
+{
+    if (g.unplaced == 0)
+        return;
+    std::string first;
+    for (const std::string &k : g.kept)
+        first += (first.empty() ? "" : ", ") + k;
+    fprintf(stderr,
+            "%s: --eff-from-map: the map gives no efficiency at the point of %ld row%s, which "
+            "keep%s the table's (%s%s)\n",
+            kMe, g.unplaced, g.unplaced == 1 ? "" : "s", g.unplaced == 1 ? "s" : "", first.c_str(),
+            g.unplaced > static_cast<long>(g.kept.size()) ? ", ..." : "");
 }
 
 bool run(Settings &s, cli::Error &f)
@@ -69,6 +83,13 @@ bool run(Settings &s, cli::Error &f)
     map::Axis axis;
     if (!s.maps.empty() && !readmap(s, m, axis, f))
         return false;
+    if (outs.map.isopen()) { // --save-map: the map as read, put in place with the other outputs
+        const std::string text = map::longform(m, axis);
+        if (fwrite(text.data(), 1, text.size(), outs.map.file()) != text.size()) {
+            f = outs.map.failure();
+            return false;
+        }
+    }
     Compared c; // the candidates' maps, read as the map is before any table
     if (s.compare && !candidates(s, c, f))
         return false;
@@ -95,6 +116,7 @@ bool run(Settings &s, cli::Error &f)
     bool done = true;
     for (size_t i = 0; i < ins.size() && done; ++i)
         done = pass(s, ins[i], ins.size() > 1, m.files.empty() ? nullptr : &m, axis, out, g, f);
+    tellkept(g);
     done = done && (!s.compare || ranked(out, c, f)) &&
            (!(s.drawing || s.rpmdrawing) || draw(s, g, c, ins, outs.svg, outs.rpm, f)) &&
            (!s.paging || page(s, g, c, outs.html, f)) && copyout(out, outs.csv, f);
@@ -112,6 +134,7 @@ bool run(Settings &s, cli::Error &f)
 
 int main(int argc, char **argv)
 {
+    cli::utf8args(argc, argv);
 #ifdef _WIN32
     // Bytes as they are: every line ends in "\n" alone, messages too, as on POSIX. (The
     // sweep links no console code, which does this for the calculator.)

@@ -99,6 +99,16 @@ with grid lines and ticks at 1, 2 or 5 times a power of ten, of one number of de
 A label that would overlap another is moved; an rpm label that finds no room beside its point
 goes further out with a thin leader line to it (up to 200 points), or is left out.
 Every label of a point or a map's line stays inside the plot, never in the legend's column.
+A chart of more than 5000 points (each chart, and the page of
+.BR \-\-html ,
+counts them alone) is drawn as far as it can show them, so that its size is the chart's, not
+the table's: each line is drawn through the parts that ink a pixel no part before inked (what
+is left out covers no pixel more), every bad point (surge, choke, overspeed, off-map) has its
+mark, one a verdict and pixel, and about 500 of the others a mark, evenly through the table;
+rpm labels only at the marked points; standard error says how many of each were drawn.
+The page's table then holds every bad row (up to 5000) and the same sample of the others, and
+no table of the boost a target needs (the CSV's presman has it).
+The points are still held in memory while the table is read (about 200 bytes a row).
 Every text has a white halo.
 A legend right of the plot names the line, its labels and, with a map, the marks and the map's
 lines.
@@ -283,7 +293,10 @@ or
          }},
         {"--map-ref", "T,P", "the map's flow reference, units on both: 25C,100kPa",
          R"(The reference the map's flow is corrected to, a temperature and a pressure, each with its unit:
-R, K, F or C; psia, kPa, bar or inHg; for example 545R,13.949psia, 25C,100kPa or 298K,1bar.)",
+R, K, F or C; psia, kPa, bar or inHg; for example 545R,13.949psia, 25C,100kPa or 298K,1bar.
+kPa, bar and inHg are turned into psia with the factors of the metric columns (1\ kPa =
+0.145038\ psi, 1\ bar = 14.5038\ psi, 1\ inHg = 14.696/29.921\ psi, the calculator's own),
+not the exact ones (0.14503774, 0.4911542).)",
          [&s](const std::string &v) {
              s.mapoptions.emplace_back("--map-ref");
              return map::reference(v, s.mapref)
@@ -309,14 +322,20 @@ A whole number above 0.)",
 The efficiency moves the outlet temperature, and without an intercooler the manifold density,
 the mass flow and so the point itself.
 The efficiency taken is the one, e, at which the map's efficiency at the point that e gives is
-e itself: found by a bracketing search (false position, bisection where the point leaves the
-islands) between the lowest and the highest island's efficiency, on the
-unrounded point, and written to 0.01 points; the table's efficiency plays no part, so a table
-of 50 % and one of 90 % give the same rows.
-Where no such e lies on the islands, the row keeps the table's efficiency and standard error
-names the row: \(lqthe point is outside every island of the map\(rq when the point with the
-table's efficiency is, else \(lqno efficiency on the map's islands is the map's own at the
-point it gives\(rq.
+e itself, on the unrounded point, written to 0.01 points.
+The search runs over the map's efficiencies (the lowest island's to the highest's, or the lowest
+and highest of its points') in eighths from the lowest: the first eighth whose ends bracket an
+answer (the map's efficiency less e changes sign between them, or the point leaves the islands
+at the higher end) is narrowed by false position (bisection where the point is off the map) to
+0.002 points; an eighth that closes on the edge of the islands holds no answer, and the search
+goes on.
+Where the map gives two answers, the lower is taken (but for two within one eighth of each
+other, where one of them is).
+The table's efficiency plays no part, so a table of 50\ % and one of 90\ % give the same rows.
+A row whose point the efficiency cannot move (an intercooled row with a manifold temperature
+given) is placed once and takes the map's efficiency there.
+Where the map gives no answer, the row keeps the table's efficiency, and one line on standard
+error at the end of the run counts such rows and names the first three.
 compreff in the output is the efficiency used; a column effsource says where it came from.)",
          [&s](const std::string &) {
              s.efffrommap = true;
@@ -356,7 +375,9 @@ given after it, with as many columns, in place of what their values tell; a file
 width, or with a header, is read as without it; when no file is taken by it, standard error
 says so.)",
          [&s](const std::string &v) { return mapcolumns(v, s); }},
-        {"--save-map", "FILE", "write the map as read to FILE, in the long form",
+        {"--save-map", "FILE",
+         "write the map as read to FILE, in the long form, when the run succeeds (- for "
+         "standard output, when the CSV goes to --output)",
          R"(Write the map as read to
 .I file
 in the long form, with its
@@ -378,7 +399,15 @@ alone, without
 or
 .B \-\-map\-columns
 (its axis is declared in it, its speeds are in rpm, or in m/s where no wheel was given, and its
-columns are named), it is made into the same map and places every point as the map did.)",
+columns are named), it is made into the same map and places every point as the map did.
+It is written as
+.B FILES
+below tells, only when the whole run succeeds: a bad table or a failed chart leaves a file that
+was there as it was.
+.B "\-\-save\-map \-"
+writes it on standard output, when
+.B \-\-output
+takes the CSV and neither chart takes standard output (status 64 otherwise).)",
          [&s](const std::string &v) {
              s.savemap = v;
              s.mapoptions.emplace_back("--save-map");
@@ -556,6 +585,14 @@ std::string together(const Settings &s)
         return "--html - needs --output FILE and the charts to files (one takes standard output)";
     if (s.svg == "-" && s.output.empty())
         return "--svg - needs --output FILE (the CSV takes standard output)";
+    if (s.savemap == "-" && s.output.empty())
+        return "--save-map - needs --output FILE (the CSV takes standard output)";
+    if (s.savemap == "-" && (s.svg == "-" || s.svgrpm == "-" || s.html == "-"))
+        return std::string("--save-map - and ") +
+               (s.svg == "-"      ? "--svg"
+                : s.svgrpm == "-" ? "--svg-rpm"
+                                  : "--html") +
+               " - both on standard output: one takes it";
     return "";
 }
 
@@ -564,14 +601,17 @@ std::string together(const Settings &s)
 cli::Result parse(int argc, char **argv, Settings &s)
 {
     cli::Result r = cli::parse(program(), options(s), argc, argv);
-    if (r.error || !r.answer.empty())
+    if (r.error)
         return r;
     s.inputs = r.operands;
     if (s.inputs.empty())
         s.inputs.emplace_back("-");
+    // --help and --version too answer only a good line.
     const std::string why = together(s);
-    if (!why.empty())
+    if (!why.empty()) {
         r.error = cli::usage(why);
+        r.answer.clear();
+    }
     return r;
 }
 

@@ -32,21 +32,6 @@ void onmap(chart::Point &p, const map::Figures &f)
 
 namespace {
 
-// What stderr is told of a row's efficiency from the map.
-void tell(const site::Row &row, Source source)
-{
-    if (source == Source::offmap)
-        fprintf(stderr,
-                "%s: %s: the point is outside every island of the map; the table's efficiency "
-                "(%s) is kept\n",
-                kMe, row.where().c_str(), row.text[site::kCompreff].c_str());
-    else if (source == Source::unsettled)
-        fprintf(stderr,
-                "%s: %s: no efficiency on the map's islands is the map's own at the point it "
-                "gives; the table's (%s) is kept\n",
-                kMe, row.where().c_str(), row.text[site::kCompreff].c_str());
-}
-
 // A row's point for the charts, as computed: NaN where the map says nothing; its power what
 // its air supports with the fuel known, else its target's.
 chart::Point point(const Worked &w, bool onmap, const plan::Goal &goal)
@@ -70,85 +55,14 @@ chart::Point point(const Worked &w, bool onmap, const plan::Goal &goal)
     return p;
 }
 
-// The row's manifold and discharge pressures from its power target, through the calculator's
-// own formulas, with its manifold temperature as the row's work will give it: its value and
-// its text (the digits of the nearest float; at a site, as the site's gauge reads it).
-bool aim(site::Row &row, const plan::Goal &g, bool drop, const std::string &at, cli::Error &f)
+// A row the map gave no efficiency, counted for the run's one line about them.
+void counted(Gathered &g, Source source, const std::string &at, const site::Row &row)
 {
-    plan::Engine e;
-    e.tempin = row.value[site::kTempin];
-    e.sucvac = row.value[site::kSucvac];
-    e.rpm = row.value[site::kRpm];
-    e.cid = row.value[site::kCid];
-    e.voleff = row.value[site::kVoleff];
-    e.compreff = row.value[site::kCompreff];
-    e.drop = tofloat(row.drop);
-    if (row.iceff >= 0) {
-        e.cooling = plan::Engine::Cooling::effectiveness;
-        e.cooled = [&row](float tempout) {
-            float t = NAN;
-            site::fromeffectiveness(row, tempout, t);
-            return t;
-        };
-    } else if (row.cooled) {
-        e.cooling = plan::Engine::Cooling::fixed;
-        e.tempman = row.tempman;
-    }
-    // 100 psig at the site, in the calculator's frame.
-    const float limit = tofloat(row.baro + plan::kDischargeLimit - site::kAmbient);
-    plan::State st;
-    std::string why;
-    if (!plan::solve(e, plan::massflow(g.hp, g.f), limit, st, why))
-        return fail(f, 1, at + row.where() + ": " + why);
-    row.value[site::kPresman] = st.presman;
-    row.value[site::kPresout] = st.presout;
-    const double local = site::kAmbient - row.baro; // the site's gauge less the calculator's
-    if (!drop) // else the drop stands in its place, as the table gives it
-        row.text[site::kPresman] = format::shortest(site::held(widen(st.presman) + local));
-    row.text[site::kPresout] = format::shortest(site::held(widen(st.presout) + local));
-    return true;
-}
-
-// A row with a power target worked out: with the efficiency from the map, the pressure is
-// solved again at the map's efficiency until that moves by less than 0.01 points (20 rounds at
-// most), as the map's own efficiency is found to 0.01 points.
-bool aimed(site::Row &row, const plan::Goal &g, bool drop, const Rowwork &work,
-           const Rowwork &plain, Worked &w, Source &source, const std::string &at, cli::Error &f)
-{
-    const float table = row.value[site::kCompreff];
-    for (int round = 0; round < 20; ++round) {
-        if (!aim(row, g, drop, at, f) || !work.work(row, w, source, f))
-            return false;
-        // The efficiency the row was worked out with: the map's, or the table's kept.
-        const float used = source == Source::map ? w.in[site::kCompreff] : table;
-        if (std::fabs(widen(used) - widen(row.value[site::kCompreff])) < 0.01)
-            return true;
-        row.value[site::kCompreff] = used;
-    }
-    // A target that moves its point off the islands at the map's efficiency: the table's.
-    fprintf(stderr,
-            "%s: %s%s: the map's efficiency and the target's pressure did not settle in 20 "
-            "rounds; the table's efficiency (%s) is kept\n",
-            kMe, at.c_str(), row.where().c_str(), row.text[site::kCompreff].c_str());
-    row.value[site::kCompreff] = table;
-    source = Source::table;
-    return aim(row, g, drop, at, f) && plain.work(row, w, source, f);
-}
-
-// The power a row's mass flow supports, for the hp and kw cells (empty without the fuel).
-void power(std::string &out, char separator, const plan::Goal &g, const Worked &w)
-{
-    const double hp = plan::power(widen(w.r.massflow), g.f);
-    for (const double v : {hp, hp * units::kKwHp}) {
-        out += separator;
-        if (!g.fuel)
-            continue;
-        std::string cell = format::figure(v, 1);
-        if (separator == ';')
-            for (char &c : cell)
-                c = c == '.' ? ',' : c;
-        out += cell;
-    }
+    if (source != Source::offmap && source != Source::unsettled)
+        return;
+    if (g.kept.size() < 3)
+        g.kept.push_back(at + row.where());
+    ++g.unplaced;
 }
 
 // The header of one table read: its goals taken out, its layout, the cells it gives; given
@@ -209,7 +123,7 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
     const char separator = form(s, reader, g);
     const Columns columns(layout, s.powercolumns, m != nullptr, s.efffrommap, separator,
                           m != nullptr && m->tipspeeds);
-    const Rowwork work(m, axis, s.efffrommap), plain(m, axis, false);
+    const Rowwork work(m, axis, s.efffrommap);
     const bool fuel = goals.fuel();
     const std::string name = several ? plan::quoted(in.name) + separator : std::string();
 
@@ -242,11 +156,9 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
             !settle.next(record, row, why))
             return readable() && fail(f, 1, in.at + why);
         Source source = Source::table;
-        if (goal.target
-                ? !aimed(row, goal, layout.has(site::kDrop), work, plain, w, source, in.at, f)
-                : !work.work(row, w, source, f))
+        if (!work.work(row, goal, layout.has(site::kDrop), in.at, w, source, f))
             return false;
-        tell(row, source);
+        counted(g, source, in.at, row);
         ++count;
         if (s.charting()) {
             g.lines.back().pts.push_back(point(w, m != nullptr, goal));
@@ -259,7 +171,7 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
         line += name;
         columns.write(line, row, w, source);
         if (fuel)
-            power(line, separator, goal, w);
+            Rowwork::power(line, separator, goal, w);
         line += '\n';
         if (line.size() >= 60000) {
             if (fwrite(line.data(), 1, line.size(), out) != line.size())

@@ -8,6 +8,8 @@
 
 #include "cli/error.h"
 #include "map/map.h"
+#include "plan/goals.h"
+#include "plan/target.h"
 #include "units/site.h"
 
 namespace sweep {
@@ -48,15 +50,41 @@ class Rowwork {
   public:
     // m is null without a map; efffrommap: the efficiency is the map's.
     Rowwork(const map::Map *m, const map::Axis &axis, bool efffrommap);
-    // Works the row out with the efficiency given (the table's, or the map's when asked);
-    // false with f when the row cannot be (an effectiveness with no outlet temperature).
-    bool work(const site::Row &row, Worked &w, Source &source, cli::Error &f) const;
+    // Works the row out with the efficiency given (the table's, or the map's when asked). With
+    // a power target (g.target) its manifold and discharge pressures come first, and are set
+    // in row, values and texts (drop: the table gives the drop, whose cell then stands in the
+    // manifold's). False with f when the row cannot be worked out: a target out of reach (at
+    // starts the message), an effectiveness with no outlet temperature.
+    bool work(site::Row &row, const plan::Goal &g, bool drop, const std::string &at, Worked &w,
+              Source &source, cli::Error &f) const;
+
+    // The power a row's mass flow supports, for the hp and kw cells (empty without the fuel),
+    // each after separator.
+    static void power(std::string &out, char separator, const plan::Goal &g, const Worked &w);
 
   private:
+    // A row's power target: the engine the target solves for, and the mass flow it needs.
+    struct Target {
+        plan::Engine engine;
+        double massflow = 0;
+        float limit = 0; // the highest discharge pressure
+    };
+    Target target(const site::Row &row, const plan::Goal &g) const;
+    // The row's pressures for its target at efficiency eff, to the float, into row; false with
+    // f when the target is out of reach.
+    bool aim(site::Row &row, Target &t, float eff, bool drop, const std::string &at,
+             cli::Error &f) const;
     // The row at efficiency eff; false when an effectiveness meets no outlet temperature.
     bool at(const site::Row &row, float eff, Worked &w) const;
-    // The row at the efficiency the map gives it; false where there is none on the islands.
-    bool frommap(const site::Row &row, Worked &w) const;
+    // The map's efficiency less e at the point the row gives at efficiency e (its target's
+    // pressures found near enough); false where the map gives none there.
+    bool gap(const site::Row &row, Target *t, double e, double &out) const;
+    // The efficiency the map gives the row, rounded to 0.01; false where there is none.
+    bool search(const site::Row &row, Target *t, double &e) const;
+    // An answer between a and b, where the gap is at least 0 at a (ga) and below 0 at b, or
+    // none is given there (bdef false); false where the map's efficiency runs out instead.
+    bool refine(const site::Row &row, Target *t, double a, double ga, double b, double gb,
+                bool bdef, double &e) const;
     const map::Map *map_;
     map::Axis axis_;
     bool efffrommap_;

@@ -29,7 +29,7 @@ struct Settings {
     int turbos = 1;
     bool efffrommap = false;
     double wheel = 0;                    // mm, the compressor wheel's diameter: tip speeds into rpm
-    std::string savemap;                 // the map as read, written in the long form
+    std::string savemap;                 // the map as read, in the long form; "-": standard output
     std::vector<std::string> mapcolumns; // --map-columns: a headerless map file's columns
     std::vector<std::string> mapoptions;
     // The fuel of a power target, 0 where not given: the air-fuel ratio, lb/hp/h.
@@ -57,7 +57,8 @@ struct Settings {
     bool charting() const { return drawing || rpmdrawing || paging; } // the points are kept
     bool writesoutput() const
     {
-        return output.empty() || svg == "-" || svgrpm == "-" || html == "-";
+        return output.empty() || svg == "-" || svgrpm == "-" || html == "-" ||
+               savemap == "-";
     }
 };
 

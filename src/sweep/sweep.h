@@ -36,13 +36,15 @@ struct Input {
 // A table's file opened ("-" or "": standard input, taken as it is).
 bool openinput(const std::string &input, Input &in, cli::Error &f);
 
-// The run's outputs, each through cli::Output: opened before any work, so that a folder or a
-// path that cannot be written fails at once; a regular file is written beside its place and
-// renamed there when the run has gone through (a failed run leaves a file that was there as it
-// was); standard output is held until then.
+// The run's outputs, each through cli::Output: checked against the run's inputs and one another
+// (status 64), then opened before any work, so that a folder or a path that cannot be written
+// fails at once; a regular file is written beside its place and renamed there when the run has
+// gone through (a failed run leaves a file that was there as it was); standard output is held
+// until then.
 struct Outputs {
     cli::Output csv; // --output, or standard output
     cli::Output svg, rpm;
+    cli::Output map; // --save-map
     cli::Output html; // --html
 };
 bool openoutputs(const Settings &s, Outputs &o, cli::Error &f);
@@ -82,6 +84,11 @@ struct Gathered {
     std::vector<std::vector<std::string>> heads; // each table's header as it gives it
     bool target = false;                         // a table gives a power target
     Compared *compared = nullptr;                // --compare: every row judged on each candidate
+    // With --eff-from-map: how many rows the map could give no efficiency (each keeps the
+    // table's), and the first few of them ("row 3 (line 4)", after the table's name with
+    // several).
+    long unplaced = 0;
+    std::vector<std::string> kept;
 };
 
 // Reads one table through, working each row out and writing its line to out as it goes; with
@@ -103,6 +110,9 @@ bool ranked(FILE *out, Compared &c, cli::Error &f);
 // standard error.
 bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
           const cli::Output &svgfile, const cli::Output &rpmfile, cli::Error &f);
+
+// What standard error is told of a chart thinned (chart: its option), or nothing.
+void thinned(const char *chart, const chart::Drawn::Thinned &t);
 
 // Under --compare, one panel a candidate in the order of the rank: the operating lines placed
 // on its map, on its own flow axis, its rank in the title.

@@ -21,6 +21,10 @@ constexpr double kGramsLb = 453.59237;          // grams in a pound
 constexpr double kFeetMetre = 1 / 0.3048;       // feet in a metre
 constexpr double kKwHp = 0.745699872;           // kW in a mechanical horsepower, 550 ft lbf/s
 constexpr double kGkwhLbhph = kGramsLb / kKwHp; // g/kWh in a lb/hp/h
+// The density of standard air in lb/ft3, for a mass-flow sensor that reports a volume (cfm):
+// 1.225 kg/m3, the standard atmosphere at sea level (59 deg F, 14.696 psia), with
+// 0.028316846592 m3 in a foot cubed.
+constexpr double kStandardAir = 1.225 * 0.028316846592 / (kGramsLb / 1000);
 
 } // namespace units
 

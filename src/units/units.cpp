@@ -28,6 +28,13 @@ Unit of(Temperature t)
     return u;
 }
 
+Unit of(Kind k)
+{
+    Unit u;
+    u.kind = k;
+    return u;
+}
+
 Unit of(Flow f)
 {
     Unit u;
@@ -41,6 +48,10 @@ Unit of(Flow f)
 const Named kNames[] = {
     {"rpm", Unit{}},
     {"1/min", Unit{}},
+    {"u/min", Unit{}},
+    {"min-1", Unit{}},
+    {"%", of(Kind::percent)},
+    {"psi", of(Pressure::psi)},
     {"psig", of(Pressure::psig)},
     {"psia", of(Pressure::psia)},
     {"kpa", of(Pressure::kpa)},
@@ -60,12 +71,18 @@ const Named kNames[] = {
      "c",
      of(Temperature::c)},
     {"degc", of(Temperature::c)},
+    {"*c", of(Temperature::c)},
+    {"\xc2\xba"
+     "c",
+     of(Temperature::c)},
+    {"*f", of(Temperature::f)},
     {"gradc", of(Temperature::c)},
     {"k", of(Temperature::k)},
     {"g/s", of(Flow::gs)},
     {"kg/h", of(Flow::kgh)},
     {"lb/min", of(Flow::lbmin)},
     {"lb/h", of(Flow::lbh)},
+    {"cfm", of(Flow::cfm)},
 };
 
 } // namespace
@@ -76,6 +93,7 @@ bool Unit::operator==(const Unit &u) const
         return false;
     switch (kind) {
     case Kind::speed:
+    case Kind::percent:
         return true;
     case Kind::pressure:
         return pressure == u.pressure;
@@ -107,11 +125,13 @@ const char *names(Kind kind)
     case Kind::speed:
         return "rpm or 1/min";
     case Kind::pressure:
-        return "psig, psia, kpa, kpag, bar, barg, mbar, hpa or inhg";
+        return "psig, psia, psi, kpa, kpag, bar, barg, mbar, hpa or inhg";
     case Kind::temperature:
         return "F, C or K";
     case Kind::flow:
-        return "g/s, kg/h, lb/min or lb/h";
+        return "g/s, kg/h, lb/min, lb/h or cfm";
+    case Kind::percent:
+        return "%";
     }
     return "";
 }
@@ -119,9 +139,9 @@ const char *names(Kind kind)
 std::string name(const Unit &u)
 {
     static const char *const pressures[] = {"psig", "psia", "kPa", "kPag", "bar",
-                                            "barg", "mbar", "hPa", "inHg"};
+                                            "barg", "mbar", "hPa", "inHg", "psi"};
     static const char *const temperatures[] = {"F", "C", "K"};
-    static const char *const flows[] = {"g/s", "kg/h", "lb/min", "lb/h"};
+    static const char *const flows[] = {"g/s", "kg/h", "lb/min", "lb/h", "cfm"};
     switch (u.kind) {
     case Kind::speed:
         return "rpm";
@@ -131,17 +151,26 @@ std::string name(const Unit &u)
         return temperatures[static_cast<int>(u.temperature)];
     case Kind::flow:
         return flows[static_cast<int>(u.flow)];
+    case Kind::percent:
+        return "%";
     }
     return "";
 }
 
 bool gauge(Pressure u) { return u == Pressure::psig || u == Pressure::kpag || u == Pressure::barg; }
 
+bool framed(Pressure u)
+{
+    return gauge(u) || u == Pressure::psia || u == Pressure::mbar || u == Pressure::hpa ||
+           u == Pressure::inhg;
+}
+
 double psi(Pressure u, double v)
 {
     switch (u) {
     case Pressure::psig:
     case Pressure::psia:
+    case Pressure::psi:
         return v;
     case Pressure::kpa:
     case Pressure::kpag:
@@ -182,6 +211,8 @@ double lbmin(Flow u, double v)
         return v;
     case Flow::lbh:
         return v / 60;
+    case Flow::cfm:
+        return v * kStandardAir;
     }
     return v;
 }

@@ -11,12 +11,15 @@
 namespace units {
 
 // What a column holds, and so which units it takes.
-enum class Kind { speed, pressure, temperature, flow };
+enum class Kind { speed, pressure, temperature, flow, percent };
 
-// A pressure: absolute (psia, kpa, bar, mbar, hpa, inhg) or gauge (psig, kpag, barg).
-enum class Pressure { psig, psia, kpa, kpag, bar, barg, mbar, hpa, inhg };
+// A pressure: absolute (psia, kpa, bar, mbar, hpa, inhg) or gauge (psig, kpag, barg); psi,
+// and kpa and bar as a log writes them, say neither (framed() is false): the column's name or
+// its values tell. mbar, hPa and inHg are a barometer's units, absolute.
+enum class Pressure { psig, psia, kpa, kpag, bar, barg, mbar, hpa, inhg, psi };
 enum class Temperature { f, c, k };
-enum class Flow { gs, kgh, lbmin, lbh };
+// A mass flow; cfm is a volume flow, read as one of standard air (kStandardAir).
+enum class Flow { gs, kgh, lbmin, lbh, cfm };
 
 // A unit of one of the kinds.
 struct Unit {
@@ -38,6 +41,8 @@ const char *names(Kind kind);
 std::string name(const Unit &u);
 
 bool gauge(Pressure u);
+// Whether the unit says gauge or absolute: all but psi, kpa and bar.
+bool framed(Pressure u);
 // The pressure in psi: absolute for an absolute unit, gauge for a gauge one.
 double psi(Pressure u, double v);
 // deg F, deg C with 9/5 and 32, and kelvin from the exact 459.67 deg F of absolute zero.
