@@ -42,12 +42,15 @@ const char *unitname(Unit u)
     return "";
 }
 
-std::string unitlist()
+std::string unitlist(const char *before, const char *after)
 {
     std::string list;
     const size_t n = sizeof kUnits / sizeof kUnits[0];
     for (size_t i = 0; i < n; ++i)
-        list += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + kUnits[i].name;
+        list += std::string(i == 0       ? ""
+                            : i + 1 == n ? " or "
+                                         : ", ") +
+                before + kUnits[i].name + after;
     return list;
 }
 

@@ -142,8 +142,9 @@ bool columnnames(const std::string &text, std::vector<std::string> &names, std::
 // A note when the columns were named and no file of the map was read by them.
 void untaken(Map &m);
 
-// The flow units as an option's message lists them: "lb/min, kg/min, ... m3/min or m3/s".
-std::string unitlist();
+// The flow units as an option's message lists them: "lb/min, kg/min, ... m3/min or m3/s", each
+// name between before and after (the manual page's bold).
+std::string unitlist(const char *before = "", const char *after = "");
 
 // The option values; false when not understood. Names are case-insensitive, blanks ignored.
 bool unit(const std::string &text, Unit &u);

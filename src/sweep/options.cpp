@@ -67,6 +67,13 @@ std::string box(const std::string &v, Settings &s)
     return b[0] < b[1] && b[2] < b[3] ? "" : why;
 }
 
+// --map-unit's paragraph: the units of the map's axis, as the axis' table names them.
+const char *unitdoc()
+{
+    static const std::string doc = "The map's flow unit: " + map::unitlist("\\fB", "\\fR") + ".";
+    return doc.c_str();
+}
+
 // The outputs: the CSV's file and form, the charts and the page, the charts' axes.
 void outputs(Settings &s, std::vector<cli::Option> &all)
 {
@@ -278,15 +285,7 @@ is in that unit.)x",
              return "";
          },
          true},
-        {"--map-unit", "UNIT", "the map's flow: " + map::unitlist(),
-         R"(The map's flow unit:
-.BR lb/min ,
-.BR kg/min ,
-.BR kg/s ,
-.BR cfm ,
-.B m3/min
-or
-.BR m3/s .)",
+        {"--map-unit", "UNIT", "the map's flow: " + map::unitlist(), unitdoc(),
          [&s](const std::string &v) {
              s.mapoptions.emplace_back("--map-unit");
              return map::unit(v, s.mapunit) ? "" : "--map-unit takes " + map::unitlist();
