@@ -748,6 +748,24 @@ class Target(Case):
         self.fails(run(TARGETS.replace(",150", ",-150"), *FUEL), 1,
                    "row 1 (line 2), column hp: -150 is below 0")
 
+    def test_fuel_and_target_columns_in_any_place(self):
+        """afr, bsfc and hp may be any column of the table, the first one too."""
+        want = rows(self.ok(run(TARGETS, *FUEL)))
+        lines = TARGETS.splitlines()
+        for first in ("afr", "bsfc", "hp"):
+            with self.subTest(first=first):
+                head = lines[0].split(",")
+                cells = [l.split(",") for l in lines[1:]]
+                fuel = {"afr": ["12", "", ""], "bsfc": ["0.5", "", ""]}
+                table = [[first] + [h for h in head if h != first] +
+                         [c for c in ("afr", "bsfc") if c != first]]
+                for k, row in enumerate(cells):
+                    given = dict(zip(head, row), afr=fuel["afr"][k], bsfc=fuel["bsfc"][k])
+                    table.append([given[c] for c in table[0]])
+                got = rows(self.ok(run("\n".join(",".join(r) for r in table) + "\n")))
+                for col in ("presman", "presout", "massflow", "hp"):
+                    self.assertEqual([o[col] for o in got], [o[col] for o in want], col)
+
     def test_power_without_a_target(self):
         out = rows(self.ok(run(GOOD, *FUEL)))
         # From the mass flow as the calculator holds it: within the printed figure's rounding.
