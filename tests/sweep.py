@@ -217,6 +217,10 @@ class Errors(Case):
             (good.replace("compreff\n", "compreff,\n"),
              "line 1: column 9 has no name (the header ends in a separator)"),
             (good.replace("rpm,", "rpm, ,"), "line 1: column 6 has no name"),
+            # Control bytes in a header cell or a cell are escaped in the message.
+            (good.replace("rpm", "r\x01p\x1fm\x7f"), 'line 1: unknown column "r\\x01p\\x1fm\\x7f"'),
+            (good + "80,1,15,12,\x1b[31m,350,85,70\n",
+             'row 2 (line 3), column rpm: "\\x1b[31m" is no number'),
             (good.replace("tempin,", "").replace("80,", "", 1),
              "line 1: no column tempin or tempin_c"),
             (good.replace("350", ""), "row 1 (line 2), column cid: empty in the first row"),
@@ -1687,7 +1691,7 @@ class Map(Case):
             (["--map", good, "--underlay", none, "--svg", chart] + box, 2,
              none + ": cannot be read"),
             (["--map", good, "--underlay", self.tmp.name, "--svg", chart] + box, 2,
-             ": cannot be read"),
+             self.tmp.name + ": cannot be read: it is a folder"),
             # Bad maps, 1.
             (["--map", empty], 1, empty + ": a folder with no map files in it"),
             (["--map", self.file("a.csv", "kind,label,flow,ratio\nchoke,,1,1\nchoke,,2,2\n")]
