@@ -223,11 +223,12 @@ class CommandLine(unittest.TestCase):
 
     def test_full_output(self):
         """An answer that cannot be written is no success."""
-        if not os.path.exists("/dev/full"):
-            self.skipTest("no /dev/full")
+        full_device = shared.device("full")
+        if full_device is None:
+            self.skipTest("no full device can be made here")
         for me, (binary, _, _, _) in programs().items():
             for arg in ("--help", "--version"):
-                with self.subTest(program=me, arg=arg), open("/dev/full", "wb") as full:
+                with self.subTest(program=me, arg=arg), open(full_device, "wb") as full:
                     r = subprocess.run([binary, arg], stdout=full, stderr=subprocess.PIPE,
                                        timeout=60, check=False)
                     self.assertEqual((r.returncode, r.stderr.decode()), (

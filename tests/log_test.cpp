@@ -1377,15 +1377,18 @@ TEST(LogBins, ValuesHeldOnceGiveTheSameMedian)
         std::vector<double> all;
         for (size_t k = 0; k < n; ++k) {
             seed = seed * 1103515245u + 12345u;
-            const double x = static_cast<double>((seed >> 8) % 300) / 10; // repeats
-            all.push_back(x);
-            v.add(x);
-            (k % 2 ? half : merged).add(x);
+            // Values that repeat, and now and then the same one several rows running.
+            const double x = static_cast<double>((seed >> 8) % 300) / 10;
+            for (size_t again = 0; again < (k % 7 == 0 ? 5u : 1u); ++again) {
+                all.push_back(x);
+                v.add(x);
+                (k % 2 ? half : merged).add(x);
+            }
         }
         merged.add(half);
         EXPECT_EQ(v.median(), pull::median(all)) << n;
         EXPECT_EQ(merged.median(), pull::median(all)) << n;
-        EXPECT_EQ(v.count(), n);
+        EXPECT_EQ(v.count(), all.size());
         EXPECT_EQ(v.least(), *std::min_element(all.begin(), all.end()));
         EXPECT_EQ(v.most(), *std::max_element(all.begin(), all.end()));
     }

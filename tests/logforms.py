@@ -229,6 +229,15 @@ class Forms(unittest.TestCase):
                 speed = "Engine Speed" if name == "channels.log" else "RPM"
                 self.assertIn('LOG: engine speed: "%s"' % speed, err)
 
+    def test_header_line_is_a_text_logs(self):
+        for name, make, said in (("v2.mlg", FORMS["v2.mlg"], "MLVLG version 2"),
+                                 ("channels.log", channels, "a channel-block export")):
+            with self.subTest(name):
+                status, out, err = run(ENGINE + ["--header-line", "5"], make())
+                self.assertEqual((status, rows(out)), (0, TABLE), err)
+                self.assertIn("turbocalc-log: LOG: --header-line left out: the log's form (%s) "
+                              "gives its names itself\n" % said, err)
+
     def test_mlvlg_blocks_passed_over(self):
         """A wrong checksum and a cut last block: the records passed over, both told."""
         # Records 5 and 6 are part-throttle rows before the pull: the table stays the same.

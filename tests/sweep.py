@@ -358,9 +358,9 @@ class Errors(Case):
 
 
     def test_full_output(self):
-        if not os.path.exists("/dev/full"):
-            self.skipTest("no /dev/full")
-        with open("/dev/full", "w") as full:
+        if shared.device("full") is None:
+            self.skipTest("no full device can be made here")
+        with open(shared.device("full"), "w") as full:
             r = subprocess.run([SWEEP], input=GOOD, stdout=full, stderr=subprocess.PIPE,
                                text=True, check=False)
         self.assertEqual(r.returncode, 2)
@@ -1786,6 +1786,38 @@ class Charts(Case):
         self.fails(run("tempin,rpm\nx,1\n", "--html", page), 1, "")
         self.assertFalse(os.path.exists(page))
 
+    def test_a_chart_of_many_points_is_bounded_by_the_chart(self):
+        """Above 5000 points a chart is thinned and says so; its size does not grow with the
+        table's."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        head = "tempin,sucvac,presout,presman,rpm,cid,voleff,compreff\n"
+
+        def table(n):
+            return head + "".join("80,0,%.2f,%.2f,%d,122,90,70\n" % (
+                6 + i * 37 % 100 / 10, 5 + i * 37 % 100 / 10, 2000 + i * 13 % 5000)
+                for i in range(n))
+        sizes = []
+        for n in (5000, 20000, 40000):
+            svg, rpm = self.path("c%d.svg" % n), self.path("r%d.svg" % n)
+            r = subprocess.run([SWEEP, "--map", "docs/map.csv", "--svg", svg, "--svg-rpm", rpm],
+                               cwd=root, input=table(n), capture_output=True, text=True,
+                               check=False)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            said = [l for l in r.stderr.splitlines() if "a chart draws whole" in l]
+            if n <= 5000:
+                self.assertEqual(said, [])
+                continue
+            self.assertEqual(len(said), 2, r.stderr)
+            self.assertTrue(said[0].startswith(
+                "turbocalc-sweep: --svg: %d points, more than the 5000 a chart draws whole: " % n),
+                said[0])
+            root_ = ET.parse(svg).getroot()
+            marks = root_.findall(".//s:g[@class='point']", self.NS)
+            self.assertLess(len(marks), 5000)
+            sizes.append(os.path.getsize(svg) + os.path.getsize(rpm))
+        # Twice the rows, not twice the bytes.
+        self.assertLess(sizes[1], sizes[0] * 1.3)
+
     def test_a_map_from_a_pipe_is_named_so(self):
         """A map given as the shell's <(...) is a map from a pipe in the title, not /dev/fd/N;
         one on a descriptor open on a file is named by the file."""
@@ -1808,11 +1840,13 @@ class Charts(Case):
         os.close(read)
 
     def test_a_failed_run_leaves_the_charts_as_they_were(self):
+        if shared.device("full") is None:
+            self.skipTest("no full device can be made here")
         new, old, rpm = self.path("new.svg"), self.path("old.svg"), self.path("rpm.svg")
         with open(old, "w") as f:
             f.write("the chart before")
         for args in (["--svg", new, "--svg-rpm", rpm], ["--svg", old]):
-            with self.subTest(args=args), open("/dev/full", "w") as full:
+            with self.subTest(args=args), open(shared.device("full"), "w") as full:
                 r = subprocess.run([SWEEP] + args, input=PULL, stdout=full,
                                    stderr=subprocess.PIPE, text=True, check=False)
                 self.assertEqual(r.returncode, 2, r.stderr)

@@ -90,7 +90,25 @@ bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::ve
                 where(w).c_str(),
                 format::general(drawnlines[w.line]->pts[w.point].flow, 10).c_str(),
                 format::general(drawnlines[w.line]->pts[w.point].ratio, 10).c_str());
+    if (s.drawing)
+        thinned("--svg", d.thinned);
+    if (s.rpmdrawing)
+        thinned("--svg-rpm", rpm.thinned);
     return true;
+}
+
+void thinned(const char *chart, const chart::Drawn::Thinned &t)
+{
+    if (t.points == 0)
+        return;
+    const std::string line =
+        t.line > 0 ? " (" + std::to_string(t.line) + " of its points)" : std::string();
+    fprintf(stderr,
+            "%s: %s: %zu points, more than the %zu a chart draws whole: its lines drawn where "
+            "they ink a pixel no part before inked%s, a mark at %zu of the %zu bad points (one a "
+            "verdict and pixel) and at %zu of the %zu others\n",
+            kMe, chart, t.points, chart::kAllPoints, line.c_str(), t.badmarked, t.bad, t.goodmarked,
+            t.good);
 }
 
 } // namespace sweep

@@ -111,6 +111,9 @@ bool ranked(FILE *out, Compared &c, cli::Error &f);
 bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
           const cli::Output &svgfile, const cli::Output &rpmfile, cli::Error &f);
 
+// What standard error is told of a chart thinned (chart: its option), or nothing.
+void thinned(const char *chart, const chart::Drawn::Thinned &t);
+
 // Under --compare, one panel a candidate in the order of the rank: the operating lines placed
 // on its map, on its own flow axis, its rank in the title.
 std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Compared &c);
