@@ -309,6 +309,11 @@ class Log(unittest.TestCase):
             self.assertEqual((p.returncode, p.stderr), (0, ""), logger)
             tables[logger] = table_rows(p.stdout)
             self.assertEqual(len(tables[logger]), 15, logger)
+            # Without the preset, each column found by its variable: the same table.
+            a = subprocess.run([LOG, "--litres", "1.8", "--tempin", "77", fixture],
+                               capture_output=True, text=True)
+            self.assertEqual(a.returncode, 0, a.stderr)
+            self.assertEqual(table_rows(a.stdout), tables[logger], logger + " without --logger")
         for a, b in zip(tables["me7"], tables["ds1"]):
             for column in ("rpm", "presout", "presman", "tempman", "baro_kpa"):
                 self.assertEqual(a[column], b[column], column)

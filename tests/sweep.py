@@ -217,6 +217,10 @@ class Errors(Case):
             (good.replace("compreff\n", "compreff,\n"),
              "line 1: column 9 has no name (the header ends in a separator)"),
             (good.replace("rpm,", "rpm, ,"), "line 1: column 6 has no name"),
+            # Control bytes in a header cell or a cell are escaped in the message.
+            (good.replace("rpm", "r\x01p\x1fm\x7f"), 'line 1: unknown column "r\\x01p\\x1fm\\x7f"'),
+            (good + "80,1,15,12,\x1b[31m,350,85,70\n",
+             'row 2 (line 3), column rpm: "\\x1b[31m" is no number'),
             (good.replace("tempin,", "").replace("80,", "", 1),
              "line 1: no column tempin or tempin_c"),
             (good.replace("350", ""), "row 1 (line 2), column cid: empty in the first row"),
@@ -747,6 +751,24 @@ class Target(Case):
                    "line 1: columns hp and kw both give the power target")
         self.fails(run(TARGETS.replace(",150", ",-150"), *FUEL), 1,
                    "row 1 (line 2), column hp: -150 is below 0")
+
+    def test_fuel_and_target_columns_in_any_place(self):
+        """afr, bsfc and hp may be any column of the table, the first one too."""
+        want = rows(self.ok(run(TARGETS, *FUEL)))
+        lines = TARGETS.splitlines()
+        for first in ("afr", "bsfc", "hp"):
+            with self.subTest(first=first):
+                head = lines[0].split(",")
+                cells = [l.split(",") for l in lines[1:]]
+                fuel = {"afr": ["12", "", ""], "bsfc": ["0.5", "", ""]}
+                table = [[first] + [h for h in head if h != first] +
+                         [c for c in ("afr", "bsfc") if c != first]]
+                for k, row in enumerate(cells):
+                    given = dict(zip(head, row), afr=fuel["afr"][k], bsfc=fuel["bsfc"][k])
+                    table.append([given[c] for c in table[0]])
+                got = rows(self.ok(run("\n".join(",".join(r) for r in table) + "\n")))
+                for col in ("presman", "presout", "massflow", "hp"):
+                    self.assertEqual([o[col] for o in got], [o[col] for o in want], col)
 
     def test_power_without_a_target(self):
         out = rows(self.ok(run(GOOD, *FUEL)))
@@ -1680,7 +1702,7 @@ class Map(Case):
             (["--map", good, "--underlay", none, "--svg", chart] + box, 2,
              none + ": cannot be read"),
             (["--map", good, "--underlay", self.tmp.name, "--svg", chart] + box, 2,
-             ": cannot be read"),
+             self.tmp.name + ": cannot be read: it is a folder"),
             # Bad maps, 1.
             (["--map", empty], 1, empty + ": a folder with no map files in it"),
             (["--map", self.file("a.csv", "kind,label,flow,ratio\nchoke,,1,1\nchoke,,2,2\n")]

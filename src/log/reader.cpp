@@ -233,9 +233,10 @@ bool kindof(const std::string &text, units::Kind &kind)
     return false;
 }
 
-// Where a header cell (or its text in a row below) is best placed by the table: the quantity
-// whose name in it has the most words (the more telling: "intake air temp before
-// compressor" over "intake air temp"), a whole fit before a part, then the earlier entry.
+// Where a header cell (or its text in a row below) is best placed by the table: the quantity of
+// a logger's variable in it, else the quantity whose name in it has the most words (the more
+// telling: "intake air temp before compressor" over "intake air temp"), a whole fit before a
+// part, then the earlier entry.
 Place place(const options::Options &o, const std::vector<std::string> &texts)
 {
     Place best;
@@ -253,7 +254,9 @@ Place place(const options::Options &o, const std::vector<std::string> &texts)
             // A unit of another kind than the quantity's: not this quantity's column.
             if (hasunit && kind != column(o, table[e].quantity).kind)
                 continue;
-            const size_t n = names::words(table[e].words).size();
+            // A logger's variable tells more than any name of words ("pvdks_w" over a long
+            // name's "boost pressure").
+            const size_t n = table[e].variable ? 100 : names::words(table[e].words).size();
             const bool better = best.quantity == kQuantities || n > best.words ||
                                 (n == best.words && fit == 1 && !best.whole);
             if (better) {
