@@ -1002,11 +1002,13 @@ class Compare(Case):
 
     def test_the_panels(self):
         """With --svg, a panel a candidate in the order of the rank, its rank in its title, the
-        line placed on its map with the verdicts of the comparison."""
+        line placed on its map with the verdicts of the comparison; with --svg-rpm the pull on
+        the best one's map."""
         root = os.path.join(os.path.dirname(self.MAPS), "..")
         with tempfile.TemporaryDirectory() as tmp:
-            svg = os.path.join(tmp, "panels.svg")
-            r = subprocess.run([SWEEP] + FUEL + ["--compare", "--svg", svg, "--candidate",
+            svg, rpm = os.path.join(tmp, "panels.svg"), os.path.join(tmp, "rpm.svg")
+            r = subprocess.run([SWEEP] + FUEL + ["--compare", "--svg", svg, "--svg-rpm", rpm,
+                                                 "--candidate",
                                                  "docs/map-small.csv", "--candidate",
                                                  "docs/map.csv", "--candidate",
                                                  "docs/map-large.csv", "docs/target.csv"],
@@ -1023,6 +1025,15 @@ class Compare(Case):
                 mine = verdicts[n * 5:(n + 1) * 5]
                 for v, k in (("ok", "ok"), ("surge", "surge"), ("overspeed", "overspeed")):
                     self.assertEqual(mine.count(v), int(g[k]), g["candidate"])
+            pull = ET.parse(rpm).getroot()
+            self.assertEqual(pull.find("s:title", ns).text,
+                             "docs/target.csv on " + titles[0])
+            panels = [p.get("data-name") for p in pull.iter("{http://www.w3.org/2000/svg}g")
+                      if p.get("class") == "panel"]
+            self.assertIn("Choke margin, %", panels)
+            marked = [p.get("data-verdict") for p in pull.iter("{http://www.w3.org/2000/svg}g")
+                      if p.get("class") == "value" and p.get("data-panel") == "1"]
+            self.assertEqual(marked, verdicts[:5])
 
     def test_an_axis_given_before_its_candidate(self):
         bare = os.path.join(tempfile.mkdtemp(), "bare.csv")
