@@ -274,7 +274,9 @@ std::string together(const Settings &s)
         return "--save-map - needs --output FILE (the CSV takes standard output)";
     if (s.savemap == "-" && (s.svg == "-" || s.svgrpm == "-" || s.html == "-"))
         return std::string("--save-map - and ") +
-               (s.svg == "-" ? "--svg" : s.svgrpm == "-" ? "--svg-rpm" : "--html") +
+               (s.svg == "-"      ? "--svg"
+                : s.svgrpm == "-" ? "--svg-rpm"
+                                  : "--html") +
                " - both on standard output: one takes it";
     return "";
 }
