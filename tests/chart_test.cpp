@@ -218,6 +218,88 @@ TEST(Chart, AFileFromAPipeIsNamedForWhatItIs)
               (std::vector<std::string>{"on a map from a pipe"}));
 }
 
+TEST(Chart, AboveItsBoundAChartIsThinnedToWhatItCanShow)
+{
+    // A sweep that goes over the map again and again, a point in surge every seventh: over
+    // kAllPoints the
+    // line is drawn where it inks a pixel no part before inked (covering the pixels the whole
+    // line covers), every bad point has a mark of its verdict at its pixel, and the others a
+    // sample of about kSampled.
+    const map::Map m = known();
+    std::vector<chart::Point> pts;
+    const size_t n = chart::kAllPoints + 1000;
+    for (size_t i = 0; i < n; ++i) {
+        // A raster of 50 flows by 16 ratios, swept over and over.
+        chart::Point p = pt(12 + 0.5 * static_cast<double>(i % 50),
+                            1.55 + 0.05 * static_cast<double>(i / 50 % 16));
+        p.verdict = i % 7 == 0 ? map::Verdict::surge : map::Verdict::ok;
+        pts.push_back(p);
+    }
+    chart::Drawn d;
+    const std::string svg = draw(pts, onmap(m), &d);
+    EXPECT_EQ(d.thinned.points, n);
+    EXPECT_EQ(d.thinned.bad + d.thinned.good, n);
+    const auto marks = elements(svg, "g", "point");
+    EXPECT_EQ(marks.size(), d.thinned.badmarked + d.thinned.goodmarked);
+    EXPECT_LE(d.thinned.goodmarked, chart::kSampled + 1);
+    EXPECT_GE(d.thinned.goodmarked, chart::kSampled / 2);
+    std::set<std::pair<long, long>> surged;
+    for (const auto &a : marks)
+        if (a.at("data-verdict") == "surge")
+            surged.insert({std::lround(std::floor(where(a).first)),
+                           std::lround(std::floor(where(a).second))});
+    const Axes a{40, 3};
+    for (const chart::Point &p : pts) {
+        if (p.verdict != map::Verdict::surge)
+            continue;
+        // (at its pixel, or the next one where the point is on a pixel's edge)
+        const long x = std::lround(std::floor(a.x(p.flow))),
+                   y = std::lround(std::floor(a.y(p.ratio)));
+        size_t near = 0;
+        for (long dx = -1; dx <= 1; ++dx)
+            for (long dy = -1; dy <= 1; ++dy)
+                near += surged.count({x + dx, y + dy});
+        EXPECT_GE(near, 1u) << p.flow << " " << p.ratio;
+    }
+    // The pixels the whole line covers, each within a pixel of one the drawn runs cover.
+    auto ink = [](std::set<std::pair<long, long>> &px, double x0, double y0, double x1, double y1) {
+        const long steps = std::lround(std::ceil(2 * std::hypot(x1 - x0, y1 - y0))) + 1;
+        for (long k = 0; k <= steps; ++k) {
+            const double t = static_cast<double>(k) / static_cast<double>(steps);
+            px.insert({std::lround(std::floor(x0 + (x1 - x0) * t)),
+                       std::lround(std::floor(y0 + (y1 - y0) * t))});
+        }
+    };
+    std::set<std::pair<long, long>> whole, drawn;
+    for (size_t i = 1; i < pts.size(); ++i)
+        ink(whole, a.x(pts[i - 1].flow), a.y(pts[i - 1].ratio), a.x(pts[i].flow),
+            a.y(pts[i].ratio));
+    size_t points = 0;
+    for (const auto &line : elements(svg, "polyline", "line")) {
+        const auto r = coordinates(line.at("points"));
+        points += r.size();
+        for (size_t i = 1; i < r.size(); ++i)
+            ink(drawn, r[i - 1].first, r[i - 1].second, r[i].first, r[i].second);
+    }
+    EXPECT_EQ(points, d.thinned.line);
+    EXPECT_LT(points, n / 2);
+    for (const auto &p : whole) {
+        bool near = false;
+        for (long dx = -1; dx <= 1 && !near; ++dx)
+            for (long dy = -1; dy <= 1 && !near; ++dy)
+                near = drawn.count({p.first + dx, p.second + dy}) > 0;
+        ASSERT_TRUE(near) << p.first << "," << p.second;
+    }
+    // At the bound, every point is drawn and marked.
+    pts.resize(chart::kAllPoints);
+    const std::string whole_chart = draw(pts, onmap(m), &d);
+    EXPECT_EQ(d.thinned.points, 0u);
+    EXPECT_EQ(elements(whole_chart, "g", "point").size(), pts.size());
+    const auto lines = elements(whole_chart, "polyline", "line");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(coordinates(lines[0].at("points")).size(), pts.size());
+}
+
 TEST(Chart, PercentSignsTakeTheirWidth)
 {
     // Two islands whose percents, at their points of most flow, would touch if a percent sign

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <string>
@@ -82,14 +83,26 @@ using Attributes = std::map<std::string, std::string>;
 inline std::vector<Attributes> elements(const std::string &svg, const std::string &tag,
                                         const std::string &cls)
 {
+    // Scanned by hand: std::regex recurses a level a character, and a long line's points
+    // would take the stack.
     std::vector<Attributes> out;
-    const std::regex element("<" + tag + " ([^>]*)>");
-    const std::regex attribute("([A-Za-z0-9:-]+)=\"([^\"]*)\"");
-    for (std::sregex_iterator e(svg.begin(), svg.end(), element), end; e != end; ++e) {
+    const std::string open = "<" + tag + " ";
+    for (size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+        const size_t end = svg.find('>', at);
+        if (end == std::string::npos)
+            break;
         Attributes a;
-        const std::string body = (*e)[1];
-        for (std::sregex_iterator i(body.begin(), body.end(), attribute); i != end; ++i)
-            a[(*i)[1]] = (*i)[2];
+        size_t i = at + open.size();
+        while (i < end) {
+            const size_t eq = svg.find("=\"", i);
+            if (eq == std::string::npos || eq > end)
+                break;
+            const size_t close = svg.find('"', eq + 2);
+            std::string name = svg.substr(i, eq - i);
+            name.erase(0, name.find_first_not_of(' '));
+            a[name] = svg.substr(eq + 2, close - eq - 2);
+            i = close + 1;
+        }
         if (cls.empty() || a["class"] == cls)
             out.push_back(a);
     }
@@ -122,9 +135,19 @@ inline Axes axes(const std::string &svg)
 inline std::vector<std::pair<double, double>> coordinates(const std::string &points)
 {
     std::vector<std::pair<double, double>> out;
-    const std::regex pair("(-?[0-9.]+),(-?[0-9.]+)");
-    for (std::sregex_iterator i(points.begin(), points.end(), pair), end; i != end; ++i)
-        out.emplace_back(std::stod((*i)[1]), std::stod((*i)[2]));
+    const char *p = points.c_str();
+    char *end = nullptr;
+    for (;;) {
+        const double x = std::strtod(p, &end);
+        if (end == p || *end != ',')
+            break;
+        p = end + 1;
+        const double y = std::strtod(p, &end);
+        if (end == p)
+            break;
+        out.emplace_back(x, y);
+        p = end;
+    }
     return out;
 }
 

@@ -56,9 +56,9 @@ TEST(Output, FailedWritesEndWithStatusTwo)
         const char *reason;
     };
     const Case cases[] = {
-        {"/dev/full",
+        {"a full device",
          [] {
-             const int fd = open("/dev/full", O_WRONLY);
+             const int fd = open(fulldevice(), O_WRONLY);
              dup2(fd, STDOUT_FILENO);
          },
          "No space left on device"},
@@ -76,6 +76,8 @@ TEST(Output, FailedWritesEndWithStatusTwo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.out == cases[0].out && fulldevice() == nullptr)
+            continue; // no full device can be made here (mknod needs root)
         const int in = textfile(kSession);
         const Ran r = runprogram([&] {
             dup2(in, STDIN_FILENO);
@@ -91,11 +93,13 @@ TEST(Output, FailedWritesEndWithStatusTwo)
 // that stays open with nothing in it.
 TEST(Output, FailedWriteEndsBeforeTheWait)
 {
+    if (fulldevice() == nullptr)
+        GTEST_SKIP() << "no full device can be made here (mknod needs root)";
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     const Ran r = runprogram([&] {
         dup2(p[0], STDIN_FILENO);
-        const int fd = open("/dev/full", O_WRONLY);
+        const int fd = open(fulldevice(), O_WRONLY);
         dup2(fd, STDOUT_FILENO);
     });
     close(p[0]);
@@ -288,6 +292,8 @@ TEST(Output, LateWriteFailureTellsItsReason)
 // read at once) into a device that takes none: status 2, never 0.
 TEST(Output, LongRunIntoAFullDevice)
 {
+    if (fulldevice() == nullptr)
+        GTEST_SKIP() << "no full device can be made here (mknod needs root)";
     std::string input = kSession.substr(0, kSession.size() - 2);
     for (int k = 0; k < 200; ++k)
         input += "e\n0\n";
@@ -297,7 +303,7 @@ TEST(Output, LongRunIntoAFullDevice)
     const int in = textfile(input);
     const Ran r = runprogram([&] {
         dup2(in, STDIN_FILENO);
-        const int fd = open("/dev/full", O_WRONLY);
+        const int fd = open(fulldevice(), O_WRONLY);
         dup2(fd, STDOUT_FILENO);
     });
     close(in);
@@ -324,8 +330,8 @@ TEST(Input, FailedReadsEndWithStatusTwo)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Ran r = runprogram([&] {
+            const int fd = sinkfd(); // before stdin is closed, which would give it 0
             c.in();
-            const int fd = open("/dev/null", O_WRONLY);
             dup2(fd, STDOUT_FILENO);
         });
         expectexit(r, 2);
@@ -382,7 +388,7 @@ TEST(Input, MemoryStaysFlatWhateverTheLineLength)
         close(p[1]);
         const Ran r = runprogram([&] {
             dup2(p[0], STDIN_FILENO);
-            const int fd = open("/dev/null", O_WRONLY);
+            const int fd = sinkfd();
             dup2(fd, STDOUT_FILENO);
         });
         close(p[0]);
@@ -422,7 +428,7 @@ TEST(Input, EarlyEndNamesThePrompt)
         const int in = textfile(c.replies);
         const Ran r = runprogram([&] {
             dup2(in, STDIN_FILENO);
-            const int fd = open("/dev/null", O_WRONLY);
+            const int fd = sinkfd();
             dup2(fd, STDOUT_FILENO);
         });
         close(in);

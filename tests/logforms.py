@@ -218,6 +218,26 @@ class Forms(unittest.TestCase):
             with self.subTest(name), open(os.path.join(ROOT, "tests", "logs", name), "rb") as f:
                 self.assertEqual(f.read(), make(), "run logforms.py --fixtures tests/logs")
 
+    def test_each_form_with_the_engine_alone(self):
+        """No column named: each form's columns found by their names, said on stderr, and the
+        README's table."""
+        for name, make in FORMS.items():
+            with self.subTest(name):
+                status, out, err = run(ENGINE, make())
+                self.assertEqual(status, 0, err)
+                self.assertEqual(rows(out), TABLE)
+                speed = "Engine Speed" if name == "channels.log" else "RPM"
+                self.assertIn('LOG: engine speed: "%s"' % speed, err)
+
+    def test_header_line_is_a_text_logs(self):
+        for name, make, said in (("v2.mlg", FORMS["v2.mlg"], "MLVLG version 2"),
+                                 ("channels.log", channels, "a channel-block export")):
+            with self.subTest(name):
+                status, out, err = run(ENGINE + ["--header-line", "5"], make())
+                self.assertEqual((status, rows(out)), (0, TABLE), err)
+                self.assertIn("turbocalc-log: LOG: --header-line left out: the log's form (%s) "
+                              "gives its names itself\n" % said, err)
+
     def test_mlvlg_blocks_passed_over(self):
         """A wrong checksum and a cut last block: the records passed over, both told."""
         # Records 5 and 6 are part-throttle rows before the pull: the table stays the same.

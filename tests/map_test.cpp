@@ -413,6 +413,12 @@ TEST_F(Files, BadFilesAndTheirMessages)
         {"speed 9k.csv", "1,1\n", ", dataset \"speed 9k\": 1 point; a line needs 2 at least"},
         {"surge.csv", "1,1\n2,x\n", ", line 2: \"x\" is no number"},
         {"surge.csv", "", ": no datasets in it"},
+        // Headerless columns, a speed line given twice: both places named, file and line.
+        {"cols.csv",
+         "10,100000,1.5\n20,100000,2.0\n30,100000,2.4\n10,120000,1.6\n20,120000,2.1\n"
+         "30,120000,2.6\n10,100000,1.5\n20,100000,2.0\n",
+         ", line 7, dataset \"100000 rpm\": a second line of 100000 rpm (the first: " + dir_ +
+             "/cols.csv, line 1, dataset \"100000 rpm\")"},
     };
     for (const Case &c : cases) {
         const std::string path = file(c.name, c.text);

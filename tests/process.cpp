@@ -5,7 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,4 +99,35 @@ char procstate(pid_t pid)
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const size_t at = text.rfind(") ");
     return at == std::string::npos || at + 2 >= text.size() ? '?' : text[at + 2];
+}
+
+const char *fulldevice()
+{
+    static const std::string path = [] {
+        char folder[] = "/tmp/turbocalc-dev-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            return std::string();
+        const std::string p = std::string(folder) + "/full";
+        if (mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+            rmdir(folder);
+            return std::string();
+        }
+        // Gone when the tests end: the device and its folder.
+        static const std::string keep = p, dir = folder;
+        atexit([] {
+            unlink(keep.c_str());
+            rmdir(dir.c_str());
+        });
+        return p;
+    }();
+    return path.empty() ? nullptr : path.c_str();
+}
+
+int sinkfd()
+{
+    char name[] = "/tmp/turbocalc-sink-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd != -1)
+        unlink(name);
+    return fd;
 }

@@ -39,6 +39,14 @@ class Program {
 
 Ran runprogram(const std::function<void()> &setup);
 
+// A full device of the tests' own (character device 1,7, made with mknod in a scratch folder),
+// never the machine's /dev/full: a faulty run as root could replace that for every program.
+// Null where none can be made (mknod needs root): the test is skipped then.
+const char *fulldevice();
+// A descriptor open for writing on a scratch file of its own, already unlinked: where output
+// goes that the test does not read.
+int sinkfd();
+
 // Runs the program with input as its standard input (a file) and its standard output to a
 // file: what it wrote there, and how it ended.
 std::string runscript(const std::string &input, Ran &ran);

@@ -1,11 +1,34 @@
 """What the Python tests share: the dialogue's texts as the calculator prints them, a run of the
 calculator on a file of replies read back as the report's figures, and a tmux server of a test's
 own for the runs at a terminal; and how wine is run."""
+import atexit
 import itertools
 import os
 import shutil
+import stat
 import subprocess
+import tempfile
 import time
+
+_DEVICES = {}
+
+
+def device(name):
+    """A character device of this run's own in a scratch folder, "full" (1,7) or "null" (1,3),
+    for a test whose output goes into a device: never the machine's own, which a faulty run as
+    root could replace for every program on the machine. None where no device can be made
+    (mknod needs root)."""
+    if name not in _DEVICES:
+        folder = tempfile.mkdtemp(prefix="turbocalc-dev-")
+        atexit.register(shutil.rmtree, folder, True)
+        path = os.path.join(folder, name)
+        try:
+            os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, {"full": 7, "null": 3}[name]))
+        except OSError:
+            path = None
+        _DEVICES[name] = path
+    return _DEVICES[name]
+
 
 # wine for the Windows builds: quiet, and without the Mono and Gecko set-up it would offer.
 WINE = shutil.which("wine") or shutil.which("wine64")

@@ -4,7 +4,8 @@ file and on standard input, with CR LF line ends and without, gives the same CSV
 and the same status; so does a bad table, with the same message, and a run that names several
 rows on standard error gives the same bytes there (lines that end in LF alone). Files and
 columns named beyond ASCII (beyond Windows' ANSI code page too) are the same files and columns
-for both, and so for turbocalc-log, whose warnings end in LF alone too.
+for both, and so for turbocalc-log, whose warnings end in LF alone too. NUL takes every output
+as the null device.
 
     sweep_wine.py POSIX-TURBOCALC-SWEEP TURBOCALC-SWEEP.EXE EXAMPLE-TABLE \
         [POSIX-TURBOCALC-LOG TURBOCALC-LOG.EXE]
@@ -116,6 +117,19 @@ class Wine(unittest.TestCase):
             b"rpm,revs\n1,2\n")
         self.assertEqual((ws, wout, werr), (ps, pout, perr))
         self.assertEqual((ps, pout, psvg, wsvg), (1, b"", None, None))
+
+    def test_the_null_device(self):
+        """NUL, in either case, is the null device: every output is written
+        into it, as on POSIX into /dev/null, and no file is made (it was "Input/output error",
+        the renamed scratch file refused)."""
+        for option in ("--output", "--svg", "--svg-rpm"):
+            for name in ("NUL", "nul"):
+                with self.subTest(option=option, name=name), \
+                        tempfile.TemporaryDirectory() as tmp:
+                    r = subprocess.run([WINE, WINDOWS, option, name, TABLE], capture_output=True,
+                                       cwd=tmp, env=ENV, check=False)
+                    self.assertEqual((r.returncode, r.stderr), (0, b""))
+                    self.assertEqual(os.listdir(tmp), [])
 
     def test_names_beyond_ascii(self):
         """A table and a chart named in letters beyond ASCII: the table read by its name, the

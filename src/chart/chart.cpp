@@ -144,6 +144,7 @@ std::string mapnote(const map::Map *m)
 struct Spot {
     double x = 0, y = 0;
     bool shown = false, beyond = false;
+    bool marked = false; // its mark drawn (every shown one, but in a thinned chart)
 };
 
 std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Scale &c, Drawn &d,
@@ -167,6 +168,43 @@ std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Sca
     return out;
 }
 
+// The points that get a mark (sample()), and in a thinned chart the count of the lines' points
+// that change a pixel.
+Drawn::Thinned choose(const std::vector<Series> &lines, std::vector<std::vector<Spot>> &marks)
+{
+    Drawn::Thinned thinned;
+    const std::vector<std::vector<bool>> chosen = sample(
+        lines,
+        [&marks](size_t k, size_t i) {
+            const Spot &p = marks[k][i];
+            return p.shown ? std::make_pair(p.x, p.y) : std::make_pair(kNan, kNan);
+        },
+        thinned);
+    for (size_t k = 0; k < marks.size(); ++k)
+        for (size_t i = 0; i < marks[k].size(); ++i)
+            marks[k][i].marked = chosen[k][i];
+    return thinned;
+}
+
+// Each line's runs to draw (runs()) on a canvas of width by height, counted in t when thinned.
+std::vector<std::vector<Run>> paths(const std::vector<std::vector<Spot>> &marks, bool thin,
+                                    int width, int height, Drawn::Thinned &t)
+{
+    std::vector<std::vector<Run>> out;
+    for (const std::vector<Spot> &line : marks) {
+        Run pts;
+        for (const Spot &p : line)
+            if (p.shown)
+                pts.emplace_back(p.x, p.y);
+        Ink ink(thin ? width : 0, thin ? height : 0);
+        out.push_back(runs(pts, thin ? &ink : nullptr));
+        if (thin)
+            for (const Run &r : out.back())
+                t.line += r.size();
+    }
+    return out;
+}
+
 // An rpm label placed, and the line whose point it names.
 struct Rpm {
     Label label;
@@ -182,20 +220,20 @@ std::string labelcolour(const std::vector<Series> &lines, size_t k)
 
 // The operating lines, their points' marks, and the rpm labels placed for them.
 void operating(Out &s, const std::vector<Series> &lines,
-               const std::vector<std::vector<Spot>> &spots, const std::vector<Rpm> &rpms,
+               const std::vector<std::vector<Spot>> &spots,
+               const std::vector<std::vector<Run>> &paths, const std::vector<Rpm> &rpms,
                const map::Map *m)
 {
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const std::string col = colour(lines, k);
-        s << "<polyline class=\"line\" data-name=\"" << escape(lines[k].name) << "\" points=\"";
-        bool first = true;
-        for (const Spot &p : spots[k])
-            if (p.shown) {
-                s << (first ? "" : " ") << px(p.x) << "," << px(p.y);
+    for (size_t k = 0; k < lines.size(); ++k)
+        for (const Run &r : paths[k]) {
+            s << "<polyline class=\"line\" data-name=\"" << escape(lines[k].name) << "\" points=\"";
+            bool first = true;
+            for (const auto &p : r) {
+                s << (first ? "" : " ") << px(p.first) << "," << px(p.second);
                 first = false;
             }
-        s << "\" fill=\"none\" stroke=\"" << col << "\" stroke-width=\"2\"/>\n";
-    }
+            s << "\" fill=\"none\" stroke=\"" << colour(lines, k) << "\" stroke-width=\"2\"/>\n";
+        }
     for (const Rpm &r : rpms)
         if (r.label.leader)
             s << "<line class=\"leader\" x1=\"" << px(r.label.px) << "\" y1=\"" << px(r.label.py)
@@ -207,7 +245,7 @@ void operating(Out &s, const std::vector<Series> &lines,
         for (size_t i = 0; i < lines[k].pts.size(); ++i) {
             const Spot &p = spots[k][i];
             const Point &pt = lines[k].pts[i];
-            if (!p.shown)
+            if (!p.marked)
                 continue;
             s << "<g class=\"point\" data-i=\"" << std::to_string(before + i) << "\" data-flow=\""
               << format::general(pt.flow, 10) << "\" data-ratio=\"" << format::general(pt.ratio, 10)
@@ -287,19 +325,22 @@ void panel(Out &s, const Panel &panel, double x0, double y0, const std::string &
     axes(s, c, labels, true);
     // Every label after the ticks inside the plot: none in the legend's column.
     labels.within({c.left, c.top, c.left + c.width, c.top + c.height});
-    const std::vector<std::vector<Spot>> marks = spots(lines, c, d, first);
+    std::vector<std::vector<Spot>> marks = spots(lines, c, d, first);
+    Drawn::Thinned thinned = choose(lines, marks);
+    const bool thin = thinned.points > 0;
+    const std::vector<std::vector<Run>> drawn =
+        paths(marks, thin, static_cast<int>(x0) + CW, static_cast<int>(y0) + CH, thinned);
+    if (first == 0)
+        d.thinned = thinned;
     size_t count = 0;
     // Over a map, where the chart is busy, every label after the ticks keeps clear of the
     // operating lines and their marks. (Without one the rpm labels mind each other only.)
     for (const std::vector<Spot> &line : marks)
         count += line.size();
     if (o.map) {
-        std::vector<std::pair<double, double>> route;
-        for (const std::vector<Spot> &line : marks)
-            for (const Spot &p : line)
-                if (p.shown)
-                    route.emplace_back(p.x, p.y);
-        labels.avoid(route, 5);
+        for (const std::vector<Run> &line : drawn)
+            for (const Run &r : line)
+                labels.avoid(r, 5);
         maplines(s, *o.map, c);
         mapnames(s, *o.map, c, labels);
         effmarks(s, *o.map, c, labels);
@@ -310,7 +351,7 @@ void panel(Out &s, const Panel &panel, double x0, double y0, const std::string &
     for (size_t k = 0; k < lines.size(); ++k)
         for (size_t i = 0; i < lines[k].pts.size(); ++i) {
             const Spot &p = marks[k][i];
-            if (!p.shown || !std::isfinite(lines[k].pts[i].rpm))
+            if (!p.marked || !std::isfinite(lines[k].pts[i].rpm))
                 continue;
             const std::string t = format::general(lines[k].pts[i].rpm, 10);
             if (labels.place(t, p.x, p.y, kBeside, std::size(kBeside), at))
@@ -336,7 +377,7 @@ void panel(Out &s, const Panel &panel, double x0, double y0, const std::string &
              o.map ? "on the flow and ratio axes of its own map" : "on its own flow and ratio axes",
              " fill=\"#555\" font-style=\"italic\"");
     title(s, x0 + L, y0 + 22, x0 + CW - 10, o.title, mapnote(o.map));
-    operating(s, lines, marks, rpms, o.map);
+    operating(s, lines, marks, drawn, rpms, o.map);
     legend(s, lines, o, x0, y0);
 }
 

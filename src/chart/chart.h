@@ -85,7 +85,21 @@ struct Which {
 struct Drawn {
     bool ok = false; // written
     std::vector<Which> beyond, unnumbered;
+    // A chart of more than kAllPoints points is thinned to what it can show: its lines through
+    // the points that change a pixel, a mark at every bad point (one a pixel and verdict: more
+    // at the same place show nothing more) and at a sample of the others.
+    struct Thinned {
+        size_t points = 0;        // the chart's (0: not thinned)
+        size_t line = 0;          // of them, on the lines drawn
+        size_t bad = 0, good = 0; // surge, choke, overspeed, off-map; the others
+        size_t badmarked = 0, goodmarked = 0;
+    } thinned;
 };
+
+// Up to this many points a chart draws and marks every one; above it, it is thinned (Drawn),
+// and marks a sample of about kSampled of its good points.
+constexpr size_t kAllPoints = 5000;
+constexpr size_t kSampled = 500;
 
 // The chart on the map (or on the calculator's corrected flow without one), written to out.
 Drawn write(FILE *out, const std::vector<Series> &lines, const Options &o);

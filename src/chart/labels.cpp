@@ -25,7 +25,8 @@ double width(const std::string &text, double size)
 
 void Labels::avoid(const std::vector<std::pair<double, double>> &pts, double mark)
 {
-    taken_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), 0);
+    if (taken_.empty())
+        taken_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), 0);
     for (size_t i = 0; i < pts.size(); ++i) {
         const double x = pts[i].first, y = pts[i].second;
         fill({x - mark, y - mark, x + mark, y + mark});

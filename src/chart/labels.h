@@ -35,7 +35,8 @@ class Labels {
     struct Box {
         double x0, y0, x1, y1;
     };
-    // From now on no label goes over the line through these points, nor over a point's mark.
+    // From now on no label goes over the line through these points, nor over a point's mark
+    // (called again, over those lines too).
     // They are drawn into a map of the canvas's pixels, so that a check costs the same however
     // many points there are.
     void avoid(const std::vector<std::pair<double, double>> &pts, double mark);

@@ -1,8 +1,10 @@
 // What every plot draws: the grid, the axes and their ticks, the title, the legend's rows.
 #include "chart/plot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace chart {
 
@@ -109,6 +111,74 @@ void title(Out &s, double x, double y, double right, const std::string &title,
     if (right - at > 60)
         text(s, "title-note", at, y, 's', cut(note, right - at, 11, false),
              " fill=\"#555\" font-size=\"11\"");
+}
+
+std::vector<std::vector<bool>>
+sample(const std::vector<Series> &lines,
+       const std::function<std::pair<double, double>(size_t, size_t)> &at, Drawn::Thinned &t)
+{
+    std::vector<std::vector<bool>> marked(lines.size());
+    size_t n = 0, good = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        n += lines[k].pts.size();
+        for (const Point &p : lines[k].pts)
+            good += p.verdict == Verdict::ok || p.verdict == Verdict::none;
+    }
+    const bool thin = n > kAllPoints;
+    const size_t every = thin ? std::max<size_t>(1, (good + kSampled - 1) / kSampled) : 1;
+    std::unordered_set<long long> seen; // a bad mark's verdict and pixel
+    size_t goods = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        marked[k].assign(lines[k].pts.size(), false);
+        for (size_t i = 0; i < lines[k].pts.size(); ++i) {
+            const auto xy = at(k, i);
+            if (std::isnan(xy.first) || std::isnan(xy.second))
+                continue;
+            const Verdict v = lines[k].pts[i].verdict;
+            const bool bad = !(v == Verdict::ok || v == Verdict::none);
+            if (!thin) {
+                marked[k][i] = true;
+                continue;
+            }
+            if (bad) {
+                ++t.bad;
+                const auto x = static_cast<long long>(std::clamp(std::floor(xy.first), -1.0, 1e5));
+                const auto y = static_cast<long long>(std::clamp(std::floor(xy.second), -1.0, 1e5));
+                marked[k][i] =
+                    seen.insert((static_cast<long long>(v) * 200000 + x) * 200000 + y).second;
+                t.badmarked += marked[k][i];
+            } else {
+                ++t.good;
+                marked[k][i] = goods++ % every == 0;
+                t.goodmarked += marked[k][i];
+            }
+        }
+    }
+    if (thin)
+        t.points = n;
+    return marked;
+}
+
+std::vector<Run> runs(const Run &pts, Ink *ink)
+{
+    if (ink == nullptr || pts.size() < 2)
+        return {pts};
+    std::vector<Run> out;
+    Run run;
+    ink->dot(pts[0].first, pts[0].second);
+    for (size_t i = 1; i < pts.size(); ++i) {
+        if (ink->segment(pts[i - 1].first, pts[i - 1].second, pts[i].first, pts[i].second)) {
+            if (run.empty())
+                run.push_back(pts[i - 1]);
+            run.push_back(pts[i]);
+        } else if (!run.empty()) {
+            out.push_back(std::move(run));
+            run.clear();
+        }
+    }
+    if (!run.empty())
+        out.push_back(std::move(run));
+    return out;
 }
 
 std::string colour(const std::vector<Series> &lines, size_t i)

@@ -7,7 +7,10 @@
 #include "chart/labels.h"
 #include "chart/svg.h"
 
+#include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace chart {
@@ -38,6 +41,54 @@ void title(Out &s, double x, double y, double right, const std::string &title,
 // What the pointer shows over a point (an SVG title's text, escaped): its line, rpm, ratio,
 // flow, margins, shaft speed, efficiencies and verdict, each where it is known.
 std::string hover(const Series &l, const Point &p, const map::Map *m);
+
+// Which points of the lines get a mark: all of them up to kAllPoints; above it every bad point
+// whose verdict has no mark yet at its pixel, and every so many of the others for a sample of
+// about kSampled, counted in t. at(k, i) is where point i of line k is on the canvas (NaN:
+// not shown).
+std::vector<std::vector<bool>>
+sample(const std::vector<Series> &lines,
+       const std::function<std::pair<double, double>(size_t, size_t)> &at, Drawn::Thinned &t);
+
+// A line through points on the canvas, as runs of points to draw each as a polyline: one run
+// of them all, or when thinning only the segments that ink a pixel of the canvas that no
+// segment of the line before inked, consecutive ones joined. What is drawn then covers the
+// same pixels as the whole line, in at most as many segments as the canvas has pixels.
+// ink: the canvas's pixels inked so far (nullptr: no thinning), which it inks further.
+// The canvas's pixels, a byte each: whether a segment has inked it.
+class Ink {
+  public:
+    Ink(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * static_cast<size_t>(h), 0) {}
+    // Inks the segment, half a pixel at a time; true when a pixel was new.
+    bool segment(double x0, double y0, double x1, double y1)
+    {
+        const double d = std::min(std::hypot(x1 - x0, y1 - y0), 4.0 * (w_ + h_));
+        const auto n = static_cast<long>(std::ceil(2 * d)) + 1;
+        bool fresh = false;
+        for (long k = 0; k <= n; ++k) {
+            const double t = static_cast<double>(k) / static_cast<double>(n);
+            fresh = dot(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t) || fresh;
+        }
+        return fresh;
+    }
+    bool dot(double x, double y)
+    {
+        if (!(x >= 0 && y >= 0 && x < w_ && y < h_))
+            return false; // off the canvas (or no number): clipped, nothing to ink
+        unsigned char &p = px_[static_cast<size_t>(static_cast<long>(y)) * static_cast<size_t>(w_) +
+                               static_cast<size_t>(static_cast<long>(x))];
+        const bool fresh = p == 0;
+        p = 1;
+        return fresh;
+    }
+
+  private:
+    int w_, h_;
+    std::vector<unsigned char> px_;
+};
+
+using Run = std::vector<std::pair<double, double>>;
+std::vector<Run> runs(const Run &pts, Ink *ink);
 
 // A line's colour: its own, or the next of the chart's.
 std::string colour(const std::vector<Series> &lines, size_t i);

@@ -102,29 +102,38 @@ Ticks range(const std::vector<Series> &lines, const Quantity &p)
 // A figure's line through the points where it is known, broken where it is not, and each point
 // marked by its verdict with its value and its figures under the pointer.
 void figure(Out &s, const Series &l, size_t before, const std::string &col, const Figure &f,
-            const Scale &c, int panel, const map::Map *m)
+            const Scale &c, int panel, const map::Map *m, const std::vector<bool> &marked,
+            bool thin, int height)
 {
-    std::string run;
-    auto flush = [&]() {
-        if (run.find(' ') != std::string::npos)
-            s << "<polyline class=\"figure\" data-figure=\"" << f.name << "\" points=\"" << run
-              << "\" fill=\"none\" stroke=\"" << col << "\" stroke-width=\"1.8\""
-              << (*f.dash ? std::string(" stroke-dasharray=\"") + f.dash + "\"" : "") << "/>\n";
-        run.clear();
-    };
+    // The points where the figure is known, a piece a gap; each piece drawn (thinned, its
+    // pixels on one canvas for the whole figure's line).
+    std::vector<Run> pieces(1);
     for (const Point &p : l.pts) {
         const double v = p.*f.value;
         if (!std::isfinite(v) || !std::isfinite(p.rpm)) {
-            flush();
+            if (!pieces.back().empty())
+                pieces.emplace_back();
             continue;
         }
-        run += (run.empty() ? "" : " ") + px(c.px(p.rpm)) + "," + px(c.py(v));
+        pieces.back().emplace_back(c.px(p.rpm), c.py(v));
     }
-    flush();
+    Ink ink(thin ? CW : 0, thin ? height : 0);
+    for (const Run &piece : pieces) {
+        for (const Run &r : runs(piece, thin ? &ink : nullptr)) {
+            if (r.size() < 2)
+                continue;
+            std::string points;
+            for (const auto &p : r)
+                points += (points.empty() ? "" : " ") + px(p.first) + "," + px(p.second);
+            s << "<polyline class=\"figure\" data-figure=\"" << f.name << "\" points=\"" << points
+              << "\" fill=\"none\" stroke=\"" << col << "\" stroke-width=\"1.8\""
+              << (*f.dash ? std::string(" stroke-dasharray=\"") + f.dash + "\"" : "") << "/>\n";
+        }
+    }
     for (size_t i = 0; i < l.pts.size(); ++i) {
         const Point &p = l.pts[i];
         const double v = p.*f.value;
-        if (!std::isfinite(v) || !std::isfinite(p.rpm))
+        if (!std::isfinite(v) || !std::isfinite(p.rpm) || !marked[i])
             continue;
         s << "<g class=\"value\" data-i=\"" << std::to_string(before + i) << "\" data-panel=\""
           << panel << "\" data-figure=\"" << f.name << "\" data-rpm=\""
@@ -170,6 +179,17 @@ Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
     // The first and last points stand off the panels' edges, their marks whole.
     const double off = (hi - lo) / 40;
     const Ticks x = ticks(lo - off, hi + off, false, true);
+    // Above kAllPoints, the marks of the bad points one a verdict and rpm pixel, and a sample
+    // of the others; the lines through the points that change a pixel.
+    const std::vector<std::vector<bool>> marked = sample(
+        lines,
+        [&](size_t k, size_t i) {
+            const double r = lines[k].pts[i].rpm;
+            return std::isfinite(r) ? std::make_pair(L + (r - x.lo) / (x.hi - x.lo) * W, 0.0)
+                                    : std::make_pair(kNan, kNan);
+        },
+        d.thinned);
+    const bool thin = d.thinned.points > 0;
 
     Out s(out);
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -199,7 +219,8 @@ Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
         size_t before = 0;
         for (size_t k = 0; k < lines.size(); before += lines[k].pts.size(), ++k)
             for (const Figure &f : p.figures)
-                figure(s, lines[k], before, colour(lines, k), f, c, static_cast<int>(n), o.map);
+                figure(s, lines[k], before, colour(lines, k), f, c, static_cast<int>(n), o.map,
+                       marked[k], thin, ch);
         // What each dash is, right of the panel.
         Legend key{s, L + W + 20.0, top + 8, CW - 6.0};
         for (const Figure &f : p.figures)

@@ -45,6 +45,8 @@ std::string narrow(const wchar_t *w)
 
 std::wstring widename(const std::string &path) { return widen(path); }
 
+std::string utf8name(const wchar_t *name) { return narrow(name); }
+
 void utf8args(int &argc, char **&argv)
 {
     int n = 0;

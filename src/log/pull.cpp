@@ -73,41 +73,58 @@ double median(std::vector<double> v)
 
 namespace pull {
 
+namespace {
+
+// Two lists of values with counts, each in order, as one.
+std::vector<std::pair<double, size_t>> merged(const std::vector<std::pair<double, size_t>> &a,
+                                              const std::vector<std::pair<double, size_t>> &b)
+{
+    std::vector<std::pair<double, size_t>> all;
+    all.reserve(a.size() + b.size());
+    auto put = [&all](const std::pair<double, size_t> &v) {
+        if (!all.empty() && all.back().first == v.first)
+            all.back().second += v.second;
+        else
+            all.push_back(v);
+    };
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size())
+        put(j == b.size() || (i < a.size() && a[i].first <= b[j].first) ? a[i++] : b[j++]);
+    return all;
+}
+
+} // namespace
+
 void Values::compact()
 {
-    std::sort(fresh_.begin(), fresh_.end());
-    std::vector<std::pair<double, size_t>> all;
-    all.reserve(counted_.size() + fresh_.size());
-    size_t a = 0, b = 0;
-    auto put = [&all](double v, size_t n) {
-        if (!all.empty() && all.back().first == v)
-            all.back().second += n;
-        else
-            all.emplace_back(v, n);
-    };
-    while (a < counted_.size() || b < fresh_.size()) {
-        if (b == fresh_.size() || (a < counted_.size() && counted_[a].first <= fresh_[b])) {
-            put(counted_[a].first, counted_[a].second);
-            ++a;
-        } else {
-            put(fresh_[b], 1);
-            ++b;
-        }
+    if (same_ > 0) {
+        fresh_.emplace_back(last_, same_);
+        same_ = 0;
     }
-    counted_ = std::move(all);
+    if (fresh_.empty())
+        return;
+    std::sort(fresh_.begin(), fresh_.end());
+    std::vector<std::pair<double, size_t>> runs;
+    for (const auto &v : fresh_)
+        if (!runs.empty() && runs.back().first == v.first)
+            runs.back().second += v.second;
+        else
+            runs.push_back(v);
+    counted_ = merged(counted_, runs);
     fresh_.clear();
     // Compacting again only after as many values as are held keeps each value's share of the
     // work to a logarithm.
-    limit_ = std::max<size_t>(64, counted_.size());
+    limit_ = std::max<size_t>(1024, counted_.size());
 }
 
-void Values::add(const Values &other)
+void Values::add(Values &other)
 {
-    for (const auto &c : other.counted_)
-        for (size_t k = 0; k < c.second; ++k)
-            add(c.first);
-    for (const double v : other.fresh_)
-        add(v);
+    compact();
+    other.compact();
+    counted_ = merged(counted_, other.counted_);
+    n_ += other.n_;
+    sum_ += other.sum_;
+    limit_ = std::max<size_t>(1024, counted_.size());
 }
 
 double Values::median()

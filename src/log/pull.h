@@ -78,13 +78,18 @@ class Values {
   public:
     void add(double v)
     {
-        fresh_.push_back(v);
         sum_ += v;
         ++n_;
-        if (fresh_.size() >= limit_)
-            compact();
+        // A sensor often gives the same value row after row: counted as it comes.
+        if (same_ > 0 && v == last_) {
+            ++same_;
+            return;
+        }
+        flush();
+        last_ = v;
+        same_ = 1;
     }
-    void add(const Values &other);
+    void add(Values &other); // other's values too (other compacted, not changed)
     size_t count() const { return n_; }
     double sum() const { return sum_; }
     // The median (the mean of the two middle values for an even count); 0 for none.
@@ -94,9 +99,20 @@ class Values {
 
   private:
     void compact();
-    std::vector<double> fresh_;                      // added since the last compaction
+    void flush()
+    {
+        if (same_ == 0)
+            return;
+        fresh_.emplace_back(last_, same_);
+        same_ = 0;
+        if (fresh_.size() >= limit_)
+            compact();
+    }
+    std::vector<std::pair<double, size_t>> fresh_; // added since the last compaction
+    double last_ = 0;                              // the last value added, same_ times over
+    size_t same_ = 0;
     std::vector<std::pair<double, size_t>> counted_; // in order, each value with its count
-    size_t limit_ = 64;
+    size_t limit_ = 1024;
     size_t n_ = 0;
     double sum_ = 0;
 };

@@ -233,9 +233,10 @@ bool kindof(const std::string &text, units::Kind &kind)
     return false;
 }
 
-// Where a header cell (or its text in a row below) is best placed by the table: the quantity
-// whose name in it has the most words (the more telling: "intake air temp before
-// compressor" over "intake air temp"), a whole fit before a part, then the earlier entry.
+// Where a header cell (or its text in a row below) is best placed by the table: the quantity of
+// a logger's variable in it, else the quantity whose name in it has the most words (the more
+// telling: "intake air temp before compressor" over "intake air temp"), a whole fit before a
+// part, then the earlier entry.
 Place place(const options::Options &o, const std::vector<std::string> &texts)
 {
     Place best;
@@ -253,7 +254,9 @@ Place place(const options::Options &o, const std::vector<std::string> &texts)
             // A unit of another kind than the quantity's: not this quantity's column.
             if (hasunit && kind != column(o, table[e].quantity).kind)
                 continue;
-            const size_t n = names::words(table[e].words).size();
+            // A logger's variable tells more than any name of words ("pvdks_w" over a long
+            // name's "boost pressure").
+            const size_t n = table[e].variable ? 100 : names::words(table[e].words).size();
             const bool better = best.quantity == kQuantities || n > best.words ||
                                 (n == best.words && fit == 1 && !best.whole);
             if (better) {
@@ -632,9 +635,14 @@ void Log::standin(std::vector<std::string> &notes)
 
 void Log::find(std::vector<std::string> &warnings, std::vector<std::string> &notes)
 {
-    const long wanted = static_cast<long>(o_->headerline);
-    const long last = wanted > 0 ? wanted : kHeaderLines;
     const std::string log = shown(name_, 200) + ": ";
+    // A form of its own gives its header first: --header-line is a text log's.
+    const std::string form = source_->form();
+    if (!form.empty() && o_->headerline > 0)
+        warnings.push_back(log + "--header-line left out: the log's form (" + form +
+                           ") gives its names itself");
+    const long wanted = form.empty() ? static_cast<long>(o_->headerline) : 0;
+    const long last = wanted > 0 ? wanted : kHeaderLines;
     std::string best; // why the line that held the most columns is not the header
     size_t bestfound = 0;
     bool any = false;
@@ -814,6 +822,35 @@ void Log::decide(Quantity q, std::vector<std::string> &warnings, std::vector<std
     }
 }
 
+// A data row's cells that are neither numbers nor missing, or beyond a float: a Bad naming the
+// row and the column (made only then).
+void Log::check(const table::Record &r, const double (&v)[kQuantities],
+                const bool (&number)[kQuantities]) const
+{
+    for (Quantity q : kAll) {
+        if (!found_[q])
+            continue;
+        const size_t k = index_[q];
+        const std::string &cell = k < r.cells.size() ? r.cells[k] : kNone;
+        const bool toolong = r.toolong == static_cast<int>(k);
+        const bool nonumber = !number[q] && !missing(cell);
+        const bool beyond = number[q] && !(std::fabs(v[q]) <= static_cast<double>(FLT_MAX));
+        if (!toolong && !nonumber && !beyond)
+            continue;
+        std::string at = shown(name_, 200);
+        at.append(": row ").append(std::to_string(rows_)).append(" (").append(source_->lines());
+        at.append(" ").append(std::to_string(r.line)).append("), column \"");
+        at.append(shown(label_[q])).append("\": ");
+        if (toolong)
+            throw Bad{1,
+                      at + "a cell of " + std::to_string(table::kLongest) + " characters or more"};
+        throw Bad{1, at.append("\"")
+                         .append(shown(cell))
+                         .append(nonumber ? "\" is no number"
+                                          : "\" is beyond what the calculator holds")};
+    }
+}
+
 bool Log::next(Sample &s)
 {
     const char decimal = source_->decimal();
@@ -830,9 +867,11 @@ bool Log::next(Sample &s)
                 continue;
             const size_t k = index_[q];
             const std::string &cell = k < r.cells.size() ? r.cells[k] : kNone;
-            blank = blank || missing(cell);
-            // A quoted number's blanks inside its quotes (" 1171") are no part of it.
-            number[q] = table::number(table::trim(cell), decimal, v[q]);
+            // A quoted number's blanks inside its quotes (" 1171") are no part of it; only a
+            // cell that is no number is looked at again.
+            number[q] = table::number(cell, decimal, v[q]) ||
+                        (!cell.empty() && table::number(table::trim(cell), decimal, v[q]));
+            blank = blank || (!number[q] && missing(cell));
             anynumber = anynumber || number[q];
         }
         // Below the header and above the data: a row of units or of long names.
@@ -842,26 +881,7 @@ bool Log::next(Sample &s)
         }
         data_ = true;
         ++rows_;
-        for (Quantity q : kAll) {
-            if (!found_[q])
-                continue;
-            const size_t k = index_[q];
-            // The row and column as a message names them: made only for a message.
-            auto at = [&] {
-                return shown(name_, 200) + ": row " + std::to_string(rows_) + " (" +
-                       source_->lines() + " " + std::to_string(r.line) + "), column \"" +
-                       shown(label_[q]) + "\"";
-            };
-            if (r.toolong == static_cast<int>(k))
-                throw Bad{1, at() + ": a cell of " + std::to_string(table::kLongest) +
-                                 " characters or more"};
-            const std::string &cell = k < r.cells.size() ? r.cells[k] : kNone;
-            if (!missing(cell) && !number[q])
-                throw Bad{1, at() + ": \"" + shown(cell) + "\" is no number"};
-            if (number[q] && !(std::fabs(v[q]) <= static_cast<double>(FLT_MAX)))
-                throw Bad{1,
-                          at() + ": \"" + shown(cell) + "\" is beyond what the calculator holds"};
-        }
+        check(r, v, number);
         if (blank) {
             ++blanks_;
             continue;

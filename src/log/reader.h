@@ -100,6 +100,8 @@ class Log {
                 std::vector<std::string> &notes);
     void frames(std::vector<std::string> &warnings, std::vector<std::string> &notes);
     void convert(const double (&v)[kQuantities], Sample &s) const;
+    void check(const table::Record &r, const double (&v)[kQuantities],
+               const bool (&number)[kQuantities]) const;
     bool record(table::Record &r);
 
     const options::Options *o_;

@@ -69,7 +69,7 @@ struct Bin {
     pull::Values v[logread::kQuantities];
     size_t rows = 0;
     std::vector<double> pulls;
-    void add(const Bin &other)
+    void add(Bin &other)
     {
         for (size_t q = 0; q < logread::kQuantities; ++q)
             v[q].add(other.v[q]);
@@ -104,9 +104,26 @@ struct Store {
     std::vector<std::pair<double, logread::Sample>> tail;
     static constexpr size_t kTail = 4096;
 
+    // The run's bin of the last row binned in it, looked up again only when the key changes.
+    double lastkey = 0;
+    Bin *last = nullptr;
+
     void bin(Bins &into, double rpm, const logread::Sample &s)
     {
-        Bin &bin = into[pull::key(rpm, o->bin)];
+        const double key = pull::key(rpm, o->bin);
+        if (&into != &run || last == nullptr || key != lastkey) {
+            Bin &b = into[key];
+            if (&into == &run) {
+                last = &b;
+                lastkey = key;
+            }
+            add(b, s);
+            return;
+        }
+        add(*last, s);
+    }
+    void add(Bin &bin, const logread::Sample &s)
+    {
         for (const Quantity q : used)
             bin.v[q].add(s.v[q]);
         // Air from the fuel: the fuel's mass flow times the air-fuel ratio, row by row.
@@ -129,14 +146,14 @@ struct Store {
         for (const auto &t : tail)
             bin(run, t.first, t.second);
         tail.clear();
-        for (const auto &t : tailbins)
+        for (auto &t : tailbins)
             run[t.first].add(t.second);
         tailbins.clear();
     }
     void end(bool pull)
     {
         if (pull)
-            for (const auto &r : run) {
+            for (auto &r : run) {
                 Bin &bin = b->bins[r.first];
                 bin.add(r.second);
                 bin.pulls.push_back(r.second.v[logread::kMap].sum() /
@@ -144,6 +161,7 @@ struct Store {
                 b->pullrows += r.second.rows;
             }
         run.clear();
+        last = nullptr;
         tail.clear();
         tailbins.clear();
     }
@@ -227,7 +245,7 @@ void readlogs(const options::Options &o, const std::vector<Input> &inputs, Binne
     pull::Rule rule;
     rule.wot = o.wot;
     rule.noise = o.noise;
-    Store store{&o, &b, {}, {}, {}, {}};
+    Store store{&o, &b, {}, {}, {}, {}, 0, nullptr};
     for (const Input &input : inputs) {
         logread::Log log(o, input.in, input.name, warnings, notes);
         if (b.logs.empty()) {

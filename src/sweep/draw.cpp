@@ -70,9 +70,12 @@ bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::ve
     };
     if (s.drawing && !drawto(svgfile, onmap, d, f))
         return false;
+    // Under --compare the pull against rpm is on the best candidate's map, as on the page.
+    const chart::Options along = side.empty() ? s.chart : alongbest(s, side);
+    const std::vector<chart::Series> &pulled = side.empty() ? lines : side[0].lines;
     if (s.rpmdrawing &&
         !drawto(
-            rpmfile, [&](FILE *out) { return chart::writerpm(out, lines, s.chart); }, rpm, f))
+            rpmfile, [&](FILE *out) { return chart::writerpm(out, pulled, along); }, rpm, f))
         return false;
     auto where = [&](const chart::Which &w) {
         const size_t table = w.line % lines.size();
@@ -90,7 +93,33 @@ bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::ve
                 where(w).c_str(),
                 format::general(drawnlines[w.line]->pts[w.point].flow, 10).c_str(),
                 format::general(drawnlines[w.line]->pts[w.point].ratio, 10).c_str());
+    if (s.drawing)
+        thinned("--svg", d.thinned);
+    if (s.rpmdrawing)
+        thinned("--svg-rpm", rpm.thinned);
     return true;
+}
+
+chart::Options alongbest(const Settings &s, const std::vector<chart::Panel> &side)
+{
+    chart::Options o = s.chart;
+    o.map = side[0].options.map;
+    o.title = s.chart.title + " on " + side[0].options.title;
+    return o;
+}
+
+void thinned(const char *chart, const chart::Drawn::Thinned &t)
+{
+    if (t.points == 0)
+        return;
+    const std::string line =
+        t.line > 0 ? " (" + std::to_string(t.line) + " of its points)" : std::string();
+    fprintf(stderr,
+            "%s: %s: %zu points, more than the %zu a chart draws whole: its lines drawn where "
+            "they ink a pixel no part before inked%s, a mark at %zu of the %zu bad points (one a "
+            "verdict and pixel) and at %zu of the %zu others\n",
+            kMe, chart, t.points, chart::kAllPoints, line.c_str(), t.badmarked, t.bad, t.goodmarked,
+            t.good);
 }
 
 } // namespace sweep

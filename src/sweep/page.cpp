@@ -20,12 +20,16 @@ namespace sweep {
 namespace {
 
 // A chart drawn into a string, through a scratch file.
-bool drawn(const std::function<chart::Drawn(FILE *)> &draw, std::string &svg, cli::Error &f)
+bool drawn(const std::function<chart::Drawn(FILE *)> &draw, std::string &svg, cli::Error &f,
+           chart::Drawn *d = nullptr)
 {
     FILE *t = cli::scratch();
     if (t == nullptr)
         return fail(f, 2, "cannot make a scratch file" + reason(errno));
-    const bool ok = draw(t).ok;
+    const chart::Drawn done = draw(t);
+    if (d != nullptr)
+        *d = done;
+    const bool ok = done.ok;
     rewind(t);
     char b[65536];
     size_t n = 0;
@@ -168,6 +172,11 @@ void boost(const Gathered &g, chart::Page &p)
 {
     if (!g.target)
         return;
+    if (points(g.lines) > chart::kAllPoints) {
+        p.summary.push_back("The manifold pressure each row's power target needs is in the "
+                            "output's presman column (psig).");
+        return;
+    }
     const std::vector<chart::Series> &lines = g.lines;
     const bool several = lines.size() > 1;
     chart::Sheet boost;
@@ -234,6 +243,39 @@ void choice(const Gathered &g, const Compared &c, chart::Page &p)
     p.figures.push_back(rank);
 }
 
+// The rows the page's table shows: every one up to chart::kAllPoints; above it, as a thinned
+// chart marks them, every bad one (up to kAllPoints of them) and a sample of the others.
+std::vector<std::vector<bool>> shown(const Gathered &g, const std::vector<chart::Panel> &side,
+                                     size_t &count)
+{
+    const size_t n = points(g.lines);
+    auto good = [&](size_t k, size_t j) {
+        const auto fine = [](map::Verdict v) {
+            return v == map::Verdict::ok || v == map::Verdict::none;
+        };
+        bool all = fine(g.lines[k].pts[j].verdict);
+        for (const chart::Panel &panel : side)
+            all = all && fine(panel.lines[k].pts[j].verdict);
+        return all;
+    };
+    size_t goods = 0;
+    for (size_t k = 0; k < g.lines.size(); ++k)
+        for (size_t j = 0; j < g.lines[k].pts.size(); ++j)
+            goods += good(k, j);
+    const bool thin = n > chart::kAllPoints;
+    const size_t every = std::max<size_t>(1, (goods + chart::kSampled - 1) / chart::kSampled);
+    std::vector<std::vector<bool>> out(g.lines.size());
+    size_t bad = 0, seen = 0;
+    count = 0;
+    for (size_t k = 0; k < g.lines.size(); ++k) {
+        out[k].assign(g.lines[k].pts.size(), true);
+        for (size_t j = 0; thin && j < g.lines[k].pts.size(); ++j)
+            out[k][j] = good(k, j) ? seen++ % every == 0 : bad++ < chart::kAllPoints;
+        count += static_cast<size_t>(std::count(out[k].begin(), out[k].end(), true));
+    }
+    return out;
+}
+
 // The table of rows: each table's cells as given, then the figures and the verdict (one a
 // candidate under --compare).
 chart::Sheet rows(const Settings &s, const Gathered &g, const std::vector<chart::Panel> &side)
@@ -264,9 +306,14 @@ chart::Sheet rows(const Settings &s, const Gathered &g, const std::vector<chart:
         t.verdicts.push_back(t.header.size());
         t.header.emplace_back("verdict");
     }
-    long i = 0;
+    size_t showing = 0;
+    const std::vector<std::vector<bool>> which = shown(g, side, showing);
+    long i = -1;
     for (size_t k = 0; k < g.lines.size(); ++k)
         for (size_t j = 0; j < g.lines[k].pts.size(); ++j) {
+            ++i;
+            if (!which[k][j])
+                continue;
             const chart::Point &pt = g.lines[k].pts[j];
             std::vector<std::string> row;
             if (several)
@@ -289,10 +336,16 @@ chart::Sheet rows(const Settings &s, const Gathered &g, const std::vector<chart:
             if (side.empty() && onmap)
                 row.emplace_back(map::verdictname(pt.verdict));
             t.rows.push_back(row);
-            t.points.push_back(i++);
+            t.points.push_back(i);
         }
-    t.caption = "The table: " + count(t.rows.size(), "row", "rows") +
-                ", each with the cells its table gives, then its figures";
+    const size_t n = points(g.lines);
+    t.caption =
+        "The table: " +
+        (showing == n ? count(n, "row", "rows")
+                      : std::to_string(showing) + " of its " + std::to_string(n) +
+                            " rows (every bad one, up to " + std::to_string(chart::kAllPoints) +
+                            ", and a sample of the others)") +
+        ", each with the cells its table gives, then its figures";
     return t;
 }
 
@@ -312,13 +365,8 @@ bool page(const Settings &s, const Gathered &g, const Compared &c, const cli::Ou
     boost(g, p);
     std::string rpm;
     // Under --compare the pull against rpm is on the best candidate's map.
-    chart::Options along = s.chart;
-    const std::vector<chart::Series> *lines = &g.lines;
-    if (!side.empty()) {
-        along.map = side[0].options.map;
-        along.title = s.chart.title + " on " + side[0].options.title;
-        lines = &side[0].lines;
-    }
+    const chart::Options along = side.empty() ? s.chart : alongbest(s, side);
+    const std::vector<chart::Series> *lines = side.empty() ? &g.lines : &side[0].lines;
     // Each candidate's panel a chart of its own, so that they flow side by side on a screen
     // and are each a page's width printed.
     std::vector<chart::Panel> each = side;
@@ -326,12 +374,15 @@ bool page(const Settings &s, const Gathered &g, const Compared &c, const cli::Ou
         each[k].options.ids = "c" + std::to_string(k + 1) + "-";
     if (each.empty())
         each.push_back({g.lines, s.chart});
+    chart::Drawn first;
     for (const chart::Panel &panel : each) {
         std::string svg;
-        if (!drawn([&](FILE *out) { return chart::write(out, {panel}); }, svg, f))
+        if (!drawn([&](FILE *out) { return chart::write(out, {panel}); }, svg, f,
+                   p.charts.empty() ? &first : nullptr))
             return false;
         p.charts.push_back(svg);
     }
+    thinned("--html", first.thinned);
     if (!drawn([&](FILE *out) { return chart::writerpm(out, *lines, along); }, rpm, f))
         return false;
     p.charts.push_back(rpm);

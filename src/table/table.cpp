@@ -156,7 +156,12 @@ int Reader::raw()
 {
     if (atahead_ < ahead_.size())
         return static_cast<unsigned char>(ahead_[atahead_++]);
-    return getc(in_);
+        // Without taking the stream's lock for each byte: the reader is its only user.
+#ifdef _WIN32
+    return _getc_nolock(in_);
+#else
+    return getc_unlocked(in_);
+#endif
 }
 
 // The next byte of the input, a UTF-16 input's characters given as their UTF-8 bytes.
@@ -224,6 +229,13 @@ int Reader::get()
 {
     if (nback_ > 0)
         return back_[--nback_];
+    // The usual byte, straight from the stream: nothing read ahead, put back or wide.
+    if (started_ && wide_ == 0 && atahead_ >= ahead_.size())
+#ifdef _WIN32
+        return _getc_nolock(in_);
+#else
+        return getc_unlocked(in_);
+#endif
     if (started_)
         return byte();
     started_ = true;
