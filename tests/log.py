@@ -396,28 +396,40 @@ class Log(unittest.TestCase):
 
     def test_memory_is_held_by_the_bins(self):
         """A log whose speed never ends a pull (every row within the noise, one rise at its
-        end): what the program holds does not grow with its rows."""
-        rows = 1200000
-        with tempfile.TemporaryFile("w+") as log, tempfile.TemporaryFile("w+") as out:
-            # Written a row at a time: the child forked to run the program starts as big as
-            # this process, and its peak counts that.
-            log.write("Time,RPM,MAP (kPa),IAT (C),MAF (g/s),TPS (%)\n")
-            for i in range(rows):
-                rpm = 3000 + i % 40 if i < rows - 10 else 3100 + (i - rows + 10) * 50
-                log.write("%d,%d,%.1f,%.1f,%.2f,100\n" % (i, rpm, 150 + i % 97 / 10,
-                                                           40 + i % 13 / 10, 100 + i % 251 / 10))
-            log.seek(0)
-            p = subprocess.Popen([LOG, "--rpm", "RPM", "--manifold", "MAP (kPa):kpa", "--iat",
-                                  "IAT (C):C", "--maf", "MAF (g/s):g/s", "--throttle", "TPS (%)",
-                                  "--litres", "2", "--tempin", "77", "--min-rows", "1"],
-                                 stdin=log, stdout=out, stderr=subprocess.DEVNULL)
-            _, status, usage = os.wait4(p.pid, 0)
-            p.returncode = 0  # waited for here
-            out.seek(0)
-            self.assertEqual(os.waitstatus_to_exitcode(status), 0)
-            self.assertIn("%d in 1 pull" % rows, out.read())
-        # Kilobytes: the rows held as rows took 82 bytes each, 96 MB here.
-        self.assertLess(usage.ru_maxrss, 40000, "peak %d KB" % usage.ru_maxrss)
+        end): what the program holds does not grow with its rows (four times the rows, the
+        same peak within 8 MB, where rows held as rows took 82 bytes each: 74 MB more)."""
+        # Under the address sanitizer, memory freed is held back from reuse: not here.
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                     "quarantine_size_mb=0"]))
+
+        def peak(rows):
+            with tempfile.TemporaryFile("w+") as log, tempfile.TemporaryFile("w+") as out:
+                # Written a row at a time: the child forked to run the program starts as big
+                # as this process, and its peak counts that.
+                log.write("Time,RPM,MAP (kPa),IAT (C),MAF (g/s),TPS (%)\n")
+                for i in range(rows):
+                    rpm = 3000 + i % 40 if i < rows - 10 else 3100 + (i - rows + 10) * 50
+                    log.write("%d,%d,%.1f,%.1f,%.2f,100\n" % (i, rpm, 150 + i % 97 / 10,
+                                                               40 + i % 13 / 10,
+                                                               100 + i % 251 / 10))
+                log.seek(0)
+                p = subprocess.Popen([LOG, "--rpm", "RPM", "--manifold", "MAP (kPa):kpa",
+                                      "--iat", "IAT (C):C", "--maf", "MAF (g/s):g/s",
+                                      "--throttle", "TPS (%)", "--litres", "2", "--tempin",
+                                      "77", "--min-rows", "1"],
+                                     stdin=log, stdout=out, stderr=subprocess.DEVNULL,
+                                     env=env)
+                _, status, usage = os.wait4(p.pid, 0)
+                p.returncode = 0  # waited for here
+                out.seek(0)
+                self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+                self.assertIn("%d in 1 pull" % rows, out.read())
+                return usage.ru_maxrss  # kilobytes
+
+        small, large = peak(300000), peak(1200000)
+        self.assertLess(large - small, 8000, "peak %d KB, %d KB at a quarter of the rows"
+                        % (large, small))
 
     def test_the_readme_example(self):
         """docs/log.csv gives docs/log-table.csv, byte for byte."""
