@@ -538,6 +538,10 @@ void Log::settle(const Block &rows, const Found &f, std::vector<std::string> &wa
         hint_[q] = f.frame[q];
         table_[q] = f.table[q];
         settleunit(q, rows, f, warnings);
+        if (unit_[q].kind == units::Kind::flow && unit_[q].flow == units::Flow::cfm)
+            notes.push_back(log + "column \"" + shown(head.cells[k]) + "\" in cfm, a volume: " +
+                            "read as standard air, " + format::fixed(units::kStandardAir, 5) +
+                            " lb/ft3 (1.225 kg/m3, the standard atmosphere at sea level)");
     }
     standin(notes);
     for (Quantity q : kAll)
