@@ -197,6 +197,55 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(named, [n for n in shown if n != "-h, --help"][:-1] +
                          ["-h", "--help", "--version"])
 
+    def test_help_layout(self):
+        """Each option's help starts in column 25, on the option's own line where the option
+        and two blanks fit before it, else on the next line; its further lines start there
+        too."""
+        for me, (binary, _, _, _) in programs().items():
+            lines = run([binary, "--help"]).stdout.decode().splitlines()
+            for k, line in enumerate(lines):
+                if not line.startswith("  -"):
+                    continue
+                with self.subTest(program=me, line=line):
+                    left = re.match(r"  (-h, )?--[a-z0-9-]+( [A-Z][A-Z0-9\[\]:,.|-]*)?", line)[0]
+                    fits = len(left) + 2 <= 24  # two blanks at least before the help
+                    if fits:
+                        self.assertEqual(line[:24], left.ljust(24))
+                        self.assertNotEqual(line[24:25], " ")
+                    else:
+                        self.assertEqual(line, left)
+                        self.assertRegex(lines[k + 1], r"^ {24}\S")
+                    for more in lines[k + 1 + (0 if fits else 1):]:
+                        if not more.startswith("    "):
+                            break
+                        self.assertRegex(more, r"^ {24}\S")
+
+    def test_column_options_help_as_the_man_page(self):
+        """turbocalc-log's column options: each --help entry names the quantity the man page's
+        paragraph of that option names first (its first word but "the")."""
+        text = run([LOG, "--help"]).stdout.decode()
+        helps = dict(re.findall(r"^  (--[a-z]+) COL\S*\s*\n?\s*(\S[^:\n]*)", text, re.M))
+        self.assertGreater(len(helps), 8)
+        with open(os.path.join(ROOT, "man", "turbocalc-log.1.in"), encoding="utf-8") as f:
+            section = f.read().split("\n.SH OPTIONS\n", 1)[1]
+        # A paragraph: its .TP and .TQ option lines, then its text up to the next .TP.
+        for group in section.split("\n.TP\n")[1:]:
+            lines = group.split("\n")
+            heads = [0] + [k + 1 for k, l in enumerate(lines) if l == ".TQ"]
+            names = [re.match(r"\.BI? \\-\\-([a-z-]+)", lines[k]) for k in heads if k < len(lines)]
+            body = " ".join(re.sub(r"^\.[A-Z]+ ?", "", l) for k, l in enumerate(lines)
+                            if k not in heads and l != ".TQ").lower()
+            for m in names:
+                option = m and "--" + m.group(1)
+                if option not in helps:
+                    continue
+                with self.subTest(option=option):
+                    word = next(w for w in re.findall(r"[a-z']+", helps[option].lower())
+                                if w != "the")
+                    self.assertIn(word, body.split(".")[0], helps[option])
+                    del helps[option]
+        self.assertEqual(sorted(helps), [], "column options with no paragraph")
+
     def test_full_output(self):
         """An answer that cannot be written is no success."""
         full_device = shared.device("full")

@@ -309,6 +309,11 @@ class Log(unittest.TestCase):
             self.assertEqual((p.returncode, p.stderr), (0, ""), logger)
             tables[logger] = table_rows(p.stdout)
             self.assertEqual(len(tables[logger]), 15, logger)
+            # Without the preset, each column found by its variable: the same table.
+            a = subprocess.run([LOG, "--litres", "1.8", "--tempin", "77", fixture],
+                               capture_output=True, text=True)
+            self.assertEqual(a.returncode, 0, a.stderr)
+            self.assertEqual(table_rows(a.stdout), tables[logger], logger + " without --logger")
         for a, b in zip(tables["me7"], tables["ds1"]):
             for column in ("rpm", "presout", "presman", "tempman", "baro_kpa"):
                 self.assertEqual(a[column], b[column], column)
@@ -349,6 +354,11 @@ class Log(unittest.TestCase):
              'VE from the ECU\'s "VE1" (each bin\'s median), no mass flow column'),
             ("sd-fuel.csv", ['fuel flow: "Fuel: Flow rate"', 'lambda: "Lambda"'],
              'VE from the air of the fuel flow "Fuel: Flow rate" x lambda "Lambda" x 14.7'),
+            # The other forms' fixtures, found by their names too.
+            ("ecu.msl", ['barometer: "Baro Pressure"', 'manifold pressure: "MAP" read as '
+                         "absolute"], "header on line 5"),
+            ("channels.log", ['manifold pressure: "Manifold Pressure" (by the name "manifold '
+                              'pressure"), kPa'], "a channel-block export"),
         ]
         for name, notes, comment in cases:
             with self.subTest(name):
@@ -383,6 +393,43 @@ class Log(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stderr)
         self.assertEqual({r["voleff"] for r in table_rows(p.stdout)}, {"85"})
         self.assertIn("VE 85 % from --voleff", p.stdout.splitlines()[0])
+
+    def test_memory_is_held_by_the_bins(self):
+        """A log whose speed never ends a pull (every row within the noise, one rise at its
+        end): what the program holds does not grow with its rows (four times the rows, the
+        same peak within 8 MB, where rows held as rows took 82 bytes each: 74 MB more)."""
+        # Under the address sanitizer, memory freed is held back from reuse: not here.
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                     "quarantine_size_mb=0"]))
+
+        def peak(rows):
+            with tempfile.TemporaryFile("w+") as log, tempfile.TemporaryFile("w+") as out:
+                # Written a row at a time: the child forked to run the program starts as big
+                # as this process, and its peak counts that.
+                log.write("Time,RPM,MAP (kPa),IAT (C),MAF (g/s),TPS (%)\n")
+                for i in range(rows):
+                    rpm = 3000 + i % 40 if i < rows - 10 else 3100 + (i - rows + 10) * 50
+                    log.write("%d,%d,%.1f,%.1f,%.2f,100\n" % (i, rpm, 150 + i % 97 / 10,
+                                                               40 + i % 13 / 10,
+                                                               100 + i % 251 / 10))
+                log.seek(0)
+                p = subprocess.Popen([LOG, "--rpm", "RPM", "--manifold", "MAP (kPa):kpa",
+                                      "--iat", "IAT (C):C", "--maf", "MAF (g/s):g/s",
+                                      "--throttle", "TPS (%)", "--litres", "2", "--tempin",
+                                      "77", "--min-rows", "1"],
+                                     stdin=log, stdout=out, stderr=subprocess.DEVNULL,
+                                     env=env)
+                _, status, usage = os.wait4(p.pid, 0)
+                p.returncode = 0  # waited for here
+                out.seek(0)
+                self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+                self.assertIn("%d in 1 pull" % rows, out.read())
+                return usage.ru_maxrss  # kilobytes
+
+        small, large = peak(300000), peak(1200000)
+        self.assertLess(large - small, 8000, "peak %d KB, %d KB at a quarter of the rows"
+                        % (large, small))
 
     def test_the_readme_example(self):
         """docs/log.csv gives docs/log-table.csv, byte for byte."""

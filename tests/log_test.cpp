@@ -416,6 +416,32 @@ TEST(LogTable, CommentLineNamesLogFilterBinsAndRows)
               "250 rpm with at least 3 rows: 3 bins of 9 rows used; intercooled");
 }
 
+// --wot sets the throttle a row needs: the first three rows at 85 % are part of the pull at
+// --wot 80 and 85, not at the default of 95 nor at 90.
+TEST(LogTable, WotDecidesTheRowsKept)
+{
+    std::string log = kPull;
+    for (const char *row : {"2950", "3000", "3050"}) {
+        const size_t at = log.find(std::string(",") + row + ",");
+        const size_t end = log.find('\n', at);
+        log.replace(log.rfind(',', end) + 1, end - log.rfind(',', end) - 1, "85");
+    }
+    const struct {
+        std::vector<std::string> wot;
+        const char *kept;
+    } cases[] = {{{}, "9 rows; 6 in 1 pull"},
+                 {{"--wot", "90"}, "9 rows; 6 in 1 pull"},
+                 {{"--wot", "85"}, "9 rows; 9 in 1 pull"},
+                 {{"--wot", "80"}, "9 rows; 9 in 1 pull"}};
+    for (const auto &c : cases) {
+        std::vector<std::string> args = with(kBasic, {"--throttle", "TPS", "--noise", "200"});
+        args.insert(args.end(), c.wot.begin(), c.wot.end());
+        const Outcome r = go(args, log);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.kept), std::string::npos) << r.out;
+    }
+}
+
 TEST(LogTable, SemicolonLogWithDecimalCommasQuotesAndBom)
 {
     const Outcome comma = go(with(kBasic, {"--noise", "50"}), kPull);
@@ -824,7 +850,7 @@ TEST(LogTable, FiguresAtTheirEnds)
     EXPECT_EQ(format::shortest(tofloat(0.0000999)), "9.99e-05");
 }
 
-// The efficiency's warnings: below 50 and above 115, not at them.
+// The efficiency's warnings: below 50 and above 115, not at them, each saying which side.
 TEST(LogWarnings, EfficiencyAtItsBounds)
 {
     // At 3050 rpm (the bin's median), 24.7 psia and 100 deg F, 200 cid: the calculator's
@@ -833,8 +859,12 @@ TEST(LogWarnings, EfficiencyAtItsBounds)
     const double full = 200.0 / 2 / 1728 * density * 3050;
     struct Case {
         double ve;
-        bool warned;
-    } const cases[] = {{49.99, true}, {50.00, false}, {115.00, false}, {115.01, true}};
+        const char *said; // nullptr: no warning
+    } const cases[] = {{49.99, "below 50"},
+                       {49.5, "below 50"},
+                       {50.00, nullptr},
+                       {115.00, nullptr},
+                       {115.01, "above 115"}};
     for (const Case &c : cases) {
         char maf[64];
         snprintf(maf, sizeof maf, "%.9f", full * c.ve / 100);
@@ -845,7 +875,11 @@ TEST(LogWarnings, EfficiencyAtItsBounds)
         char want[32];
         snprintf(want, sizeof want, "%.2f", c.ve);
         EXPECT_EQ(cells(rows(r.out)[1])[6], want);
-        EXPECT_EQ(r.warnings.size(), c.warned ? 1u : 0u) << c.ve;
+        ASSERT_EQ(r.warnings.size(), c.said ? 1u : 0u) << c.ve;
+        if (c.said) {
+            EXPECT_NE(r.warnings[0].find(std::string(" %, ") + c.said + ": "), std::string::npos)
+                << r.warnings[0];
+        }
     }
 }
 
@@ -1116,6 +1150,26 @@ TEST(LogNames, ColumnsFoundByTheNamesLoggersGiveThem)
 }
 
 // Each name in the table is in the manual's table, and the manual's no other.
+// The unit a header cell states: in brackets or parentheses at its end, or as its last word;
+// parentheses inside the name, or holding a variable, state none.
+TEST(LogNames, TheUnitOfAHeaderCell)
+{
+    const struct {
+        const char *cell, *unit;
+    } cases[] = {
+        {"MAP (kPa)", "kPa"},
+        {"MAP (kPa) raw", ""},
+        {"MAP [kPa]", "kPa"},
+        {"MAP [kPa] raw", ""},
+        {"Boost psi", "psi"},
+        {"RPM (nmot_w)", ""},
+        {"Eng spd(nmot_w) (1/min)", "1/min"},
+        {"(kPa) MAP", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(names::split(c.cell).unit, c.unit) << c.cell;
+}
+
 TEST(LogNames, TheManualListsTheTable)
 {
     FILE *f = fopen(TURBOCALC_SOURCE "/man/turbocalc-log.1.in", "rb");
@@ -1270,6 +1324,16 @@ TEST(LogNames, EnginesWithoutAMassFlowSensor)
                             "\"AFR\", no mass flow column"),
               std::string::npos)
         << fuel.out;
+    // A mass-flow sensor that reports a volume: standard air, said so.
+    const Outcome cfm = go(engine, "RPM,MAP (psia),IAT (F),MAF (cfm)\n3000,24.7,100,243.2\n"
+                                   "3010,24.7,100,243.2\n3020,24.7,100,243.2\n"
+                                   "3100,24.7,100,243.2\n");
+    ASSERT_EQ(cfm.status, 0) << cfm.err;
+    EXPECT_EQ(cells(rows(cfm.out)[1])[7],
+              format::fixed(243.2 * 1.225 * 0.3048 * 0.3048 * 0.3048 / 0.45359237, 3));
+    EXPECT_EQ(cfm.notes[0], "log.csv: column \"MAF (cfm)\" in cfm, a volume: read as standard "
+                            "air, 0.07647 lb/ft3 (1.225 kg/m3, the standard atmosphere at sea "
+                            "level)");
     const Outcome given = go(with(engine, {"--voleff", "87.5"}), sd);
     ASSERT_EQ(given.status, 0) << given.err;
     EXPECT_EQ(cells(rows(given.out)[1])[6], "87.5");

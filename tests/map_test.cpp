@@ -1,5 +1,6 @@
 // The compressor map: its files, its axis, and what it says of a point.
 #include "map/map.h"
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -412,6 +413,12 @@ TEST_F(Files, BadFilesAndTheirMessages)
         {"speed 9k.csv", "1,1\n", ", dataset \"speed 9k\": 1 point; a line needs 2 at least"},
         {"surge.csv", "1,1\n2,x\n", ", line 2: \"x\" is no number"},
         {"surge.csv", "", ": no datasets in it"},
+        // Headerless columns, a speed line given twice: both places named, file and line.
+        {"cols.csv",
+         "10,100000,1.5\n20,100000,2.0\n30,100000,2.4\n10,120000,1.6\n20,120000,2.1\n"
+         "30,120000,2.6\n10,100000,1.5\n20,100000,2.0\n",
+         ", line 7, dataset \"100000 rpm\": a second line of 100000 rpm (the first: " + dir_ +
+             "/cols.csv, line 1, dataset \"100000 rpm\")"},
     };
     for (const Case &c : cases) {
         const std::string path = file(c.name, c.text);
@@ -1201,6 +1208,46 @@ TEST(Model, OnIslandsTheGridKeepsTheBand)
             else
                 EXPECT_FALSE(f.haseff) << w << " " << pr;
         }
+}
+
+TEST(Model, TheBandFromTheGridIsTheIslandsOwn)
+{
+    // The islands of kLongMap, a C among them, with its speed lines (the band from the grid's
+    // cells, an outline's crossings counted from a cell's corner) and without (each outline
+    // tested whole): the same band at every point.
+    std::string islands;
+    for (const char *l = kLongMap; *l;) {
+        const char *e = std::strchr(l, '\n');
+        const std::string line(l, static_cast<size_t>(e - l));
+        if (line.rfind("island", 0) == 0)
+            islands += line + "\n";
+        l = e + 1;
+    }
+    const map::Map grid = made(kLongMap);
+    const map::Map bare = made("kind,label,flow,ratio\nsurge,,20,2.5\nsurge,,10,1.5\n" + islands);
+    ASSERT_GE(grid.grid.lines, 2u);
+    ASSERT_EQ(bare.grid.lines, 0u);
+    int between = 0;
+    for (double w = 10.05; w < 50; w += 0.37)
+        for (double pr = 1.5; pr <= 2.5; pr += 0.0123) {
+            const map::Figures a = map::place(grid, w, pr), b = map::place(bare, w, pr);
+            EXPECT_EQ(map::island(a), map::island(b)) << w << " " << pr;
+            between += a.haslo && a.hashi;
+        }
+    EXPECT_GT(between, 100);
+    // And on docs/map.csv, bent islands between sloping speed lines.
+    map::Map docs, plain;
+    cli::Error e;
+    ASSERT_TRUE(map::read(TURBOCALC_SOURCE "/docs/map.csv", docs, e)) << e.message;
+    plain = docs;
+    plain.lines.erase(std::remove_if(plain.lines.begin(), plain.lines.end(),
+                                     [](const map::Line &l) { return l.kind == map::Kind::speed; }),
+                      plain.lines.end());
+    ASSERT_TRUE(map::finish(docs, e) && map::finish(plain, e)) << e.message;
+    for (double w = 0.04; w < 0.29; w += 0.00173)
+        for (double pr = 1.05; pr <= 2.85; pr += 0.00917)
+            EXPECT_EQ(map::island(map::place(docs, w, pr)), map::island(map::place(plain, w, pr)))
+                << w << " " << pr;
 }
 
 TEST(Names, ThatAreNoMap)

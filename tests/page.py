@@ -13,6 +13,7 @@ import fcntl
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -211,6 +212,8 @@ def main():
         print("no Chromium found: skipped")
         return SKIP
     os.makedirs(OUT, exist_ok=True)
+    # A browser that stops answering fails the test rather than holding it.
+    signal.alarm(150)
     tmp = tempfile.mkdtemp()
     try:
         cases = (

@@ -217,6 +217,10 @@ class Errors(Case):
             (good.replace("compreff\n", "compreff,\n"),
              "line 1: column 9 has no name (the header ends in a separator)"),
             (good.replace("rpm,", "rpm, ,"), "line 1: column 6 has no name"),
+            # Control bytes in a header cell or a cell are escaped in the message.
+            (good.replace("rpm", "r\x01p\x1fm\x7f"), 'line 1: unknown column "r\\x01p\\x1fm\\x7f"'),
+            (good + "80,1,15,12,\x1b[31m,350,85,70\n",
+             'row 2 (line 3), column rpm: "\\x1b[31m" is no number'),
             (good.replace("tempin,", "").replace("80,", "", 1),
              "line 1: no column tempin or tempin_c"),
             (good.replace("350", ""), "row 1 (line 2), column cid: empty in the first row"),
@@ -748,6 +752,24 @@ class Target(Case):
         self.fails(run(TARGETS.replace(",150", ",-150"), *FUEL), 1,
                    "row 1 (line 2), column hp: -150 is below 0")
 
+    def test_fuel_and_target_columns_in_any_place(self):
+        """afr, bsfc and hp may be any column of the table, the first one too."""
+        want = rows(self.ok(run(TARGETS, *FUEL)))
+        lines = TARGETS.splitlines()
+        for first in ("afr", "bsfc", "hp"):
+            with self.subTest(first=first):
+                head = lines[0].split(",")
+                cells = [l.split(",") for l in lines[1:]]
+                fuel = {"afr": ["12", "", ""], "bsfc": ["0.5", "", ""]}
+                table = [[first] + [h for h in head if h != first] +
+                         [c for c in ("afr", "bsfc") if c != first]]
+                for k, row in enumerate(cells):
+                    given = dict(zip(head, row), afr=fuel["afr"][k], bsfc=fuel["bsfc"][k])
+                    table.append([given[c] for c in table[0]])
+                got = rows(self.ok(run("\n".join(",".join(r) for r in table) + "\n")))
+                for col in ("presman", "presout", "massflow", "hp"):
+                    self.assertEqual([o[col] for o in got], [o[col] for o in want], col)
+
     def test_power_without_a_target(self):
         out = rows(self.ok(run(GOOD, *FUEL)))
         # From the mass flow as the calculator holds it: within the printed figure's rounding.
@@ -980,11 +1002,13 @@ class Compare(Case):
 
     def test_the_panels(self):
         """With --svg, a panel a candidate in the order of the rank, its rank in its title, the
-        line placed on its map with the verdicts of the comparison."""
+        line placed on its map with the verdicts of the comparison; with --svg-rpm the pull on
+        the best one's map."""
         root = os.path.join(os.path.dirname(self.MAPS), "..")
         with tempfile.TemporaryDirectory() as tmp:
-            svg = os.path.join(tmp, "panels.svg")
-            r = subprocess.run([SWEEP] + FUEL + ["--compare", "--svg", svg, "--candidate",
+            svg, rpm = os.path.join(tmp, "panels.svg"), os.path.join(tmp, "rpm.svg")
+            r = subprocess.run([SWEEP] + FUEL + ["--compare", "--svg", svg, "--svg-rpm", rpm,
+                                                 "--candidate",
                                                  "docs/map-small.csv", "--candidate",
                                                  "docs/map.csv", "--candidate",
                                                  "docs/map-large.csv", "docs/target.csv"],
@@ -1001,6 +1025,15 @@ class Compare(Case):
                 mine = verdicts[n * 5:(n + 1) * 5]
                 for v, k in (("ok", "ok"), ("surge", "surge"), ("overspeed", "overspeed")):
                     self.assertEqual(mine.count(v), int(g[k]), g["candidate"])
+            pull = ET.parse(rpm).getroot()
+            self.assertEqual(pull.find("s:title", ns).text,
+                             "docs/target.csv on " + titles[0])
+            panels = [p.get("data-name") for p in pull.iter("{http://www.w3.org/2000/svg}g")
+                      if p.get("class") == "panel"]
+            self.assertIn("Choke margin, %", panels)
+            marked = [p.get("data-verdict") for p in pull.iter("{http://www.w3.org/2000/svg}g")
+                      if p.get("class") == "value" and p.get("data-panel") == "1"]
+            self.assertEqual(marked, verdicts[:5])
 
     def test_an_axis_given_before_its_candidate(self):
         bare = os.path.join(tempfile.mkdtemp(), "bare.csv")
@@ -1669,7 +1702,7 @@ class Map(Case):
             (["--map", good, "--underlay", none, "--svg", chart] + box, 2,
              none + ": cannot be read"),
             (["--map", good, "--underlay", self.tmp.name, "--svg", chart] + box, 2,
-             ": cannot be read"),
+             self.tmp.name + ": cannot be read: it is a folder"),
             # Bad maps, 1.
             (["--map", empty], 1, empty + ": a folder with no map files in it"),
             (["--map", self.file("a.csv", "kind,label,flow,ratio\nchoke,,1,1\nchoke,,2,2\n")]

@@ -255,9 +255,9 @@ Id identify(const std::string &path)
         CloseHandle(h);
     }
     if (!id.there) {
-        char full[MAX_PATH + 1];
-        if (_fullpath(full, path.c_str(), sizeof full) != nullptr) {
-            id.place = full;
+        wchar_t full[MAX_PATH + 1];
+        if (_wfullpath(full, widename(path).c_str(), MAX_PATH + 1) != nullptr) {
+            id.place = utf8name(full);
             for (char &c : id.place)
                 c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         }

@@ -45,6 +45,8 @@ std::string narrow(const wchar_t *w)
 
 std::wstring widename(const std::string &path) { return widen(path); }
 
+std::string utf8name(const wchar_t *name) { return narrow(name); }
+
 void utf8args(int &argc, char **&argv)
 {
     int n = 0;
@@ -108,6 +110,10 @@ bool listfolder(const std::string &path, std::vector<std::string> &names)
 }
 
 #else
+
+// A folder's listing and a file's size are whole only with 64-bit offsets and inode numbers,
+// which a 32-bit system gives when the build asks (CMakeLists.txt: _FILE_OFFSET_BITS=64).
+static_assert(sizeof(off_t) >= 8 && sizeof(ino_t) >= 8, "build with -D_FILE_OFFSET_BITS=64");
 
 void utf8args(int &, char **&) {}
 

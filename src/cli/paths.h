@@ -29,6 +29,7 @@ int removepath(const std::string &path);
 bool listfolder(const std::string &path, std::vector<std::string> &names);
 #ifdef _WIN32
 std::wstring widename(const std::string &path); // the UTF-16 name, for the other calls
+std::string utf8name(const wchar_t *name);      // and back
 #endif
 
 } // namespace cli

@@ -13,11 +13,11 @@ namespace {
 using F = Frame;
 
 // Each quantity's names, the most telling first within a quantity. A pressure's frame is the
-// one its name says: "MAP" is absolute, "Boost" gauge; a logger's variable says nothing (its
-// values do).
+// one its name says: "MAP" is absolute, "Boost" gauge; a logger's variable (marked true) says
+// nothing of it (its values do), but says what the column holds before any other name in it.
 const std::vector<Entry> kTable = {
-    {kRpm, "nmot", F::unknown},
-    {kRpm, "nmot_w", F::unknown},
+    {kRpm, "nmot", F::unknown, true},
+    {kRpm, "nmot_w", F::unknown, true},
     {kRpm, "engine speed", F::unknown},
     {kRpm, "engine rpm", F::unknown},
     {kRpm, "eng spd", F::unknown},
@@ -25,8 +25,8 @@ const std::vector<Entry> kTable = {
     {kRpm, "rpm", F::unknown},
     {kRpm, "motor speed", F::unknown},
 
-    {kMap, "ps_w", F::unknown},
-    {kMap, "psrg_w", F::unknown},
+    {kMap, "ps_w", F::unknown, true},
+    {kMap, "psrg_w", F::unknown, true},
     {kMap, "manifold absolute pressure", F::absolute},
     {kMap, "man abs press", F::absolute},
     {kMap, "pres intake manifold abs", F::absolute},
@@ -37,22 +37,22 @@ const std::vector<Entry> kTable = {
     {kMap, "boost pressure", F::gauge},
     {kMap, "boost", F::gauge},
 
-    {kBoost, "pvdks_w", F::unknown},
-    {kBoost, "pvdkds_w", F::unknown},
-    {kBoost, "pvdg1_w", F::unknown},
+    {kBoost, "pvdks_w", F::unknown, true},
+    {kBoost, "pvdkds_w", F::unknown, true},
+    {kBoost, "pvdg1_w", F::unknown, true},
     {kBoost, "pres pre throt", F::unknown},
     {kBoost, "pressure before throttle", F::unknown},
     {kBoost, "pre throttle pressure", F::unknown},
     {kBoost, "boost before throttle", F::gauge},
     {kBoost, "throttle inlet pressure", F::unknown},
 
-    {kInlet, "pvv_w", F::absolute},
+    {kInlet, "pvv_w", F::absolute, true},
     {kInlet, "pres pre compressor", F::absolute},
     {kInlet, "pressure before compressor", F::absolute},
     {kInlet, "compressor inlet pressure", F::absolute},
 
-    {kBaro, "pus_w", F::absolute},
-    {kBaro, "pu_w", F::absolute},
+    {kBaro, "pus_w", F::absolute, true},
+    {kBaro, "pu_w", F::absolute, true},
     {kBaro, "barometric pressure", F::absolute},
     {kBaro, "baro pressure", F::absolute},
     {kBaro, "barometer", F::absolute},
@@ -61,8 +61,8 @@ const std::vector<Entry> kTable = {
     {kBaro, "atmospheric pressure", F::absolute},
     {kBaro, "ambient pressure", F::absolute},
 
-    {kMaf, "mshfm_w", F::unknown},
-    {kMaf, "msdkhfs_w", F::unknown},
+    {kMaf, "mshfm_w", F::unknown, true},
+    {kMaf, "msdkhfs_w", F::unknown, true},
     {kMaf, "mass air flow", F::unknown},
     {kMaf, "mass airflow", F::unknown},
     {kMaf, "air mass flow", F::unknown},
@@ -71,8 +71,8 @@ const std::vector<Entry> kTable = {
     {kMaf, "air flow", F::unknown},
     {kMaf, "airflow", F::unknown},
 
-    {kIat, "tans", F::unknown},
-    {kIat, "tanslin", F::unknown},
+    {kIat, "tans", F::unknown, true},
+    {kIat, "tanslin", F::unknown, true},
     {kIat, "intake air temp", F::unknown},
     {kIat, "intake air temperature", F::unknown},
     {kIat, "iat", F::unknown},
@@ -85,7 +85,7 @@ const std::vector<Entry> kTable = {
     {kIat, "intake temperature", F::unknown},
     {kIat, "air temp", F::unknown},
 
-    {kAmbient, "tavv_w", F::unknown},
+    {kAmbient, "tavv_w", F::unknown, true},
     {kAmbient, "intake air temp before compressor", F::unknown},
     {kAmbient, "air temp before compressor", F::unknown},
     {kAmbient, "temp before compressor", F::unknown},
@@ -97,12 +97,12 @@ const std::vector<Entry> kTable = {
 
     // The pedal before the throttle plate: the driver's full throttle is the pull, whatever
     // the plate does.
-    {kThrottle, "wped", F::unknown},
-    {kThrottle, "wped_w", F::unknown},
+    {kThrottle, "wped", F::unknown, true},
+    {kThrottle, "wped_w", F::unknown, true},
     {kThrottle, "accel pedal", F::unknown},
     {kThrottle, "accelerator pedal", F::unknown},
     {kThrottle, "pedal", F::unknown},
-    {kThrottle, "wdkba", F::unknown},
+    {kThrottle, "wdkba", F::unknown, true},
     {kThrottle, "tps", F::unknown},
     {kThrottle, "throttle position", F::unknown},
     {kThrottle, "throttle", F::unknown},
@@ -116,7 +116,7 @@ const std::vector<Entry> kTable = {
     {kFuel, "fuel flow", F::unknown},
     {kFuel, "fuel mass flow", F::unknown},
 
-    {kLambda, "lamsoni_w", F::unknown},
+    {kLambda, "lamsoni_w", F::unknown, true},
     {kLambda, "lambda", F::unknown},
 
     {kAfr, "afr", F::unknown},

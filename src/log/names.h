@@ -36,11 +36,12 @@ const char *what(Quantity q);
 enum class Frame { unknown, absolute, gauge };
 
 // One name of the table: the quantity, its words ("engine speed"; a logger's variable is one
-// word: "nmot"), and the frame a pressure of that name is in.
+// word: "nmot"), the frame a pressure of that name is in, and whether it is a variable.
 struct Entry {
     Quantity quantity;
     const char *words;
     Frame frame;
+    bool variable = false; // a logger's variable ("nmot"): it outranks every other name
 };
 
 // The table, in the order of preference: where two columns fit one quantity, the one that fits

@@ -54,8 +54,8 @@ struct Grid {
     // that the islands' shape between speed lines far apart is kept. eff(k, j) with k from 0
     // (the lowest line) to (lines - 1) * across (the top one); -1 where none is given.
     size_t across = 1;
-    std::vector<double> effs;
-    double eff(size_t k, size_t j) const { return effs[k * betas + j]; }
+    std::vector<Pt> fine; // its nodes, (lines - 1) * across + 1 rows of betas, with their eff
+    double eff(size_t k, size_t j) const { return fine[k * betas + j].eff; }
     // The index: binsf x binsr bins over the nodes' extent, from (flow0, ratio0) in steps of
     // binflow and binratio; bin k lists the cells cells[start[k]] to cells[start[k + 1] - 1],
     // cell c lying between lines c / (betas - 1) and the next, betas c % (betas - 1) and the next.
@@ -71,9 +71,26 @@ struct Grid {
     // the number of speed lines.
     std::vector<double> levels;
     std::vector<Box> boxes; // of m.islands, in its order
-    // Each cell's band: the index in levels of the highest island the whole cell is inside, -1
-    // when it is outside every one, -2 when an outline runs through it.
+    // Each island's outline in runs of kRun segments (segment k from point k to the next, the
+    // last to the first), the extent of each run, so that a point far from a run passes it by.
+    static constexpr size_t kRun = 16;
+    std::vector<std::vector<Box>> runs;
+    // Each cell of the finer grid (row r, beta j: r * (betas - 1) + j): its band, the index in
+    // levels of the highest island the whole cell is inside, -1 when it is outside every one,
+    // -2 when an outline runs through it.
     std::vector<int> band;
+    // For a finer cell an outline runs through: the outlines' segments that meet its extent
+    // (island n from its point k to the next, the last to the first), segs[segstart[c]] to
+    // segs[segstart[c + 1] - 1], and whether the cell's first corner is inside each island,
+    // corner[c * islands + n]; a point's islands are those of the corner, changed by each
+    // segment crossed on the way from it. level[n] is island n's index in levels.
+    struct Seg {
+        unsigned island, k;
+    };
+    std::vector<unsigned> segstart;
+    std::vector<Seg> segs;
+    std::vector<unsigned char> corner;
+    std::vector<int> level;
 };
 
 // Where a point lies in the grid: between lines i and i + 1 at s (0 on line i, 1 on the next)

@@ -202,13 +202,13 @@ void index(Grid &g)
                     lf = std::min(lf, p->flow), hf = std::max(hf, p->flow);
                     lr = std::min(lr, p->ratio), hr = std::max(hr, p->ratio);
                 }
-                const size_t a = bin(lf, g.flow0, g.binflow, side);
-                const size_t b = bin(hf, g.flow0, g.binflow, side);
-                const size_t c0 = bin(lr, g.ratio0, g.binratio, side);
-                const size_t c1 = bin(hr, g.ratio0, g.binratio, side);
+                const size_t a = bin(lf, g.flow0, g.binflow, g.binsf);
+                const size_t b = bin(hf, g.flow0, g.binflow, g.binsf);
+                const size_t c0 = bin(lr, g.ratio0, g.binratio, g.binsr);
+                const size_t c1 = bin(hr, g.ratio0, g.binratio, g.binsr);
                 for (size_t x = a; x <= b; ++x)
                     for (size_t y = c0; y <= c1; ++y)
-                        visit(x * side + y, static_cast<unsigned>(i * (g.betas - 1) + j));
+                        visit(x * g.binsr + y, static_cast<unsigned>(i * (g.betas - 1) + j));
             }
     };
     each([&](size_t k, unsigned) { ++count[k + 1]; });
@@ -252,25 +252,54 @@ bool inside(const std::vector<Pt> &poly, double x, double y)
     return in;
 }
 
-// The distance from a point to a closed outline, each axis divided by its span.
-double distance(const std::vector<Pt> &poly, double x, double y, double sx, double sy)
+// Inside island n by the even-odd rule, a ray to higher flow: a run wholly below, above or
+// left of the point crosses it nowhere.
+bool insiderun(const Map &m, size_t n, double x, double y)
 {
+    const std::vector<Pt> &poly = m.islands[n].pts;
+    const std::vector<Grid::Box> &runs = m.grid.runs[n];
+    const size_t count = poly.size();
+    bool in = false;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (y < runs[r].r0 || y >= runs[r].r1 || x >= runs[r].f1)
+            continue;
+        for (size_t k = r * Grid::kRun; k < std::min(count, (r + 1) * Grid::kRun); ++k) {
+            const Pt &a = poly[k], &b = poly[k + 1 == count ? 0 : k + 1];
+            if ((a.ratio > y) != (b.ratio > y) &&
+                x < a.flow + (b.flow - a.flow) * (y - a.ratio) / (b.ratio - a.ratio))
+                in = !in;
+        }
+    }
+    return in;
+}
+
+// The distance from a point to island n's outline, each axis over its span: a run farther
+// than the nearest segment so far passed by.
+double distancerun(const Map &m, size_t n, double x, double y)
+{
+    const std::vector<Pt> &poly = m.islands[n].pts;
+    const std::vector<Grid::Box> &runs = m.grid.runs[n];
+    const size_t count = poly.size();
+    const double sx = m.flowspan, sy = m.ratiospan, px = x / sx, py = y / sy;
     double best = HUGE_VAL;
-    const double px = x / sx, py = y / sy;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const double ax = poly[j].flow / sx, ay = poly[j].ratio / sy;
-        const double bx = poly[i].flow / sx, by = poly[i].ratio / sy;
-        const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
-        double t = len > 0 ? ((px - ax) * dx + (py - ay) * dy) / len : 0;
-        t = std::max(0.0, std::min(1.0, t));
-        const double qx = px - (ax + t * dx), qy = py - (ay + t * dy);
-        best = std::min(best, qx * qx + qy * qy);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const double gx = std::max({0.0, runs[r].f0 - x, x - runs[r].f1}) / sx;
+        const double gy = std::max({0.0, runs[r].r0 - y, y - runs[r].r1}) / sy;
+        if (gx * gx + gy * gy >= best)
+            continue;
+        for (size_t k = r * Grid::kRun; k < std::min(count, (r + 1) * Grid::kRun); ++k) {
+            const Pt &pa = poly[k], &pb = poly[k + 1 == count ? 0 : k + 1];
+            const double ax = pa.flow / sx, ay = pa.ratio / sy;
+            const double dx = pb.flow / sx - ax, dy = pb.ratio / sy - ay, len = dx * dx + dy * dy;
+            double t = len > 0 ? ((px - ax) * dx + (py - ay) * dy) / len : 0;
+            t = std::max(0.0, std::min(1.0, t));
+            const double qx = px - (ax + t * dx), qy = py - (ay + t * dy);
+            best = std::min(best, qx * qx + qy * qy);
+        }
     }
     return std::sqrt(best);
 }
 
-// Whether a point is inside an island of efficiency v (any of them, when there are several),
-// and, when asked, its distance to the nearest outline of those.
 bool level(const Map &m, double v, double w, double pr, double *d)
 {
     bool in = false;
@@ -283,9 +312,9 @@ bool level(const Map &m, double v, double w, double pr, double *d)
             continue;
         const Grid::Box &b = boxes[n];
         const bool near = w >= b.f0 && w <= b.f1 && pr >= b.r0 && pr <= b.r1;
-        in = in || (near && inside(l.pts, w, pr));
+        in = in || (near && insiderun(m, n, w, pr));
         if (d)
-            *d = std::min(*d, distance(l.pts, w, pr, m.flowspan, m.ratiospan));
+            *d = std::min(*d, distancerun(m, n, w, pr));
         else if (in)
             return true;
     }
@@ -329,36 +358,61 @@ void islandsof(Map &m)
             b.r0 = std::min(b.r0, p.ratio), b.r1 = std::max(b.r1, p.ratio);
         }
         g.boxes.push_back(b);
+        g.level.push_back(static_cast<int>(g.levels.size()) - 1);
+        std::vector<Grid::Box> runs;
+        const size_t n = l.pts.size();
+        for (size_t k = 0; k < n; k += Grid::kRun) {
+            Grid::Box r{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+            for (size_t q = k; q <= std::min(n, k + Grid::kRun); ++q) {
+                const Pt &p = l.pts[q % n];
+                r.f0 = std::min(r.f0, p.flow), r.f1 = std::max(r.f1, p.flow);
+                r.r0 = std::min(r.r0, p.ratio), r.r1 = std::max(r.r1, p.ratio);
+            }
+            runs.push_back(r);
+        }
+        g.runs.push_back(runs);
     }
 }
 
-// Each cell's band where no outline runs through it: the level at its corners.
+// Each cell's band where no outline runs through it: the level at its corners; where one does,
+// the outlines' segments in it and its first corner's islands.
 void bands(Map &m)
 {
     Grid &g = m.grid;
-    const size_t cells = (g.lines - 1) * (g.betas - 1);
+    const size_t rows = (g.lines - 1) * g.across, islands = m.islands.size();
+    const size_t cells = rows * (g.betas - 1);
     g.band.assign(cells, -2);
+    g.segstart.assign(cells + 1, 0);
+    g.corner.assign(cells * islands, 0);
     for (size_t c = 0; c < cells; ++c) {
-        const size_t i = c / (g.betas - 1), j = c % (g.betas - 1);
-        const Pt *corner[] = {&g.node(i, j), &g.node(i + 1, j), &g.node(i, j + 1),
-                              &g.node(i + 1, j + 1)};
-        double f0 = HUGE_VAL, f1 = -HUGE_VAL, r0 = HUGE_VAL, r1 = -HUGE_VAL;
+        const size_t r = c / (g.betas - 1), j = c % (g.betas - 1);
+        const Pt *corner[] = {&g.fine[r * g.betas + j], &g.fine[(r + 1) * g.betas + j],
+                              &g.fine[r * g.betas + j + 1], &g.fine[(r + 1) * g.betas + j + 1]};
+        Grid::Box x{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
         for (const Pt *p : corner) {
-            f0 = std::min(f0, p->flow), f1 = std::max(f1, p->flow);
-            r0 = std::min(r0, p->ratio), r1 = std::max(r1, p->ratio);
+            x.f0 = std::min(x.f0, p->flow), x.f1 = std::max(x.f1, p->flow);
+            x.r0 = std::min(x.r0, p->ratio), x.r1 = std::max(x.r1, p->ratio);
         }
-        bool crossed = false;
-        for (const Line &l : m.islands) {
-            for (size_t a = 0, b = l.pts.size() - 1; a < l.pts.size() && !crossed; b = a++) {
-                const Pt &p = l.pts[a], &q = l.pts[b];
-                crossed = std::max(p.flow, q.flow) >= f0 && std::min(p.flow, q.flow) <= f1 &&
-                          std::max(p.ratio, q.ratio) >= r0 && std::min(p.ratio, q.ratio) <= r1;
+        const size_t before = g.segs.size();
+        for (size_t n = 0; n < islands; ++n) {
+            const Grid::Box &o = g.boxes[n];
+            if (o.f1 < x.f0 || o.f0 > x.f1 || o.r1 < x.r0 || o.r0 > x.r1)
+                continue;
+            const std::vector<Pt> &p = m.islands[n].pts;
+            for (size_t k = 0; k < p.size(); ++k) {
+                const Pt &a = p[k], &b = p[(k + 1) % p.size()];
+                if (std::max(a.flow, b.flow) >= x.f0 && std::min(a.flow, b.flow) <= x.f1 &&
+                    std::max(a.ratio, b.ratio) >= x.r0 && std::min(a.ratio, b.ratio) <= x.r1)
+                    g.segs.push_back({static_cast<unsigned>(n), static_cast<unsigned>(k)});
             }
-            if (crossed)
-                break;
         }
-        if (crossed)
+        g.segstart[c + 1] = static_cast<unsigned>(g.segs.size());
+        if (g.segs.size() > before) {
+            for (size_t n = 0; n < islands; ++n)
+                g.corner[c * islands + n] =
+                    inside(m.islands[n].pts, corner[0]->flow, corner[0]->ratio);
             continue;
+        }
         const int k = highest(m, corner[0]->flow, corner[0]->ratio);
         bool same = true;
         for (const Pt *p : corner)
@@ -368,7 +422,74 @@ void bands(Map &m)
     }
 }
 
+double orient(const Pt &a, const Pt &b, double x, double y)
+{
+    return cross(b.flow - a.flow, b.ratio - a.ratio, x - a.flow, y - a.ratio);
+}
+
+// The highest island a point in cell c is inside, from its corner's islands and the segments
+// crossed on the way from it (an outline runs through the cell).
+int crossed(const Map &m, size_t c, double w, double pr)
+{
+    const Grid &g = m.grid;
+    const size_t islands = m.islands.size();
+    const Pt &o = g.fine[c / (g.betas - 1) * g.betas + c % (g.betas - 1)];
+    unsigned char in[64];
+    std::vector<unsigned char> more;
+    unsigned char *flags = in;
+    if (islands > 64) {
+        more.assign(islands, 0);
+        flags = more.data();
+    }
+    for (size_t n = 0; n < islands; ++n)
+        flags[n] = g.corner[c * islands + n];
+    const Pt p{w, pr};
+    for (unsigned s = g.segstart[c]; s < g.segstart[c + 1]; ++s) {
+        const std::vector<Pt> &pts = m.islands[g.segs[s].island].pts;
+        const Pt &a = pts[g.segs[s].k], &b = pts[(g.segs[s].k + 1) % pts.size()];
+        const double o1 = orient(a, b, o.flow, o.ratio), o2 = orient(a, b, w, pr);
+        const double o3 = orient(o, p, a.flow, a.ratio), o4 = orient(o, p, b.flow, b.ratio);
+        if (o1 == 0 || o2 == 0 || o3 == 0 || o4 == 0) // the way touches the outline: whole
+            return highest(m, w, pr);
+        if ((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0))
+            flags[g.segs[s].island] ^= 1;
+    }
+    int k = -1;
+    for (size_t n = 0; n < islands; ++n)
+        if (flags[n])
+            k = std::max(k, g.level[n]);
+    return k;
+}
+
 } // namespace
+
+// The finer grid's nodes and the efficiency at each: the map's points' between the lines, or
+// the islands'.
+void finer(Map &m)
+{
+    Grid &g = m.grid;
+    g.across = m.pointeffs ? 1 : 8;
+    const size_t rows = (g.lines - 1) * g.across + 1;
+    g.fine.assign(rows * g.betas, Pt{0, 0, -1});
+    for (size_t k = 0; k < rows; ++k) {
+        const size_t i = std::min(k / g.across, g.lines - 2);
+        const double s = static_cast<double>(k - i * g.across) / static_cast<double>(g.across);
+        for (size_t j = 0; j < g.betas; ++j) {
+            const Pt &a = g.node(i, j), &b = g.node(i + 1, j);
+            Pt &f = g.fine[k * g.betas + j];
+            f.flow = s == 0 ? a.flow : s == 1 ? b.flow : a.flow + (b.flow - a.flow) * s;
+            f.ratio = s == 0 ? a.ratio : s == 1 ? b.ratio : a.ratio + (b.ratio - a.ratio) * s;
+            double e = -1;
+            if (m.pointeffs) {
+                if (a.eff >= 0 && b.eff >= 0)
+                    e = s == 0 ? a.eff : s == 1 ? b.eff : a.eff + (b.eff - a.eff) * s;
+            } else if (!islandeff(m, f.flow, f.ratio, e)) {
+                e = -1;
+            }
+            f.eff = e;
+        }
+    }
+}
 
 void build(Map &m)
 {
@@ -382,32 +503,13 @@ void build(Map &m)
     for (const Line &l : m.speeds)
         most = std::max(most, l.pts.size());
     g.lines = m.speeds.size();
-    g.betas = std::min<size_t>(1025, std::max<size_t>(65, 4 * most + 1));
+    g.betas = std::min<size_t>(1025, std::max<size_t>(65, 2 * most + 1));
     g.nodes.assign(g.lines * g.betas, Pt{0, 0, -1});
     for (size_t i = 0; i < g.lines; ++i) {
         g.speed.push_back(m.speeds[i].value);
         resample(m.speeds[i].pts, g.betas, sc, &g.nodes[i * g.betas]);
     }
-    // The efficiency at each node of the finer grid.
-    g.across = m.pointeffs ? 1 : 8;
-    const size_t rows = (g.lines - 1) * g.across + 1;
-    g.effs.assign(rows * g.betas, -1);
-    for (size_t k = 0; k < rows; ++k) {
-        const size_t i = std::min(k / g.across, g.lines - 2);
-        const double s = static_cast<double>(k - i * g.across) / static_cast<double>(g.across);
-        for (size_t j = 0; j < g.betas; ++j) {
-            const Pt &a = g.node(i, j), &b = g.node(i + 1, j);
-            double e = -1;
-            if (m.pointeffs) {
-                if (a.eff >= 0 && b.eff >= 0)
-                    e = s == 0 ? a.eff : s == 1 ? b.eff : a.eff + (b.eff - a.eff) * s;
-            } else if (!islandeff(m, a.flow + (b.flow - a.flow) * s,
-                                  a.ratio + (b.ratio - a.ratio) * s, e)) {
-                e = -1;
-            }
-            g.effs[k * g.betas + j] = e;
-        }
-    }
+    finer(m);
     for (size_t i = 0; i < g.lines; ++i)
         for (size_t j = 0; j < g.betas; ++j)
             g.nodes[i * g.betas + j].eff = g.eff(i * g.across, j);
@@ -474,9 +576,15 @@ int island(const Map &m, double w, double pr, const Cell *c)
     if (g.levels.empty())
         return -1;
     if (c && !g.band.empty()) {
-        const int k = g.band[c->i * (g.betas - 1) + c->j];
+        const size_t row =
+            c->i * g.across +
+            std::min(static_cast<size_t>(c->s * static_cast<double>(g.across)), g.across - 1);
+        const size_t n = row * (g.betas - 1) + c->j;
+        const int k = g.band[n];
         if (k >= -1)
             return k;
+        if (g.segstart[n + 1] > g.segstart[n])
+            return crossed(m, n, w, pr);
     }
     return highest(m, w, pr);
 }
@@ -500,8 +608,11 @@ bool effat(const Map &m, double w, double pr, const Cell *c, int k, double &eff)
         const size_t n = std::min(static_cast<size_t>(at), g.across - 1);
         const double t = at - static_cast<double>(n);
         const size_t r = c->i * g.across + n;
-        const double e00 = g.eff(r, c->j), e10 = g.eff(r + 1, c->j);
-        const double e01 = g.eff(r, c->j + 1), e11 = g.eff(r + 1, c->j + 1);
+        double e00 = g.eff(r, c->j), e10 = g.eff(r + 1, c->j);
+        double e01 = g.eff(r, c->j + 1), e11 = g.eff(r + 1, c->j + 1);
+        if (k >= 0) // inside an island, a node outside them all at the lowest's edge
+            for (double *e : {&e00, &e10, &e01, &e11})
+                *e = *e >= 0 ? *e : g.levels.front();
         if (e00 >= 0 && e10 >= 0 && e01 >= 0 && e11 >= 0) {
             eff = (1 - t) * ((1 - c->b) * e00 + c->b * e01) + t * ((1 - c->b) * e10 + c->b * e11);
             if (k >= 0) {

@@ -70,9 +70,12 @@ bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::ve
     };
     if (s.drawing && !drawto(svgfile, onmap, d, f))
         return false;
+    // Under --compare the pull against rpm is on the best candidate's map, as on the page.
+    const chart::Options along = side.empty() ? s.chart : alongbest(s, side);
+    const std::vector<chart::Series> &pulled = side.empty() ? lines : side[0].lines;
     if (s.rpmdrawing &&
         !drawto(
-            rpmfile, [&](FILE *out) { return chart::writerpm(out, lines, s.chart); }, rpm, f))
+            rpmfile, [&](FILE *out) { return chart::writerpm(out, pulled, along); }, rpm, f))
         return false;
     auto where = [&](const chart::Which &w) {
         const size_t table = w.line % lines.size();
@@ -95,6 +98,14 @@ bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::ve
     if (s.rpmdrawing)
         thinned("--svg-rpm", rpm.thinned);
     return true;
+}
+
+chart::Options alongbest(const Settings &s, const std::vector<chart::Panel> &side)
+{
+    chart::Options o = s.chart;
+    o.map = side[0].options.map;
+    o.title = s.chart.title + " on " + side[0].options.title;
+    return o;
 }
 
 void thinned(const char *chart, const chart::Drawn::Thinned &t)

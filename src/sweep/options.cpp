@@ -152,6 +152,10 @@ the map's), the manifold temperature (deg F), with
 .B \-\-map
 the surge and the choke margin (percent, a line at zero), and the power (hp) where a row has
 one: what its air supports with the fuel known (afr and bsfc), else its target.
+Under
+.B \-\-compare
+the pull is on the best candidate's map (its title says which), as on the page of
+.BR \-\-html .
 The pressures, the mass flow and the power are drawn from 0; the efficiencies and the
 temperature on an axis from their values, a twentieth of their span beyond them each way, so
 that no line runs on the axis; a margin's axis holds 0 and its values with the same room.

@@ -365,13 +365,8 @@ bool page(const Settings &s, const Gathered &g, const Compared &c, const cli::Ou
     boost(g, p);
     std::string rpm;
     // Under --compare the pull against rpm is on the best candidate's map.
-    chart::Options along = s.chart;
-    const std::vector<chart::Series> *lines = &g.lines;
-    if (!side.empty()) {
-        along.map = side[0].options.map;
-        along.title = s.chart.title + " on " + side[0].options.title;
-        lines = &side[0].lines;
-    }
+    const chart::Options along = side.empty() ? s.chart : alongbest(s, side);
+    const std::vector<chart::Series> *lines = side.empty() ? &g.lines : &side[0].lines;
     // Each candidate's panel a chart of its own, so that they flow side by side on a screen
     // and are each a page's width printed.
     std::vector<chart::Panel> each = side;

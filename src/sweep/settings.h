@@ -57,8 +57,7 @@ struct Settings {
     bool charting() const { return drawing || rpmdrawing || paging; } // the points are kept
     bool writesoutput() const
     {
-        return output.empty() || svg == "-" || svgrpm == "-" || html == "-" ||
-               savemap == "-";
+        return output.empty() || svg == "-" || svgrpm == "-" || html == "-" || savemap == "-";
     }
 };
 

@@ -44,7 +44,7 @@ bool openinput(const std::string &input, Input &in, cli::Error &f);
 struct Outputs {
     cli::Output csv; // --output, or standard output
     cli::Output svg, rpm;
-    cli::Output map; // --save-map
+    cli::Output map;  // --save-map
     cli::Output html; // --html
 };
 bool openoutputs(const Settings &s, Outputs &o, cli::Error &f);
@@ -110,6 +110,10 @@ bool ranked(FILE *out, Compared &c, cli::Error &f);
 // standard error.
 bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::vector<Input> &ins,
           const cli::Output &svgfile, const cli::Output &rpmfile, cli::Error &f);
+
+// The options of the pull against rpm under --compare: on the best candidate's map (side: the
+// panels in the order of the rank), titled so.
+chart::Options alongbest(const Settings &s, const std::vector<chart::Panel> &side);
 
 // What standard error is told of a chart thinned (chart: its option), or nothing.
 void thinned(const char *chart, const chart::Drawn::Thinned &t);
