@@ -221,18 +221,18 @@ class CommandLine(unittest.TestCase):
                         self.assertRegex(more, r"^ {24}\S")
 
     def test_column_options_help_as_the_man_page(self):
-        """turbocalc-log's column options: each --help entry names the quantity the man page's
-        paragraph of that option names first (its first word but "the")."""
+        """turbocalc-log's column options: each --help entry names the quantity the built man
+        page's paragraph of that option names first (its first word but "the")."""
         text = run([LOG, "--help"]).stdout.decode()
         helps = dict(re.findall(r"^  (--[a-z]+) COL\S*\s*\n?\s*(\S[^:\n]*)", text, re.M))
         self.assertGreater(len(helps), 8)
-        with open(os.path.join(ROOT, "man", "turbocalc-log.1.in"), encoding="utf-8") as f:
+        with open(os.path.join(BUILD, "turbocalc-log.1"), encoding="utf-8") as f:
             section = f.read().split("\n.SH OPTIONS\n", 1)[1]
         # A paragraph: its .TP and .TQ option lines, then its text up to the next .TP.
         for group in section.split("\n.TP\n")[1:]:
             lines = group.split("\n")
             heads = [0] + [k + 1 for k, l in enumerate(lines) if l == ".TQ"]
-            names = [re.match(r"\.BI? \\-\\-([a-z-]+)", lines[k]) for k in heads if k < len(lines)]
+            names = [re.match(r"\\fB\\-\\-([a-z-]+)", lines[k]) for k in heads if k < len(lines)]
             body = " ".join(re.sub(r"^\.[A-Z]+ ?", "", l) for k, l in enumerate(lines)
                             if k not in heads and l != ".TQ").lower()
             for m in names:
