@@ -166,8 +166,9 @@ std::string entries(const std::vector<Option> &options, Error &error)
         return "";
     }
     return out + ".TP\n" + roff("-h,") + " " + roff("--help") +
-           "\nShow the usage line, what the program does and its options on standard output, "
-           "and stop.\n"
+           "\nShow the usage line, what the program does" +
+           (options.empty() ? "" : " and its options") +
+           " on standard output, and stop.\n"
            ".TP\n" +
            roff("--version") +
            "\nShow the program's name and version, its copyright and its licence on standard "
