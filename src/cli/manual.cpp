@@ -165,10 +165,10 @@ std::string entries(const std::vector<Option> &options, Error &error)
                              " has an empty doc, and no option after it"};
         return "";
     }
-    return out + ".TP\n" + roff("-h,") + " " + roff("--help") +
-           "\nShow the usage line, what the program does" +
-           (options.empty() ? "" : " and its options") +
-           " on standard output, and stop.\n"
+    return out + ".TP\n" + roff("-h,") + " " + roff("--help") + "\nShow the usage line" +
+           (options.empty() ? " and what the program does"
+                            : ", what the program does and its options") +
+           ", on standard output, and stop.\n"
            ".TP\n" +
            roff("--version") +
            "\nShow the program's name and version, its copyright and its licence on standard "
