@@ -296,7 +296,8 @@ const ColumnText &columntext(const Column &c)
     for (const ColumnText &t : kColumnTexts)
         if (std::string(t.option) == c.option)
             return t;
-    return kColumnTexts[0];
+    static const ColumnText none = {"", "", nullptr}; // the manual's generator refuses it
+    return none;
 }
 
 } // namespace
