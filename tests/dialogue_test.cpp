@@ -596,6 +596,35 @@ TEST(Terminal, ScriptedEchoShowsControlCharacters)
         EXPECT_NE(tofile.find(shown), std::string::npos) << shown << "\n" << tofile;
 }
 
+// Replies from a UTF-16 file (Notepad's "Unicode", with CR LF), shown on a terminal: the same
+// screen as the same replies in UTF-8 give, a reply beyond ASCII echoed in UTF-8.
+TEST(Terminal, ScriptedUtf16ShowsAsUtf8)
+{
+    const std::u16string wide =
+        u"80\r\n1.0 \u00e4\r\n15\r\n12\r\n5000\r\n350\r\n85\r\n70\r\nn\r\nq\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t u : wide)
+        utf16 += std::string{static_cast<char>(u & 0xff), static_cast<char>(u >> 8)};
+    const std::string utf8 = "80\n1.0 \xC3\xA4\n15\n12\n5000\n350\n85\n70\nn\nq\n";
+    std::string shown[2];
+    for (int k = 0; k < 2; ++k) {
+        char path[] = "/tmp/turbocalc-inXXXXXX";
+        const int fd = mkstemp(path);
+        const std::string &replies = k == 0 ? utf16 : utf8;
+        ASSERT_EQ(write(fd, replies.data(), replies.size()), static_cast<ssize_t>(replies.size()));
+        close(fd);
+        PtyStart start;
+        start.in = path;
+        Pty pty(start);
+        EXPECT_EQ(pty.finish(), 0);
+        unlink(path);
+        shown[k] = pty.transcript();
+    }
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_NE(shown[0].find(std::string(kPrompt[1]) + "1.0 \xC3\xA4\r\n"), std::string::npos)
+        << shown[0];
+}
+
 } // namespace
 
 namespace {

@@ -1324,6 +1324,16 @@ TEST(LogNames, EnginesWithoutAMassFlowSensor)
                             "\"AFR\", no mass flow column"),
               std::string::npos)
         << fuel.out;
+    // A mass-flow sensor that reports a volume: standard air, said so.
+    const Outcome cfm = go(engine, "RPM,MAP (psia),IAT (F),MAF (cfm)\n3000,24.7,100,243.2\n"
+                                   "3010,24.7,100,243.2\n3020,24.7,100,243.2\n"
+                                   "3100,24.7,100,243.2\n");
+    ASSERT_EQ(cfm.status, 0) << cfm.err;
+    EXPECT_EQ(cells(rows(cfm.out)[1])[7],
+              format::fixed(243.2 * 1.225 * 0.3048 * 0.3048 * 0.3048 / 0.45359237, 3));
+    EXPECT_EQ(cfm.notes[0], "log.csv: column \"MAF (cfm)\" in cfm, a volume: read as standard "
+                            "air, 0.07647 lb/ft3 (1.225 kg/m3, the standard atmosphere at sea "
+                            "level)");
     const Outcome given = go(with(engine, {"--voleff", "87.5"}), sd);
     ASSERT_EQ(given.status, 0) << given.err;
     EXPECT_EQ(cells(rows(given.out)[1])[6], "87.5");

@@ -111,6 +111,10 @@ bool listfolder(const std::string &path, std::vector<std::string> &names)
 
 #else
 
+// A folder's listing and a file's size are whole only with 64-bit offsets and inode numbers,
+// which a 32-bit system gives when the build asks (CMakeLists.txt: _FILE_OFFSET_BITS=64).
+static_assert(sizeof(off_t) >= 8 && sizeof(ino_t) >= 8, "build with -D_FILE_OFFSET_BITS=64");
+
 void utf8args(int &, char **&) {}
 
 FILE *openfile(const std::string &path, const char *mode) { return fopen(path.c_str(), mode); }

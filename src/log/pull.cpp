@@ -95,6 +95,17 @@ std::vector<std::pair<double, size_t>> merged(const std::vector<std::pair<double
 
 } // namespace
 
+// The value last added, with its count, held for the next compaction.
+void Values::flush()
+{
+    if (same_ == 0)
+        return;
+    fresh_.emplace_back(last_, same_);
+    same_ = 0;
+    if (fresh_.size() >= limit_)
+        compact();
+}
+
 void Values::compact()
 {
     if (same_ > 0) {
@@ -103,7 +114,10 @@ void Values::compact()
     }
     if (fresh_.empty())
         return;
-    std::sort(fresh_.begin(), fresh_.end());
+    std::sort(fresh_.begin(), fresh_.end(),
+              [](const std::pair<double, size_t> &a, const std::pair<double, size_t> &b) {
+                  return a.first < b.first;
+              });
     std::vector<std::pair<double, size_t>> runs;
     for (const auto &v : fresh_)
         if (!runs.empty() && runs.back().first == v.first)

@@ -99,16 +99,8 @@ class Values {
 
   private:
     void compact();
-    void flush()
-    {
-        if (same_ == 0)
-            return;
-        fresh_.emplace_back(last_, same_);
-        same_ = 0;
-        if (fresh_.size() >= limit_)
-            compact();
-    }
-    std::vector<std::pair<double, size_t>> fresh_; // added since the last compaction
+    void flush();
+    std::vector<std::pair<double, size_t>> fresh_; // values not held yet, since the last compaction
     double last_ = 0;                              // the last value added, same_ times over
     size_t same_ = 0;
     std::vector<std::pair<double, size_t>> counted_; // in order, each value with its count

@@ -20,7 +20,8 @@ namespace {
 // ahead stops.
 constexpr size_t kHeldMost = size_t{8} << 20;
 
-// The rows read ahead to tell a pressure's frame by its values.
+// The rows read ahead to tell a pressure's frame by its values, at most (and at most
+// kHeldMost bytes of them).
 constexpr size_t kAhead = 20000;
 
 // The cell of a row too short to reach a column.
@@ -538,6 +539,10 @@ void Log::settle(const Block &rows, const Found &f, std::vector<std::string> &wa
         hint_[q] = f.frame[q];
         table_[q] = f.table[q];
         settleunit(q, rows, f, warnings);
+        if (unit_[q].kind == units::Kind::flow && unit_[q].flow == units::Flow::cfm)
+            notes.push_back(log + "column \"" + shown(head.cells[k]) + "\" in cfm, a volume: " +
+                            "read as standard air, " + format::fixed(units::kStandardAir, 5) +
+                            " lb/ft3 (1.225 kg/m3, the standard atmosphere at sea level)");
     }
     standin(notes);
     for (Quantity q : kAll)
@@ -739,12 +744,17 @@ void Log::frames(std::vector<std::string> &warnings, std::vector<std::string> &n
         any = any || (found_[q] && undecided_[q]);
     if (!any)
         return;
-    while (!ended_ && held_.size() < kAhead) {
+    // Up to kAhead rows, and no more than kHeldMost bytes of them (a log of many columns).
+    size_t bytes = 0;
+    while (!ended_ && held_.size() < kAhead && bytes < kHeldMost) {
         table::Record r;
         if (!source_->next(r)) {
             ended_ = true;
             break;
         }
+        bytes += sizeof r + r.cells.size() * sizeof(std::string);
+        for (const std::string &cell : r.cells)
+            bytes += cell.size();
         held_.push_back(std::move(r));
     }
     for (Quantity q : kAll)

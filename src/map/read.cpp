@@ -15,10 +15,6 @@
 #include "map/text.h"
 #include "table/format.h"
 
-#ifndef _WIN32
-static_assert(sizeof(off_t) >= 8, "64-bit file offsets: the build defines _FILE_OFFSET_BITS=64");
-#endif
-
 namespace map {
 
 using namespace text;
