@@ -5,9 +5,10 @@
 # and a table of power targets (--afr 12 --bsfc 0.5) without and with --eff-from-map. Each run
 # is counted at N and 2N rows and the difference divided by N, so that what a run does once
 # (reading the map, making its grid) is left out: what the figures measure is the work of one
-# more row, the ratios against the plain sweep's (the targets' against the targets' without
-# --eff-from-map, whose own search for the pressure is most of a target row's work). The goals:
-# --map and the large map within 1.3x, --eff-from-map and the targets with it within 2x.
+# more row, the ratios against the plain sweep's (the targets' against the targets' without a
+# map, whose own search for the pressure is most of a target row's work). The goals:
+# --map and the large map within 1.3x, --eff-from-map and the targets with it within 2x. The
+# targets' ratios are against the same targets without a map.
 #
 #   bench/map.sh [path/to/turbocalc-sweep] [N, default 10000]
 set -euo pipefail
@@ -90,6 +91,7 @@ run "sweep" t
 run "sweep --map docs/map.csv" t --map docs/map.csv
 run "sweep --map (10x the points)" t --map "$work/large.csv"
 run "sweep --map --eff-from-map" t --map docs/map.csv --eff-from-map
+run "targets" g --afr 12 --bsfc 0.5
 run "targets --map" g --afr 12 --bsfc 0.5 --map docs/map.csv
 run "targets --map --eff-from-map" g --afr 12 --bsfc 0.5 --map docs/map.csv --eff-from-map
 run "targets --map (10x) --eff-from-map" g --afr 12 --bsfc 0.5 --map "$work/large.csv" --eff-from-map

@@ -60,7 +60,7 @@ for rows in 100000 1000000; do
   # rows; its memory flat in them.
   want=6 timed "$rows" "sweep --compare (3)" "$bin" --compare --candidate docs/map-small.csv \
     --candidate docs/map.csv --candidate docs/map-large.csv
-done 2> >(grep -v -e 'is kept$' -e 'no candidate holds every point' >&2)
+done 2> >(grep -v -e '--eff-from-map: the map gives no efficiency' -e 'no candidate holds every point' >&2)
 
 # The same comparison in instructions (valgrind's callgrind: repeatable, whatever else the
 # machine runs), on 50,000 rows. The goal: the plain sweep within 1.2x the to_chars floor.

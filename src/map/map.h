@@ -124,16 +124,17 @@ struct Map {
     bool columnstaken = false;         // a file was read by them
     std::vector<std::string> unstated; // files read that state no flow axis, not yet noted
 
-    // Made by finish():
+    // Made by finish(), what a chart draws:
     Line surge;                         // its points ordered by ratio, or else the line
-                                        // through the speed lines' lowest-flow ends
+                                        // through the speed lines' surge ends, by speed
     bool surgegiven = false;            // surge is the map's own dataset
     Line choke;                         // the choke dataset ordered by ratio, or else the line
-                                        // through the speed lines' highest-flow ends, by speed
+                                        // through the speed lines' choke ends, by speed
     bool chokegiven = false;            // choke is the map's own dataset
-    std::vector<Line> speeds;           // by rpm, each one's points ordered by flow
+    std::vector<Line> speeds;           // by speed, each one's pts in order along its curve
+                                        // (pts.front() its surge end, back() its choke end)
     std::vector<Line> islands;          // by efficiency, each as digitised (parts joined, an
-                                        // outline that crosses itself put in order)
+                                        // outline that crosses itself put in order along it)
     double flowspan = 1, ratiospan = 1; // of all the map's points, for distances
     bool tipspeeds = false;             // the speeds are tip speeds in m/s (no --wheel)
     bool pointeffs = false;             // the speed lines carry an efficiency at each point

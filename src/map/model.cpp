@@ -150,18 +150,23 @@ int invert(const Pt &p00, const Pt &p10, const Pt &p01, const Pt &p11, double x,
 // one of its sides and the inner side of another, beyond rounding.
 bool outside(const Pt &a, const Pt &b, const Pt &c, const Pt &d, double x, double y)
 {
-    const Pt *q[] = {&a, &b, &c, &d};
+    // The sides a-b and c-d first (a cell's two beta lines, where its neighbours along the
+    // lines part from it), and done at the first two that disagree.
+    const Pt *q[] = {&a, &c, &b, &d};
+    const Pt *next[] = {&b, &d, &c, &a};
     bool pos = false, neg = false;
     for (int k = 0; k < 4; ++k) {
-        const Pt &p = *q[k], &n = *q[(k + 1) % 4];
+        const Pt &p = *q[k], &n = *next[k];
         const double ex = n.flow - p.flow, ey = n.ratio - p.ratio;
         const double hx = x - p.flow, hy = y - p.ratio;
         const double t = cross(ex, ey, hx, hy);
         const double tol = 1e-9 * (std::fabs(ex * hy) + std::fabs(ey * hx));
         pos = pos || t > tol;
         neg = neg || t < -tol;
+        if (pos && neg)
+            return true;
     }
-    return pos && neg;
+    return false;
 }
 
 const double kEdge = 1e-9; // how far outside 0..1 a cell's s and b may be, for rounding
@@ -185,13 +190,24 @@ void index(Grid &g)
         r0 = std::min(r0, p.ratio), r1 = std::max(r1, p.ratio);
     }
     const size_t cells = (g.lines - 1) * (g.betas - 1);
+    // A cell is short along its lines and tall across them: the bins are cut finer along the
+    // axis the lines run on more (most maps' speed lines run by flow).
+    double along = 0, over = 0;
+    for (size_t i = 0; i < g.lines; ++i) {
+        along +=
+            std::fabs(g.node(i, g.betas - 1).flow - g.node(i, 0).flow) / (f1 > f0 ? f1 - f0 : 1);
+        over +=
+            std::fabs(g.node(i, g.betas - 1).ratio - g.node(i, 0).ratio) / (r1 > r0 ? r1 - r0 : 1);
+    }
     const size_t side = std::min<size_t>(
         1024, std::max<size_t>(1, static_cast<size_t>(std::ceil(2 * std::sqrt(cells)))));
-    g.binsf = g.binsr = side;
+    const size_t fine = std::min<size_t>(4096, side * 2);
+    g.binsf = along >= over ? fine : side;
+    g.binsr = along >= over ? side : fine;
     g.flow0 = f0, g.ratio0 = r0;
-    g.binflow = f1 > f0 ? (f1 - f0) / static_cast<double>(side) : 1;
-    g.binratio = r1 > r0 ? (r1 - r0) / static_cast<double>(side) : 1;
-    std::vector<unsigned> count(side * side + 1, 0);
+    g.binflow = f1 > f0 ? (f1 - f0) / static_cast<double>(g.binsf) : 1;
+    g.binratio = r1 > r0 ? (r1 - r0) / static_cast<double>(g.binsr) : 1;
+    std::vector<unsigned> count(g.binsf * g.binsr + 1, 0);
     auto each = [&](auto visit) {
         for (size_t i = 0; i + 1 < g.lines; ++i)
             for (size_t j = 0; j + 1 < g.betas; ++j) {

@@ -336,7 +336,8 @@ Where the map gives two answers, the lower is taken (but for two within one eigh
 other, where one of them is).
 The table's efficiency plays no part, so a table of 50\ % and one of 90\ % give the same rows.
 A row whose point the efficiency cannot move (an intercooled row with a manifold temperature
-given) is placed once and takes the map's efficiency there.
+given, or a row with a mass flow and no power target) is placed once and takes the map's
+efficiency there.
 Where the map gives no answer, the row keeps the table's efficiency, and one line on standard
 error at the end of the run counts such rows and names the first three.
 compreff in the output is the efficiency used; a column effsource says where it came from.)",
@@ -402,7 +403,9 @@ alone, without
 or
 .B \-\-map\-columns
 (its axis is declared in it, its speeds are in rpm, or in m/s where no wheel was given, and its
-columns are named), it is made into the same map and places every point as the map did.
+columns are named), it is made into the same map and places every point as the map did: its
+speed lines, saved as digitised, are put in order along their curves again, the made lines
+taken as saved, and the grid made from them anew.
 It is written as
 .B FILES
 below tells, only when the whole run succeeds: a bad table or a failed chart leaves a file that

@@ -269,8 +269,9 @@ bool Rowwork::refine(const Row &row, Target *t, double a, double ga, double b, d
 bool Rowwork::search(const Row &row, Target *t, double &e) const
 {
     double g0 = 0;
-    // A row whose point the efficiency cannot move (a manifold temperature given): placed once.
-    if (row.cooled && row.iceff < 0) {
+    // A row whose point the efficiency cannot move (a manifold temperature given, or without a
+    // target a mass flow): placed once.
+    if ((row.cooled && row.iceff < 0) || (row.hasmass && !t)) {
         if (!gap(row, t, lowest_, g0))
             return false;
         e = round2(lowest_ + g0);
