@@ -137,7 +137,8 @@ bool Sampler::marked(double x, double y, Verdict v)
         ++t_.bad;
         const auto px = static_cast<long long>(std::clamp(std::floor(x), -1.0, 1e5));
         const auto py = static_cast<long long>(std::clamp(std::floor(y), -1.0, 1e5));
-        const bool fresh = seen_.insert((static_cast<long long>(v) * 200000 + px) * 200000 + py).second;
+        const bool fresh =
+            seen_.insert((static_cast<long long>(v) * 200000 + px) * 200000 + py).second;
         t_.badmarked += fresh;
         return fresh;
     }

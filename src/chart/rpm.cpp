@@ -32,16 +32,20 @@ struct Quantity {
     Reach reach;
 };
 
-// Whether any point of the lines has a figure.
-bool any(const std::vector<Series> &lines, double Point::*value)
+// Whether any point of the lines has a map efficiency, and a power.
+struct Has {
+    bool mapeff = false, hp = false;
+};
+
+Has has(const std::vector<Series> &lines)
 {
-    bool found = false;
+    Has h;
     for (const Series &l : lines)
-        if (!found)
-            l.each([&](size_t, const Point &p) {
-                found = found || (std::isfinite(p.*value) && std::isfinite(p.rpm));
-            });
-    return found;
+        l.each([&h](size_t, const Point &p) {
+            h.mapeff = h.mapeff || (std::isfinite(p.mapeff) && std::isfinite(p.rpm));
+            h.hp = h.hp || (std::isfinite(p.hp) && std::isfinite(p.rpm));
+        });
+    return h;
 }
 
 std::vector<Quantity> quantities(const std::vector<Series> &lines, bool onmap)
@@ -62,31 +66,23 @@ std::vector<Quantity> quantities(const std::vector<Series> &lines, bool onmap)
            "F"}},
          Reach::data},
     };
+    const Has h = has(lines);
     if (onmap) {
-        if (any(lines, &Point::mapeff))
+        if (h.mapeff)
             p[2].figures.push_back({"map", &Point::mapeff, "1.5 2.5", " %"});
         p.push_back(
             {"Surge margin, %", {{"surge margin", &Point::surge, "", " %"}}, Reach::across});
         p.push_back(
             {"Choke margin, %", {{"choke margin", &Point::choke, "", " %"}}, Reach::across});
     }
-    if (any(lines, &Point::hp))
+    if (h.hp)
         p.push_back({"Power, hp", {{"power", &Point::hp, "", " hp"}}, Reach::zero});
     return p;
 }
 
-// The round limits of a figure's values over every line.
-Ticks range(const std::vector<Series> &lines, const Quantity &p)
+// The round limits of a quantity's values, from the lowest and highest of them.
+Ticks range(const Quantity &p, double lo, double hi)
 {
-    double lo = HUGE_VAL, hi = -HUGE_VAL;
-    for (const Series &l : lines)
-        l.each([&](size_t, const Point &pt) {
-            for (const Figure &f : p.figures) {
-                const double v = pt.*f.value;
-                if (std::isfinite(v) && std::isfinite(pt.rpm))
-                    lo = std::min(lo, v), hi = std::max(hi, v);
-            }
-        });
     if (!(lo <= hi))
         lo = 0, hi = 1;
     if (p.reach != Reach::data)
@@ -100,6 +96,27 @@ Ticks range(const std::vector<Series> &lines, const Quantity &p)
         lo -= margin, hi += margin;
     }
     return ticks(lo, hi, false, true, 5);
+}
+
+// The round limits of each quantity's values over every line.
+std::vector<Ticks> ranges(const std::vector<Series> &lines, const std::vector<Quantity> &ps)
+{
+    std::vector<double> lo(ps.size(), HUGE_VAL), hi(ps.size(), -HUGE_VAL);
+    for (const Series &l : lines)
+        l.each([&](size_t, const Point &pt) {
+            if (!std::isfinite(pt.rpm))
+                return;
+            for (size_t n = 0; n < ps.size(); ++n)
+                for (const Figure &f : ps[n].figures) {
+                    const double v = pt.*f.value;
+                    if (std::isfinite(v))
+                        lo[n] = std::min(lo[n], v), hi[n] = std::max(hi[n], v);
+                }
+        });
+    std::vector<Ticks> out;
+    for (size_t n = 0; n < ps.size(); ++n)
+        out.push_back(range(ps[n], lo[n], hi[n]));
+    return out;
 }
 
 // A point that gets a mark, by its index in its line.
@@ -148,8 +165,8 @@ void figure(Out &s, const Series &l, size_t before, const std::string &col, cons
         const double v = p.*f.value;
         if (!std::isfinite(v) || !std::isfinite(p.rpm))
             continue;
-        s << "<g class=\"value\" data-i=\"" << std::to_string(before + ip.first) << "\" data-panel=\""
-          << panel << "\" data-figure=\"" << f.name << "\" data-rpm=\""
+        s << "<g class=\"value\" data-i=\"" << std::to_string(before + ip.first)
+          << "\" data-panel=\"" << panel << "\" data-figure=\"" << f.name << "\" data-rpm=\""
           << format::general(p.rpm, 10) << "\" data-value=\"" << format::general(v, 10)
           << "\" data-verdict=\"" << verdictname(p.verdict) << "\" transform=\"translate("
           << px(c.px(p.rpm)) << "," << px(c.py(v)) << ")\"><title>"
@@ -217,12 +234,13 @@ Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
         s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     title(s, L, 22, CW - 10, o.title, "");
     Labels labels(CW, ch);
+    const std::vector<Ticks> limits = ranges(lines, ps);
     // The verdicts' marks in the key of the first panel of one figure, where there is room.
     bool verdicts = o.map == nullptr;
     for (size_t n = 0; n < ps.size(); ++n) {
         const Quantity &p = ps[n];
         const double top = T + static_cast<double>(n) * (PH + GAP) + 14;
-        const Scale c{L, top, W, PH, x, range(lines, p)};
+        const Scale c{L, top, W, PH, x, limits[n]};
         const bool last = n + 1 == ps.size();
         s << "<g class=\"panel\" data-name=\"" << p.name << "\">\n";
         text(s, "panel-name", L, top - 6, 's', p.name, " font-weight=\"bold\" font-size=\"11\"");

@@ -39,10 +39,11 @@ std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Com
         p.options.title = "rank " + std::to_string(c.all[i].rank) + ": " + cand.name;
         p.options.titled = true;
         p.options.underlay = nullptr;
-        for (const chart::Series &table : g.lines) {
-            chart::Series line = table; // its points placed on the candidate's map as read
-            line.read = [&table, &cand](const chart::Each &each) {
-                table.each([&](size_t n, const chart::Point &pt) { each(n, placed(cand, pt)); });
+        for (size_t t = 0; t < g.lines.size(); ++t) {
+            chart::Series line = g.lines[t]; // its points as placed on the candidate's map
+            const Points &on = *g.placed[i][t];
+            line.read = [&on](const chart::Each &each) {
+                on.read([&each](size_t n, const chart::Point &pt, const Origin &) { each(n, pt); });
             };
             p.lines.push_back(line);
         }
@@ -89,10 +90,11 @@ bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::ve
                 ;
         }
     };
-    tell(s.drawing ? d.unnumbered : rpm.unnumbered, [](const std::string &where, const chart::Point &) {
-        fprintf(stderr, "%s: %s: its figures are not numbers; left out of the chart\n", kMe,
-                where.c_str());
-    });
+    tell(s.drawing ? d.unnumbered : rpm.unnumbered,
+         [](const std::string &where, const chart::Point &) {
+             fprintf(stderr, "%s: %s: its figures are not numbers; left out of the chart\n", kMe,
+                     where.c_str());
+         });
     tell(d.beyond, [](const std::string &where, const chart::Point &p) {
         fprintf(stderr,
                 "%s: %s: flow %s, ratio %s is beyond the chart's axes; drawn at their edge\n", kMe,

@@ -104,6 +104,15 @@ char form(const Settings &s, const table::Reader &reader, Gathered &g)
     return g.separator;
 }
 
+// A row's point written for the charts, and under --compare placed on each candidate.
+bool keep(Gathered &g, const chart::Point &p, const Origin &o)
+{
+    for (size_t n = 0; n < g.placed.size(); ++n)
+        if (!g.placed[n].back()->add(placed(g.compared->candidates[n], p), {o.number, o.line, {}}))
+            return false;
+    return g.points.back()->add(p, o);
+}
+
 } // namespace
 
 bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
@@ -142,6 +151,11 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
                         g.header + ")");
     }
     g.points.push_back(std::make_unique<Points>());
+    if (g.compared != nullptr && s.charting()) {
+        g.placed.resize(g.compared->candidates.size());
+        for (auto &on : g.placed)
+            on.push_back(std::make_unique<Points>());
+    }
     const Points &points = *g.points.back();
     g.lines.push_back({in.name, "", {}});
     g.lines.back().read = [&points](const chart::Each &each) {
@@ -165,8 +179,8 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
             return false;
         counted(g, source, in.at, row);
         ++count;
-        if (s.charting() && !g.points.back()->add(point(w, m != nullptr, goal),
-                                                   {row.number, row.line, std::move(cells)}))
+        if (s.charting() &&
+            !keep(g, point(w, m != nullptr, goal), {row.number, row.line, std::move(cells)}))
             return fail(f, 2, "cannot write a scratch file" + reason(errno));
         g.lines.back().count = g.points.back()->size();
         if (g.compared != nullptr) {

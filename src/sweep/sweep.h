@@ -67,10 +67,10 @@ struct Origin {
     std::vector<std::string> cells; // as the table gives them, for --html only
 };
 
-// A table's chart points, each with its row, as the table is read: written to a scratch file
-// as they come (a point's figures, its row's number and line, and its cells when there are
-// any), read back in order as often as the charts and the page need them. Only the count is
-// held, so that a chart's memory is the chart's, not the table's.
+// A table's chart points, each with its row, as the table is read: written to scratch files
+// as they come (a point's figures, its row's number and line; its cells, when there are any,
+// into a second), read back in order as often as the charts and the page need them. Only the count
+// is held, so that a chart's memory is the chart's, not the table's.
 class Points {
   public:
     using Each = std::function<void(size_t, const chart::Point &, const Origin &)>;
@@ -87,7 +87,8 @@ class Points {
     bool failed() const { return failed_; }
 
   private:
-    FILE *file_ = nullptr;
+    FILE *file_ = nullptr;  // the points' figures and rows, a record each
+    FILE *cells_ = nullptr; // their cells, when there are any
     size_t n_ = 0;
     mutable bool failed_ = false;
 };
@@ -111,6 +112,9 @@ struct Gathered {
     char separator = 0;               // the output's, set by the first table (or --csv)
     std::vector<chart::Series> lines; // a table each, its points read from points
     std::vector<std::unique_ptr<Points>> points;
+    // Under --compare with a chart, the same points placed on each candidate's map (by the
+    // candidate's index, then the table's).
+    std::vector<std::vector<std::unique_ptr<Points>>> placed;
     std::vector<std::vector<std::string>> heads; // each table's header as it gives it
     bool target = false;                         // a table gives a power target
     Compared *compared = nullptr;                // --compare: every row judged on each candidate
