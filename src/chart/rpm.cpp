@@ -186,6 +186,22 @@ void sample(Legend &key, const std::string &name, const std::string &stroke, dou
           << (*dash ? std::string(" stroke-dasharray=\"") + dash + "\"" : "") << "/>\n";
 }
 
+// Which points of each line get a mark (Sampler) on the rpm axis x, counted in t.
+std::vector<Marked> marks(const std::vector<Series> &lines, const Ticks &x, Drawn::Thinned &t)
+{
+    Sampler sampler(lines);
+    std::vector<Marked> marked(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k)
+        lines[k].each([&](size_t i, const Point &p) {
+            const double r = p.rpm;
+            const double at = std::isfinite(r) ? L + (r - x.lo) / (x.hi - x.lo) * W : kNan;
+            if (sampler.marked(at, std::isfinite(r) ? 0.0 : kNan, p.verdict))
+                marked[k].emplace_back(i, p);
+        });
+    t = sampler.thinned();
+    return marked;
+}
+
 } // namespace
 
 Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
@@ -211,16 +227,7 @@ Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
     const Ticks x = ticks(lo - off, hi + off, false, true);
     // Above kAllPoints, the marks of the bad points one a verdict and rpm pixel, and a sample
     // of the others; the lines through the points that change a pixel.
-    Sampler sampler(lines);
-    std::vector<Marked> marked(lines.size());
-    for (size_t k = 0; k < lines.size(); ++k)
-        lines[k].each([&](size_t i, const Point &p) {
-            const double r = p.rpm;
-            const double at = std::isfinite(r) ? L + (r - x.lo) / (x.hi - x.lo) * W : kNan;
-            if (sampler.marked(at, std::isfinite(r) ? 0.0 : kNan, p.verdict))
-                marked[k].emplace_back(i, p);
-        });
-    d.thinned = sampler.thinned();
+    const std::vector<Marked> marked = marks(lines, x, d.thinned);
     const bool thin = d.thinned.points > 0;
 
     Out s(out);
