@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The size of turbocalc-sweep's charts and page, and its peak memory, over tables of 1,000 to
 # 1,000,000 rows on docs/map.csv: --svg, --svg-rpm and --html. Above the 5000 points a chart
-# draws whole, the files stay the chart's size, not the table's (the points themselves are still
-# held while the table is read: the memory grows with the rows).
+# draws whole, the files stay the chart's size, not the table's, and so does the memory (the
+# points go to a scratch file as the table is read, and are read back for each chart).
 #
 #   bench/charts.sh [path/to/turbocalc-sweep]
 set -euo pipefail

@@ -1829,6 +1829,46 @@ class Charts(Case):
         # Twice the rows, not twice the bytes.
         self.assertLess(sizes[1], sizes[0] * 1.3)
 
+    def test_the_charts_memory_is_the_charts(self):
+        """The charts, the page and the candidates' charts hold what they draw, not the table:
+        four times the rows, the same peak within 16 MB (where the points held as the table was
+        read took 360 MB more comparing two candidates)."""
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        # Under the address sanitizer, memory freed is held back from reuse: not here.
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                     "quarantine_size_mb=0"]))
+        charts = ["--svg", self.path("c.svg"), "--svg-rpm", self.path("r.svg"), "--html",
+                  self.path("p.html"), "--output", self.path("out.csv")]
+
+        def peak(args, rows):
+            with tempfile.TemporaryFile("w+") as table:
+                # Written a row at a time: the child forked to run the program starts as big
+                # as this process, and its peak counts that.
+                table.write("tempin,sucvac,presout,presman,rpm,cid,voleff,compreff\n")
+                for i in range(rows):
+                    table.write("80,0,%.2f,%.2f,%d,122,90,70\n" % (
+                        6 + i * 37 % 160 / 10, 5 + i * 37 % 160 / 10, 2000 + i * 13 % 5000))
+                table.seek(0)
+                p = subprocess.Popen([SWEEP] + args + charts, cwd=root, stdin=table,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     env=env)
+                said = p.stderr.read().decode()
+                _, status, usage = os.wait4(p.pid, 0)
+                p.returncode = 0  # waited for here
+                p.stderr.close()
+                self.assertEqual(os.waitstatus_to_exitcode(status), 0, said)
+                self.assertIn("--html: %d points, more than the 5000" % rows, said)
+                return usage.ru_maxrss  # kilobytes
+
+        for args in (["--map", "docs/map.csv"],
+                     ["--compare", "--candidate", "docs/map-small.csv", "--candidate",
+                      "docs/map-large.csv"]):
+            with self.subTest(args=args):
+                small, large = peak(args, 100000), peak(args, 400000)
+                self.assertLess(large - small, 16000, "peak %d KB, %d KB at a quarter of the "
+                                "rows" % (large, small))
+
     def test_a_map_from_a_pipe_is_named_so(self):
         """A map given as the shell's <(...) is a map from a pipe in the title, not /dev/fd/N;
         one on a descriptor open on a file is named by the file."""

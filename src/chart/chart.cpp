@@ -53,8 +53,7 @@ Scale limits(const Panel &panel)
     };
     const Options &o = panel.options;
     for (const Series &l : panel.lines)
-        for (const Point &p : l.pts)
-            reach(p.flow, p.ratio);
+        l.each([&reach](size_t, const Point &p) { reach(p.flow, p.ratio); });
     if (o.map)
         for (const map::Line &l : o.map->lines)
             for (const map::Pt &p : l.pts)
@@ -147,62 +146,58 @@ struct Spot {
     bool marked = false; // its mark drawn (every shown one, but in a thinned chart)
 };
 
-std::vector<std::vector<Spot>> spots(const std::vector<Series> &lines, const Scale &c, Drawn &d,
-                                     size_t first)
+// A point that gets a mark: its line, its index there, the point and its place.
+struct Marked {
+    size_t line, i;
+    Point pt;
+    Spot spot;
+};
+
+// What a panel draws of its lines, found in one read of each: the points that get a mark
+// (Sampler) and each line's runs to draw (runs()) on a canvas of width by height, counted in
+// thinned when thinned. The points left out or at the edge go into d, their lines counted from
+// first.
+struct Thinning {
+    std::vector<Marked> marked;
+    std::vector<std::vector<Run>> paths;
+    Drawn::Thinned thinned;
+};
+
+Thinning thinning(const std::vector<Series> &lines, const Scale &c, Drawn &d, size_t first,
+                  int width, int height)
 {
-    std::vector<std::vector<Spot>> out(lines.size());
+    Sampler sampler(lines);
+    const bool thin = sampler.thin();
+    Thinning t;
+    size_t drawn = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
-        out[k].resize(lines[k].pts.size());
-        for (size_t i = 0; i < lines[k].pts.size(); ++i) {
-            const double f = lines[k].pts[i].flow, r = lines[k].pts[i].ratio;
+        Ink ink(thin ? width : 0, thin ? height : 0);
+        Runner run(thin ? &ink : nullptr);
+        lines[k].each([&](size_t i, const Point &pt) {
+            Spot p;
+            const double f = pt.flow, r = pt.ratio;
             if (std::isnan(f) || std::isnan(r)) {
                 d.unnumbered.push_back({first + k, i});
-                continue;
+            } else {
+                const double cf = std::clamp(f, c.x.lo, c.x.hi);
+                const double cr = std::clamp(r, c.y.lo, c.y.hi);
+                p = {c.px(cf), c.py(cr), true, !(cf == f && cr == r)};
+                if (p.beyond)
+                    d.beyond.push_back({first + k, i});
+                run.add(p.x, p.y);
             }
-            const double cf = std::clamp(f, c.x.lo, c.x.hi), cr = std::clamp(r, c.y.lo, c.y.hi);
-            out[k][i] = {c.px(cf), c.py(cr), true, !(cf == f && cr == r)};
-            if (out[k][i].beyond)
-                d.beyond.push_back({first + k, i});
-        }
-    }
-    return out;
-}
-
-// The points that get a mark (sample()), and in a thinned chart the count of the lines' points
-// that change a pixel.
-Drawn::Thinned choose(const std::vector<Series> &lines, std::vector<std::vector<Spot>> &marks)
-{
-    Drawn::Thinned thinned;
-    const std::vector<std::vector<bool>> chosen = sample(
-        lines,
-        [&marks](size_t k, size_t i) {
-            const Spot &p = marks[k][i];
-            return p.shown ? std::make_pair(p.x, p.y) : std::make_pair(kNan, kNan);
-        },
-        thinned);
-    for (size_t k = 0; k < marks.size(); ++k)
-        for (size_t i = 0; i < marks[k].size(); ++i)
-            marks[k][i].marked = chosen[k][i];
-    return thinned;
-}
-
-// Each line's runs to draw (runs()) on a canvas of width by height, counted in t when thinned.
-std::vector<std::vector<Run>> paths(const std::vector<std::vector<Spot>> &marks, bool thin,
-                                    int width, int height, Drawn::Thinned &t)
-{
-    std::vector<std::vector<Run>> out;
-    for (const std::vector<Spot> &line : marks) {
-        Run pts;
-        for (const Spot &p : line)
-            if (p.shown)
-                pts.emplace_back(p.x, p.y);
-        Ink ink(thin ? width : 0, thin ? height : 0);
-        out.push_back(runs(pts, thin ? &ink : nullptr));
+            p.marked = sampler.marked(p.shown ? p.x : kNan, p.shown ? p.y : kNan, pt.verdict);
+            if (p.marked)
+                t.marked.push_back({k, i, pt, p});
+        });
+        t.paths.push_back(run.done());
         if (thin)
-            for (const Run &r : out.back())
-                t.line += r.size();
+            for (const Run &r : t.paths.back())
+                drawn += r.size();
     }
-    return out;
+    t.thinned = sampler.thinned();
+    t.thinned.line = drawn;
+    return t;
 }
 
 // An rpm label placed, and the line whose point it names.
@@ -219,13 +214,11 @@ std::string labelcolour(const std::vector<Series> &lines, size_t k)
 }
 
 // The operating lines, their points' marks, and the rpm labels placed for them.
-void operating(Out &s, const std::vector<Series> &lines,
-               const std::vector<std::vector<Spot>> &spots,
-               const std::vector<std::vector<Run>> &paths, const std::vector<Rpm> &rpms,
-               const map::Map *m)
+void operating(Out &s, const std::vector<Series> &lines, const Thinning &t,
+               const std::vector<Rpm> &rpms, const map::Map *m)
 {
     for (size_t k = 0; k < lines.size(); ++k)
-        for (const Run &r : paths[k]) {
+        for (const Run &r : t.paths[k]) {
             s << "<polyline class=\"line\" data-name=\"" << escape(lines[k].name) << "\" points=\"";
             bool first = true;
             for (const auto &p : r) {
@@ -239,24 +232,23 @@ void operating(Out &s, const std::vector<Series> &lines,
             s << "<line class=\"leader\" x1=\"" << px(r.label.px) << "\" y1=\"" << px(r.label.py)
               << "\" x2=\"" << px(r.label.lx) << "\" y2=\"" << px(r.label.ly) << "\" stroke=\""
               << labelcolour(lines, r.line) << "\" stroke-width=\"0.6\"/>\n";
-    size_t before = 0; // the points of the lines before: a point's index among the chart's
-    for (size_t k = 0; k < lines.size(); before += lines[k].pts.size(), ++k) {
-        const std::string col = colour(lines, k);
-        for (size_t i = 0; i < lines[k].pts.size(); ++i) {
-            const Spot &p = spots[k][i];
-            const Point &pt = lines[k].pts[i];
-            if (!p.marked)
-                continue;
-            s << "<g class=\"point\" data-i=\"" << std::to_string(before + i) << "\" data-flow=\""
-              << format::general(pt.flow, 10) << "\" data-ratio=\"" << format::general(pt.ratio, 10)
-              << "\" data-verdict=\"" << verdictname(pt.verdict) << "\" transform=\"translate("
-              << px(p.x) << "," << px(p.y) << ")\"><title>" << hover(lines[k], pt, m) << "</title>"
-              << mark(pt.verdict, col) << "</g>\n";
-            if (p.beyond)
-                s << "<circle class=\"beyond\" cx=\"" << px(p.x) << "\" cy=\"" << px(p.y)
-                  << "\" r=\"8\" fill=\"none\" stroke=\"" << col
-                  << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\"/>\n";
-        }
+    // The points of the lines before: a point's index among the chart's.
+    std::vector<size_t> before(lines.size(), 0);
+    for (size_t k = 1; k < lines.size(); ++k)
+        before[k] = before[k - 1] + lines[k - 1].size();
+    for (const Marked &mk : t.marked) {
+        const std::string col = colour(lines, mk.line);
+        const Spot &p = mk.spot;
+        const Point &pt = mk.pt;
+        s << "<g class=\"point\" data-i=\"" << std::to_string(before[mk.line] + mk.i)
+          << "\" data-flow=\"" << format::general(pt.flow, 10) << "\" data-ratio=\""
+          << format::general(pt.ratio, 10) << "\" data-verdict=\"" << verdictname(pt.verdict)
+          << "\" transform=\"translate(" << px(p.x) << "," << px(p.y) << ")\"><title>"
+          << hover(lines[mk.line], pt, m) << "</title>" << mark(pt.verdict, col) << "</g>\n";
+        if (p.beyond)
+            s << "<circle class=\"beyond\" cx=\"" << px(p.x) << "\" cy=\"" << px(p.y)
+              << "\" r=\"8\" fill=\"none\" stroke=\"" << col
+              << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\"/>\n";
     }
     for (const Rpm &r : rpms)
         text(s, "rpm", r.label.x, r.label.y, r.label.anchor, r.label.text,
@@ -325,20 +317,17 @@ void panel(Out &s, const Panel &panel, double x0, double y0, const std::string &
     axes(s, c, labels, true);
     // Every label after the ticks inside the plot: none in the legend's column.
     labels.within({c.left, c.top, c.left + c.width, c.top + c.height});
-    std::vector<std::vector<Spot>> marks = spots(lines, c, d, first);
-    Drawn::Thinned thinned = choose(lines, marks);
-    const bool thin = thinned.points > 0;
-    const std::vector<std::vector<Run>> drawn =
-        paths(marks, thin, static_cast<int>(x0) + CW, static_cast<int>(y0) + CH, thinned);
+    const Thinning t =
+        thinning(lines, c, d, first, static_cast<int>(x0) + CW, static_cast<int>(y0) + CH);
     if (first == 0)
-        d.thinned = thinned;
+        d.thinned = t.thinned;
     size_t count = 0;
     // Over a map, where the chart is busy, every label after the ticks keeps clear of the
     // operating lines and their marks. (Without one the rpm labels mind each other only.)
-    for (const std::vector<Spot> &line : marks)
+    for (const Series &line : lines)
         count += line.size();
     if (o.map) {
-        for (const std::vector<Run> &line : drawn)
+        for (const std::vector<Run> &line : t.paths)
             for (const Run &r : line)
                 labels.avoid(r, 5);
         maplines(s, *o.map, c);
@@ -346,26 +335,21 @@ void panel(Out &s, const Panel &panel, double x0, double y0, const std::string &
         effmarks(s, *o.map, c, labels);
     }
     std::vector<Rpm> rpms;
-    std::vector<std::pair<size_t, size_t>> unplaced;
+    std::vector<const Marked *> unplaced;
     Label at;
-    for (size_t k = 0; k < lines.size(); ++k)
-        for (size_t i = 0; i < lines[k].pts.size(); ++i) {
-            const Spot &p = marks[k][i];
-            if (!p.marked || !std::isfinite(lines[k].pts[i].rpm))
-                continue;
-            const std::string t = format::general(lines[k].pts[i].rpm, 10);
-            if (labels.place(t, p.x, p.y, kBeside, std::size(kBeside), at))
-                rpms.push_back({at, k});
-            else
-                unplaced.emplace_back(k, i);
-        }
+    for (const Marked &mk : t.marked) {
+        if (!std::isfinite(mk.pt.rpm))
+            continue;
+        const std::string name = format::general(mk.pt.rpm, 10);
+        if (labels.place(name, mk.spot.x, mk.spot.y, kBeside, std::size(kBeside), at))
+            rpms.push_back({at, mk.line});
+        else
+            unplaced.push_back(&mk);
+    }
     if (count <= kLeaders)
-        for (const auto &ki : unplaced) {
-            const Spot &p = marks[ki.first][ki.second];
-            if (labels.away(format::general(lines[ki.first].pts[ki.second].rpm, 10), p.x, p.y, 90,
-                            at))
-                rpms.push_back({at, ki.first});
-        }
+        for (const Marked *mk : unplaced)
+            if (labels.away(format::general(mk->pt.rpm, 10), mk->spot.x, mk->spot.y, 90, at))
+                rpms.push_back({at, mk->line});
 
     const std::string flowname = o.flowname.empty() ? "Corrected flow, lb/min" : o.flowname;
     text(s, "name-x", x0 + L + W / 2.0, y0 + T + H + 40, 'm', flowname);
@@ -377,7 +361,7 @@ void panel(Out &s, const Panel &panel, double x0, double y0, const std::string &
              o.map ? "on the flow and ratio axes of its own map" : "on its own flow and ratio axes",
              " fill=\"#555\" font-style=\"italic\"");
     title(s, x0 + L, y0 + 22, x0 + CW - 10, o.title, mapnote(o.map));
-    operating(s, lines, marks, drawn, rpms, o.map);
+    operating(s, lines, t, rpms, o.map);
     legend(s, lines, o, x0, y0);
 }
 

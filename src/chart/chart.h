@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -37,11 +38,28 @@ struct Point {
     Verdict verdict = Verdict::none;
 };
 
-// One operating line: a pull, or a table of points, drawn in the order given.
+// What is done with each point of a line read through: its index and the point.
+using Each = std::function<void(size_t, const Point &)>;
+
+// One operating line: a pull, or a table of points, drawn in the order given. Its points are
+// held (pts), or, for a line longer than memory should hold, read through in order by read
+// as often as a chart needs them (count of them; pts then unused).
 struct Series {
     std::string name;   // in the legend; empty: "operating line"
     std::string colour; // an SVG colour; empty: the next of the chart's own
     std::vector<Point> pts;
+    std::function<void(const Each &)> read = nullptr;
+    size_t count = 0;
+    size_t size() const { return read ? count : pts.size(); }
+    // each(i, point) for every point in order.
+    void each(const Each &f) const
+    {
+        if (read)
+            read(f);
+        else
+            for (size_t i = 0; i < pts.size(); ++i)
+                f(i, pts[i]);
+    }
 };
 
 // An image to lay under the plot: its type and its bytes.

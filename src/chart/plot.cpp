@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
 
 namespace chart {
 
@@ -113,72 +112,83 @@ void title(Out &s, double x, double y, double right, const std::string &title,
              " fill=\"#555\" font-size=\"11\"");
 }
 
-std::vector<std::vector<bool>>
-sample(const std::vector<Series> &lines,
-       const std::function<std::pair<double, double>(size_t, size_t)> &at, Drawn::Thinned &t)
+Sampler::Sampler(const std::vector<Series> &lines)
 {
-    std::vector<std::vector<bool>> marked(lines.size());
     size_t n = 0, good = 0;
-    for (size_t k = 0; k < lines.size(); ++k) {
-        n += lines[k].pts.size();
-        for (const Point &p : lines[k].pts)
+    for (const Series &l : lines) {
+        n += l.size();
+        l.each([&good](size_t, const Point &p) {
             good += p.verdict == Verdict::ok || p.verdict == Verdict::none;
+        });
     }
-    const bool thin = n > kAllPoints;
-    const size_t every = thin ? std::max<size_t>(1, (good + kSampled - 1) / kSampled) : 1;
-    std::unordered_set<long long> seen; // a bad mark's verdict and pixel
-    size_t goods = 0;
-    for (size_t k = 0; k < lines.size(); ++k) {
-        marked[k].assign(lines[k].pts.size(), false);
-        for (size_t i = 0; i < lines[k].pts.size(); ++i) {
-            const auto xy = at(k, i);
-            if (std::isnan(xy.first) || std::isnan(xy.second))
-                continue;
-            const Verdict v = lines[k].pts[i].verdict;
-            const bool bad = !(v == Verdict::ok || v == Verdict::none);
-            if (!thin) {
-                marked[k][i] = true;
-                continue;
-            }
-            if (bad) {
-                ++t.bad;
-                const auto x = static_cast<long long>(std::clamp(std::floor(xy.first), -1.0, 1e5));
-                const auto y = static_cast<long long>(std::clamp(std::floor(xy.second), -1.0, 1e5));
-                marked[k][i] =
-                    seen.insert((static_cast<long long>(v) * 200000 + x) * 200000 + y).second;
-                t.badmarked += marked[k][i];
-            } else {
-                ++t.good;
-                marked[k][i] = goods++ % every == 0;
-                t.goodmarked += marked[k][i];
-            }
-        }
+    thin_ = n > kAllPoints;
+    every_ = thin_ ? std::max<size_t>(1, (good + kSampled - 1) / kSampled) : 1;
+    if (thin_)
+        t_.points = n;
+}
+
+bool Sampler::marked(double x, double y, Verdict v)
+{
+    if (std::isnan(x) || std::isnan(y))
+        return false;
+    if (!thin_)
+        return true;
+    if (!(v == Verdict::ok || v == Verdict::none)) {
+        ++t_.bad;
+        const auto px = static_cast<long long>(std::clamp(std::floor(x), -1.0, 1e5));
+        const auto py = static_cast<long long>(std::clamp(std::floor(y), -1.0, 1e5));
+        const bool fresh =
+            seen_.insert((static_cast<long long>(v) * 200000 + px) * 200000 + py).second;
+        t_.badmarked += fresh;
+        return fresh;
     }
-    if (thin)
-        t.points = n;
-    return marked;
+    ++t_.good;
+    const bool chosen = goods_++ % every_ == 0;
+    t_.goodmarked += chosen;
+    return chosen;
+}
+
+void Runner::add(double x, double y)
+{
+    const std::pair<double, double> p(x, y);
+    if (ink_ == nullptr) {
+        all_.push_back(p);
+        return;
+    }
+    if (++n_ == 1) {
+        first_ = prev_ = p;
+        return;
+    }
+    if (n_ == 2)
+        ink_->dot(first_.first, first_.second);
+    if (ink_->segment(prev_.first, prev_.second, x, y)) {
+        if (run_.empty())
+            run_.push_back(prev_);
+        run_.push_back(p);
+    } else if (!run_.empty()) {
+        out_.push_back(std::move(run_));
+        run_.clear();
+    }
+    prev_ = p;
+}
+
+std::vector<Run> Runner::done()
+{
+    if (ink_ == nullptr)
+        return {std::move(all_)};
+    if (n_ < 2)
+        return {n_ == 1 ? Run{first_} : Run{}};
+    if (!run_.empty())
+        out_.push_back(std::move(run_));
+    return std::move(out_);
 }
 
 std::vector<Run> runs(const Run &pts, Ink *ink)
 {
-    if (ink == nullptr || pts.size() < 2)
-        return {pts};
-    std::vector<Run> out;
-    Run run;
-    ink->dot(pts[0].first, pts[0].second);
-    for (size_t i = 1; i < pts.size(); ++i) {
-        if (ink->segment(pts[i - 1].first, pts[i - 1].second, pts[i].first, pts[i].second)) {
-            if (run.empty())
-                run.push_back(pts[i - 1]);
-            run.push_back(pts[i]);
-        } else if (!run.empty()) {
-            out.push_back(std::move(run));
-            run.clear();
-        }
-    }
-    if (!run.empty())
-        out.push_back(std::move(run));
-    return out;
+    Runner r(ink);
+    for (const auto &p : pts)
+        r.add(p.first, p.second);
+    return r.done();
 }
 
 std::string colour(const std::vector<Series> &lines, size_t i)

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -44,11 +45,22 @@ std::string hover(const Series &l, const Point &p, const map::Map *m);
 
 // Which points of the lines get a mark: all of them up to kAllPoints; above it every bad point
 // whose verdict has no mark yet at its pixel, and every so many of the others for a sample of
-// about kSampled, counted in t. at(k, i) is where point i of line k is on the canvas (NaN:
-// not shown).
-std::vector<std::vector<bool>>
-sample(const std::vector<Series> &lines,
-       const std::function<std::pair<double, double>(size_t, size_t)> &at, Drawn::Thinned &t);
+// about kSampled, counted in thinned(). The lines are counted through once when it is made;
+// then each point is asked of in order, lines first to last.
+class Sampler {
+  public:
+    explicit Sampler(const std::vector<Series> &lines);
+    bool thin() const { return thin_; }
+    // Whether a point of verdict v at x, y on the canvas (NaN: not shown) gets a mark.
+    bool marked(double x, double y, Verdict v);
+    Drawn::Thinned thinned() const { return t_; }
+
+  private:
+    bool thin_ = false;
+    size_t every_ = 1, goods_ = 0;
+    std::unordered_set<long long> seen_; // a bad mark's verdict and pixel
+    Drawn::Thinned t_;
+};
 
 // A line through points on the canvas, as runs of points to draw each as a polyline: one run
 // of them all, or when thinning only the segments that ink a pixel of the canvas that no
@@ -89,6 +101,21 @@ class Ink {
 
 using Run = std::vector<std::pair<double, double>>;
 std::vector<Run> runs(const Run &pts, Ink *ink);
+
+// The same runs made as the points come, one at a time (add), then taken (done).
+class Runner {
+  public:
+    explicit Runner(Ink *ink) : ink_(ink) {}
+    void add(double x, double y);
+    std::vector<Run> done();
+
+  private:
+    Ink *ink_;
+    size_t n_ = 0;
+    std::pair<double, double> first_, prev_;
+    Run all_, run_; // every point (without ink); the run being made
+    std::vector<Run> out_;
+};
 
 // A line's colour: its own, or the next of the chart's.
 std::string colour(const std::vector<Series> &lines, size_t i);

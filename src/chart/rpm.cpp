@@ -32,14 +32,20 @@ struct Quantity {
     Reach reach;
 };
 
-// Whether any point of the lines has a figure.
-bool any(const std::vector<Series> &lines, double Point::*value)
+// Whether any point of the lines has a map efficiency, and a power.
+struct Has {
+    bool mapeff = false, hp = false;
+};
+
+Has has(const std::vector<Series> &lines)
 {
+    Has h;
     for (const Series &l : lines)
-        for (const Point &p : l.pts)
-            if (std::isfinite(p.*value) && std::isfinite(p.rpm))
-                return true;
-    return false;
+        l.each([&h](size_t, const Point &p) {
+            h.mapeff = h.mapeff || (std::isfinite(p.mapeff) && std::isfinite(p.rpm));
+            h.hp = h.hp || (std::isfinite(p.hp) && std::isfinite(p.rpm));
+        });
+    return h;
 }
 
 std::vector<Quantity> quantities(const std::vector<Series> &lines, bool onmap)
@@ -60,30 +66,23 @@ std::vector<Quantity> quantities(const std::vector<Series> &lines, bool onmap)
            "F"}},
          Reach::data},
     };
+    const Has h = has(lines);
     if (onmap) {
-        if (any(lines, &Point::mapeff))
+        if (h.mapeff)
             p[2].figures.push_back({"map", &Point::mapeff, "1.5 2.5", " %"});
         p.push_back(
             {"Surge margin, %", {{"surge margin", &Point::surge, "", " %"}}, Reach::across});
         p.push_back(
             {"Choke margin, %", {{"choke margin", &Point::choke, "", " %"}}, Reach::across});
     }
-    if (any(lines, &Point::hp))
+    if (h.hp)
         p.push_back({"Power, hp", {{"power", &Point::hp, "", " hp"}}, Reach::zero});
     return p;
 }
 
-// The round limits of a figure's values over every line.
-Ticks range(const std::vector<Series> &lines, const Quantity &p)
+// The round limits of a quantity's values, from the lowest and highest of them.
+Ticks range(const Quantity &p, double lo, double hi)
 {
-    double lo = HUGE_VAL, hi = -HUGE_VAL;
-    for (const Series &l : lines)
-        for (const Point &pt : l.pts)
-            for (const Figure &f : p.figures) {
-                const double v = pt.*f.value;
-                if (std::isfinite(v) && std::isfinite(pt.rpm))
-                    lo = std::min(lo, v), hi = std::max(hi, v);
-            }
     if (!(lo <= hi))
         lo = 0, hi = 1;
     if (p.reach != Reach::data)
@@ -99,27 +98,42 @@ Ticks range(const std::vector<Series> &lines, const Quantity &p)
     return ticks(lo, hi, false, true, 5);
 }
 
-// A figure's line through the points where it is known, broken where it is not, and each point
-// marked by its verdict with its value and its figures under the pointer.
-void figure(Out &s, const Series &l, size_t before, const std::string &col, const Figure &f,
-            const Scale &c, int panel, const map::Map *m, const std::vector<bool> &marked,
-            bool thin, int height)
+// The round limits of each quantity's values over every line.
+std::vector<Ticks> ranges(const std::vector<Series> &lines, const std::vector<Quantity> &ps)
 {
-    // The points where the figure is known, a piece a gap; each piece drawn (thinned, its
-    // pixels on one canvas for the whole figure's line).
-    std::vector<Run> pieces(1);
-    for (const Point &p : l.pts) {
-        const double v = p.*f.value;
-        if (!std::isfinite(v) || !std::isfinite(p.rpm)) {
-            if (!pieces.back().empty())
-                pieces.emplace_back();
-            continue;
-        }
-        pieces.back().emplace_back(c.px(p.rpm), c.py(v));
-    }
+    std::vector<double> lo(ps.size(), HUGE_VAL), hi(ps.size(), -HUGE_VAL);
+    for (const Series &l : lines)
+        l.each([&](size_t, const Point &pt) {
+            if (!std::isfinite(pt.rpm))
+                return;
+            for (size_t n = 0; n < ps.size(); ++n)
+                for (const Figure &f : ps[n].figures) {
+                    const double v = pt.*f.value;
+                    if (std::isfinite(v))
+                        lo[n] = std::min(lo[n], v), hi[n] = std::max(hi[n], v);
+                }
+        });
+    std::vector<Ticks> out;
+    for (size_t n = 0; n < ps.size(); ++n)
+        out.push_back(range(ps[n], lo[n], hi[n]));
+    return out;
+}
+
+// A point that gets a mark, by its index in its line.
+using Marked = std::vector<std::pair<size_t, Point>>;
+
+// A figure's line through the points where it is known, broken where it is not, and each of
+// the marked points marked by its verdict with its value and its figures under the pointer.
+void figure(Out &s, const Series &l, size_t before, const std::string &col, const Figure &f,
+            const Scale &c, int panel, const map::Map *m, const Marked &marked, bool thin,
+            int height)
+{
+    // The points where the figure is known, a piece a gap; each piece drawn as it ends
+    // (thinned, its pixels on one canvas for the whole figure's line).
     Ink ink(thin ? CW : 0, thin ? height : 0);
-    for (const Run &piece : pieces) {
-        for (const Run &r : runs(piece, thin ? &ink : nullptr)) {
+    Ink *inked = thin ? &ink : nullptr;
+    auto draw = [&](Runner &piece) {
+        for (const Run &r : piece.done()) {
             if (r.size() < 2)
                 continue;
             std::string points;
@@ -129,14 +143,30 @@ void figure(Out &s, const Series &l, size_t before, const std::string &col, cons
               << "\" fill=\"none\" stroke=\"" << col << "\" stroke-width=\"1.8\""
               << (*f.dash ? std::string(" stroke-dasharray=\"") + f.dash + "\"" : "") << "/>\n";
         }
-    }
-    for (size_t i = 0; i < l.pts.size(); ++i) {
-        const Point &p = l.pts[i];
+    };
+    Runner piece(inked);
+    bool empty = true;
+    l.each([&](size_t, const Point &p) {
         const double v = p.*f.value;
-        if (!std::isfinite(v) || !std::isfinite(p.rpm) || !marked[i])
+        if (!std::isfinite(v) || !std::isfinite(p.rpm)) {
+            if (!empty) {
+                draw(piece);
+                piece = Runner(inked);
+                empty = true;
+            }
+            return;
+        }
+        piece.add(c.px(p.rpm), c.py(v));
+        empty = false;
+    });
+    draw(piece);
+    for (const auto &ip : marked) {
+        const Point &p = ip.second;
+        const double v = p.*f.value;
+        if (!std::isfinite(v) || !std::isfinite(p.rpm))
             continue;
-        s << "<g class=\"value\" data-i=\"" << std::to_string(before + i) << "\" data-panel=\""
-          << panel << "\" data-figure=\"" << f.name << "\" data-rpm=\""
+        s << "<g class=\"value\" data-i=\"" << std::to_string(before + ip.first)
+          << "\" data-panel=\"" << panel << "\" data-figure=\"" << f.name << "\" data-rpm=\""
           << format::general(p.rpm, 10) << "\" data-value=\"" << format::general(v, 10)
           << "\" data-verdict=\"" << verdictname(p.verdict) << "\" transform=\"translate("
           << px(c.px(p.rpm)) << "," << px(c.py(v)) << ")\"><title>"
@@ -156,6 +186,22 @@ void sample(Legend &key, const std::string &name, const std::string &stroke, dou
           << (*dash ? std::string(" stroke-dasharray=\"") + dash + "\"" : "") << "/>\n";
 }
 
+// Which points of each line get a mark (Sampler) on the rpm axis x, counted in t.
+std::vector<Marked> marks(const std::vector<Series> &lines, const Ticks &x, Drawn::Thinned &t)
+{
+    Sampler sampler(lines);
+    std::vector<Marked> marked(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k)
+        lines[k].each([&](size_t i, const Point &p) {
+            const double r = p.rpm;
+            const double at = std::isfinite(r) ? L + (r - x.lo) / (x.hi - x.lo) * W : kNan;
+            if (sampler.marked(at, std::isfinite(r) ? 0.0 : kNan, p.verdict))
+                marked[k].emplace_back(i, p);
+        });
+    t = sampler.thinned();
+    return marked;
+}
+
 } // namespace
 
 Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
@@ -165,13 +211,13 @@ Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
     const int ch = T + static_cast<int>(ps.size()) * (PH + GAP) + 30;
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     for (size_t k = 0; k < lines.size(); ++k)
-        for (size_t i = 0; i < lines[k].pts.size(); ++i) {
-            const double r = lines[k].pts[i].rpm;
+        lines[k].each([&](size_t i, const Point &p) {
+            const double r = p.rpm;
             if (std::isnan(r))
                 d.unnumbered.push_back({k, i});
             else if (std::isfinite(r))
                 lo = std::min(lo, r), hi = std::max(hi, r);
-        }
+        });
     if (!(lo <= hi))
         lo = 0, hi = 1000;
     if (hi == lo)
@@ -181,14 +227,7 @@ Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
     const Ticks x = ticks(lo - off, hi + off, false, true);
     // Above kAllPoints, the marks of the bad points one a verdict and rpm pixel, and a sample
     // of the others; the lines through the points that change a pixel.
-    const std::vector<std::vector<bool>> marked = sample(
-        lines,
-        [&](size_t k, size_t i) {
-            const double r = lines[k].pts[i].rpm;
-            return std::isfinite(r) ? std::make_pair(L + (r - x.lo) / (x.hi - x.lo) * W, 0.0)
-                                    : std::make_pair(kNan, kNan);
-        },
-        d.thinned);
+    const std::vector<Marked> marked = marks(lines, x, d.thinned);
     const bool thin = d.thinned.points > 0;
 
     Out s(out);
@@ -202,12 +241,13 @@ Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
         s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     title(s, L, 22, CW - 10, o.title, "");
     Labels labels(CW, ch);
+    const std::vector<Ticks> limits = ranges(lines, ps);
     // The verdicts' marks in the key of the first panel of one figure, where there is room.
     bool verdicts = o.map == nullptr;
     for (size_t n = 0; n < ps.size(); ++n) {
         const Quantity &p = ps[n];
         const double top = T + static_cast<double>(n) * (PH + GAP) + 14;
-        const Scale c{L, top, W, PH, x, range(lines, p)};
+        const Scale c{L, top, W, PH, x, limits[n]};
         const bool last = n + 1 == ps.size();
         s << "<g class=\"panel\" data-name=\"" << p.name << "\">\n";
         text(s, "panel-name", L, top - 6, 's', p.name, " font-weight=\"bold\" font-size=\"11\"");
@@ -217,7 +257,7 @@ Drawn writerpm(FILE *out, const std::vector<Series> &lines, const Options &o)
               << px(L + W) << "\" y2=\"" << px(c.py(0)) << "\" stroke=\"#555\"/>\n";
         axes(s, c, labels, last, "");
         size_t before = 0;
-        for (size_t k = 0; k < lines.size(); before += lines[k].pts.size(), ++k)
+        for (size_t k = 0; k < lines.size(); before += lines[k].size(), ++k)
             for (const Figure &f : p.figures)
                 figure(s, lines[k], before, colour(lines, k), f, c, static_cast<int>(n), o.map,
                        marked[k], thin, ch);

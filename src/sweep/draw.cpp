@@ -39,10 +39,12 @@ std::vector<chart::Panel> panels(const Settings &s, const Gathered &g, const Com
         p.options.title = "rank " + std::to_string(c.all[i].rank) + ": " + cand.name;
         p.options.titled = true;
         p.options.underlay = nullptr;
-        for (chart::Series line : g.lines) {
-            for (chart::Point &pt : line.pts) { // pt.flow: the calculator's corrected flow
-                onmap(pt, map::place(cand.map, cand.axis, pt.flow, pt.ratio));
-            }
+        for (size_t t = 0; t < g.lines.size(); ++t) {
+            chart::Series line = g.lines[t]; // its points as placed on the candidate's map
+            const Points &on = *g.placed[i][t];
+            line.read = [&on](const chart::Each &each) {
+                on.read([&each](size_t n, const chart::Point &pt, const Origin &) { each(n, pt); });
+            };
             p.lines.push_back(line);
         }
         all.push_back(p);
@@ -56,14 +58,6 @@ bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::ve
     const std::vector<chart::Series> &lines = g.lines;
     const std::vector<chart::Panel> side =
         s.compare ? panels(s, g, c) : std::vector<chart::Panel>();
-    // A point as the chart on the map counts it: through the panels, each the tables' lines.
-    std::vector<const chart::Series *> drawnlines;
-    for (const chart::Panel &p : side)
-        for (const chart::Series &l : p.lines)
-            drawnlines.push_back(&l);
-    if (side.empty())
-        for (const chart::Series &l : lines)
-            drawnlines.push_back(&l);
     chart::Drawn d, rpm;
     const auto onmap = [&](FILE *out) {
         return side.empty() ? chart::write(out, lines, s.chart) : chart::write(out, side);
@@ -77,22 +71,38 @@ bool draw(const Settings &s, const Gathered &g, const Compared &c, const std::ve
         !drawto(
             rpmfile, [&](FILE *out) { return chart::writerpm(out, pulled, along); }, rpm, f))
         return false;
-    auto where = [&](const chart::Which &w) {
-        const size_t table = w.line % lines.size();
-        const Origin &r = g.origins[table][w.point];
-        return ins[table].at + "row " + std::to_string(r.number) + " (line " +
-               std::to_string(r.line) + ") (rpm " +
-               format::general(lines[table].pts[w.point].rpm, 10) + ")";
+    // The points of a list (in the order of their lines, as a chart gives them) told, each with
+    // its row and the point as the chart drew it (a line's index counted through the panels,
+    // each the tables' lines), in one read of the points of each line in it.
+    auto tell = [&](const std::vector<chart::Which> &list,
+                    const std::function<void(const std::string &, const chart::Point &)> &say) {
+        for (size_t at = 0; at < list.size();) {
+            const size_t line = list[at].line, table = line % lines.size();
+            const plan::Candidate *cand =
+                side.empty() ? nullptr : &c.candidates[c.order[line / lines.size()]];
+            g.points[table]->read([&](size_t i, const chart::Point &p, const Origin &r) {
+                for (; at < list.size() && list[at].line == line && list[at].point == i; ++at)
+                    say(ins[table].at + "row " + std::to_string(r.number) + " (line " +
+                            std::to_string(r.line) + ") (rpm " + format::general(p.rpm, 10) + ")",
+                        cand != nullptr ? placed(*cand, p) : p);
+            });
+            for (; at < list.size() && list[at].line == line; ++at) // none unread
+                ;
+        }
     };
-    for (const chart::Which &w : s.drawing ? d.unnumbered : rpm.unnumbered)
-        fprintf(stderr, "%s: %s: its figures are not numbers; left out of the chart\n", kMe,
-                where(w).c_str());
-    for (const chart::Which &w : d.beyond)
+    tell(s.drawing ? d.unnumbered : rpm.unnumbered,
+         [](const std::string &where, const chart::Point &) {
+             fprintf(stderr, "%s: %s: its figures are not numbers; left out of the chart\n", kMe,
+                     where.c_str());
+         });
+    tell(d.beyond, [](const std::string &where, const chart::Point &p) {
         fprintf(stderr,
                 "%s: %s: flow %s, ratio %s is beyond the chart's axes; drawn at their edge\n", kMe,
-                where(w).c_str(),
-                format::general(drawnlines[w.line]->pts[w.point].flow, 10).c_str(),
-                format::general(drawnlines[w.line]->pts[w.point].ratio, 10).c_str());
+                where.c_str(), format::general(p.flow, 10).c_str(),
+                format::general(p.ratio, 10).c_str());
+    });
+    if (unread(g, f))
+        return false;
     if (s.drawing)
         thinned("--svg", d.thinned);
     if (s.rpmdrawing)

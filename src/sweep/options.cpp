@@ -115,7 +115,13 @@ mark, one a verdict and pixel, and about 500 of the others a mark, evenly throug
 rpm labels only at the marked points; standard error says how many of each were drawn.
 The page's table then holds every bad row (up to 5000) and the same sample of the others, and
 no table of the boost a target needs (the CSV's presman has it).
-The points are still held in memory while the table is read (about 200 bytes a row).
+The points are not held in memory: each row's point goes to a scratch file as the table is
+read (about 140 bytes a row, and its cells for
+.BR \-\-html ;
+under
+.B \-\-compare
+as much again a candidate), read back as each chart is drawn, so that the run's memory is the
+charts', not the table's.
 Every text has a white halo.
 A legend right of the plot names the line, its labels and, with a map, the marks and the map's
 lines.

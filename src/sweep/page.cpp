@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,56 +93,48 @@ std::string kindname(map::Verdict v)
 }
 
 // What fails where on one map: "3 points in surge at 2500-3000 rpm, 1 point in choke at 6500
-// rpm"; "" when every point is ok.
-std::string failing(const std::vector<chart::Series> &lines)
+// rpm"; "" when every point is ok. The counts of the verdicts before it, "12 ok, 3 in surge".
+std::string tally(const std::vector<chart::Series> &lines)
 {
-    std::string out;
-    for (map::Verdict v : kBad) {
-        Where w;
-        for (const chart::Series &l : lines)
-            for (const chart::Point &p : l.pts)
-                if (p.verdict == v)
-                    w.add(p.rpm);
-        if (w.n > 0)
-            out += (out.empty() ? "" : ", ") + count(w.n, "point", "points") + " " + kindname(v) +
-                   w.at();
-    }
-    return out;
+    size_t ok = 0;
+    Where w[std::size(kBad)];
+    for (const chart::Series &l : lines)
+        l.each([&](size_t, const chart::Point &p) {
+            ok += p.verdict == map::Verdict::ok;
+            for (size_t v = 0; v < std::size(kBad); ++v)
+                if (p.verdict == kBad[v])
+                    w[v].add(p.rpm);
+        });
+    std::string bad;
+    for (size_t v = 0; v < std::size(kBad); ++v)
+        if (w[v].n > 0)
+            bad += (bad.empty() ? "" : ", ") + count(w[v].n, "point", "points") + " " +
+                   kindname(kBad[v]) + w[v].at();
+    return std::to_string(ok) + " ok" + (bad.empty() ? "" : ", " + bad);
 }
 
 // The lowest of a margin over the lines, and where: "12.3 % at 4500 rpm".
 std::string lowest(const std::vector<chart::Series> &lines, double chart::Point::*margin,
                    bool several)
 {
-    double lo = HUGE_VAL;
-    const chart::Point *at = nullptr;
+    double lo = HUGE_VAL, at = chart::kNan;
     const chart::Series *in = nullptr;
     for (const chart::Series &l : lines)
-        for (const chart::Point &p : l.pts)
+        l.each([&](size_t, const chart::Point &p) {
             if (std::isfinite(p.*margin) && p.*margin < lo)
-                lo = p.*margin, at = &p, in = &l;
-    if (at == nullptr)
+                lo = p.*margin, at = p.rpm, in = &l;
+        });
+    if (in == nullptr)
         return "";
-    return format::figure(lo, 1) + " % at " + rpm(at->rpm) + " rpm" +
+    return format::figure(lo, 1) + " % at " + rpm(at) + " rpm" +
            (several ? " (" + in->name + ")" : "");
-}
-
-// The counts of the verdicts, "12 ok, 3 in surge".
-std::string tally(const std::vector<chart::Series> &lines)
-{
-    size_t ok = 0;
-    for (const chart::Series &l : lines)
-        for (const chart::Point &p : l.pts)
-            ok += p.verdict == map::Verdict::ok;
-    const std::string bad = failing(lines);
-    return std::to_string(ok) + " ok" + (bad.empty() ? "" : ", " + bad);
 }
 
 size_t points(const std::vector<chart::Series> &lines)
 {
     size_t n = 0;
     for (const chart::Series &l : lines)
-        n += l.pts.size();
+        n += l.size();
     return n;
 }
 
@@ -187,7 +180,7 @@ void boost(const Gathered &g, chart::Page &p)
         boost.header.emplace_back(h);
     long i = 0;
     for (const chart::Series &l : lines)
-        for (const chart::Point &pt : l.pts) {
+        l.each([&](size_t, const chart::Point &pt) {
             std::vector<std::string> row;
             if (several)
                 row.push_back(l.name);
@@ -196,7 +189,7 @@ void boost(const Gathered &g, chart::Page &p)
                 row.push_back(cell);
             boost.rows.push_back(row);
             boost.points.push_back(i++);
-        }
+        });
     p.summary.push_back("The manifold pressure each row's power target needs is in the table "
                         "below (psig, the boost gauge's reading at the site's air pressure).");
     p.figures.push_back(boost);
@@ -243,42 +236,44 @@ void choice(const Gathered &g, const Compared &c, chart::Page &p)
     p.figures.push_back(rank);
 }
 
-// The rows the page's table shows: every one up to chart::kAllPoints; above it, as a thinned
-// chart marks them, every bad one (up to kAllPoints of them) and a sample of the others.
-std::vector<std::vector<bool>> shown(const Gathered &g, const std::vector<chart::Panel> &side,
-                                     size_t &count)
+bool fine(map::Verdict v) { return v == map::Verdict::ok || v == map::Verdict::none; }
+
+// Whether a point is good: its verdict, and under --compare its verdict on every candidate.
+bool good(const chart::Point &p, const Compared &c, bool compare)
 {
-    const size_t n = points(g.lines);
-    auto good = [&](size_t k, size_t j) {
-        const auto fine = [](map::Verdict v) {
-            return v == map::Verdict::ok || v == map::Verdict::none;
-        };
-        bool all = fine(g.lines[k].pts[j].verdict);
-        for (const chart::Panel &panel : side)
-            all = all && fine(panel.lines[k].pts[j].verdict);
-        return all;
-    };
-    size_t goods = 0;
-    for (size_t k = 0; k < g.lines.size(); ++k)
-        for (size_t j = 0; j < g.lines[k].pts.size(); ++j)
-            goods += good(k, j);
-    const bool thin = n > chart::kAllPoints;
-    const size_t every = std::max<size_t>(1, (goods + chart::kSampled - 1) / chart::kSampled);
-    std::vector<std::vector<bool>> out(g.lines.size());
-    size_t bad = 0, seen = 0;
-    count = 0;
-    for (size_t k = 0; k < g.lines.size(); ++k) {
-        out[k].assign(g.lines[k].pts.size(), true);
-        for (size_t j = 0; thin && j < g.lines[k].pts.size(); ++j)
-            out[k][j] = good(k, j) ? seen++ % every == 0 : bad++ < chart::kAllPoints;
-        count += static_cast<size_t>(std::count(out[k].begin(), out[k].end(), true));
-    }
-    return out;
+    bool all = fine(p.verdict);
+    for (size_t n = 0; compare && all && n < c.order.size(); ++n)
+        all = fine(placed(c.candidates[c.order[n]], p).verdict);
+    return all;
 }
+
+// Which rows the page's table shows: every one up to chart::kAllPoints; above it, as a thinned
+// chart marks them, every bad one (up to kAllPoints of them) and a sample of the others, asked
+// of in order (shows()).
+struct Shown {
+    bool thin;
+    size_t every;
+    size_t bad = 0, seen = 0, count = 0;
+    Shown(const Gathered &g, const Compared &c, bool compare)
+    {
+        size_t goods = 0;
+        for (const chart::Series &l : g.lines)
+            l.each([&](size_t, const chart::Point &p) { goods += good(p, c, compare); });
+        thin = points(g.lines) > chart::kAllPoints;
+        every = std::max<size_t>(1, (goods + chart::kSampled - 1) / chart::kSampled);
+    }
+    bool shows(bool isgood)
+    {
+        const bool shown = !thin || (isgood ? seen++ % every == 0 : bad++ < chart::kAllPoints);
+        count += shown;
+        return shown;
+    }
+};
 
 // The table of rows: each table's cells as given, then the figures and the verdict (one a
 // candidate under --compare).
-chart::Sheet rows(const Settings &s, const Gathered &g, const std::vector<chart::Panel> &side)
+chart::Sheet rows(const Settings &s, const Gathered &g, const Compared &c,
+                  const std::vector<chart::Panel> &side)
 {
     chart::Sheet t;
     const bool several = g.lines.size() > 1;
@@ -306,38 +301,40 @@ chart::Sheet rows(const Settings &s, const Gathered &g, const std::vector<chart:
         t.verdicts.push_back(t.header.size());
         t.header.emplace_back("verdict");
     }
-    size_t showing = 0;
-    const std::vector<std::vector<bool>> which = shown(g, side, showing);
+    Shown which(g, c, !side.empty());
     long i = -1;
     for (size_t k = 0; k < g.lines.size(); ++k)
-        for (size_t j = 0; j < g.lines[k].pts.size(); ++j) {
-            ++i;
-            if (!which[k][j])
-                continue;
-            const chart::Point &pt = g.lines[k].pts[j];
-            std::vector<std::string> row;
-            if (several)
-                row.push_back(g.lines[k].name);
-            std::vector<std::string> cells = g.origins[k][j].cells;
-            cells.resize(given.size());
-            row.insert(row.end(), cells.begin(), cells.end());
-            row.push_back(fixed(pt.ratio, 2));
-            row.push_back(fixed(pt.flow, side.empty() && onmap ? 3 : 1));
-            if (side.empty() && onmap)
-                for (const std::string &cell :
-                     {fixed(pt.surge, 1), fixed(pt.choke, 1), fixed(pt.shaft, 0)})
-                    row.push_back(cell);
-            if (g.target) {
-                row.push_back(fixed(pt.presman, 2));
-                row.push_back(fixed(pt.presout, 2));
-            }
-            for (const chart::Panel &panel : side)
-                row.emplace_back(map::verdictname(panel.lines[k].pts[j].verdict));
-            if (side.empty() && onmap)
-                row.emplace_back(map::verdictname(pt.verdict));
-            t.rows.push_back(row);
-            t.points.push_back(i);
-        }
+        g.points[k]->read(
+            [&](size_t, const chart::Point &pt, const Origin &o) {
+                ++i;
+                if (!which.shows(good(pt, c, !side.empty())))
+                    return;
+                std::vector<std::string> row;
+                if (several)
+                    row.push_back(g.lines[k].name);
+                std::vector<std::string> cells = o.cells;
+                cells.resize(given.size());
+                row.insert(row.end(), cells.begin(), cells.end());
+                row.push_back(fixed(pt.ratio, 2));
+                row.push_back(fixed(pt.flow, side.empty() && onmap ? 3 : 1));
+                if (side.empty() && onmap)
+                    for (const std::string &cell :
+                         {fixed(pt.surge, 1), fixed(pt.choke, 1), fixed(pt.shaft, 0)})
+                        row.push_back(cell);
+                if (g.target) {
+                    row.push_back(fixed(pt.presman, 2));
+                    row.push_back(fixed(pt.presout, 2));
+                }
+                for (const size_t n : c.order)
+                    if (!side.empty())
+                        row.emplace_back(map::verdictname(placed(c.candidates[n], pt).verdict));
+                if (side.empty() && onmap)
+                    row.emplace_back(map::verdictname(pt.verdict));
+                t.rows.push_back(row);
+                t.points.push_back(i);
+            },
+            true);
+    const size_t showing = which.count;
     const size_t n = points(g.lines);
     t.caption =
         "The table: " +
@@ -386,7 +383,9 @@ bool page(const Settings &s, const Gathered &g, const Compared &c, const cli::Ou
     if (!drawn([&](FILE *out) { return chart::writerpm(out, *lines, along); }, rpm, f))
         return false;
     p.charts.push_back(rpm);
-    p.table = rows(s, g, side);
+    p.table = rows(s, g, c, side);
+    if (unread(g, f))
+        return false;
     if (!chart::writepage(html.file(), p)) {
         f = html.failure();
         return false;

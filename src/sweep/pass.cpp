@@ -1,8 +1,9 @@
-// The table read through once: each row worked out, its line written, its point kept for the
-// charts.
+// The table read through once: each row worked out, its line written, its point written for
+// the charts.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,15 @@ char form(const Settings &s, const table::Reader &reader, Gathered &g)
     return g.separator;
 }
 
+// A row's point written for the charts, and under --compare placed on each candidate.
+bool keep(Gathered &g, const chart::Point &p, const Origin &o)
+{
+    for (size_t n = 0; n < g.placed.size(); ++n)
+        if (!g.placed[n].back()->add(placed(g.compared->candidates[n], p), {o.number, o.line, {}}))
+            return false;
+    return g.points.back()->add(p, o);
+}
+
 } // namespace
 
 bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
@@ -140,8 +150,17 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
                     in.at + "its output columns are not the first table's (" + head + " against " +
                         g.header + ")");
     }
+    g.points.push_back(std::make_unique<Points>());
+    if (g.compared != nullptr && s.charting()) {
+        g.placed.resize(g.compared->candidates.size());
+        for (auto &on : g.placed)
+            on.push_back(std::make_unique<Points>());
+    }
+    const Points &points = *g.points.back();
     g.lines.push_back({in.name, "", {}});
-    g.origins.emplace_back();
+    g.lines.back().read = [&points](const chart::Each &each) {
+        points.read([&each](size_t i, const chart::Point &p, const Origin &) { each(i, p); });
+    };
     site::Row row;
     Worked w;
     table::Record record;
@@ -160,10 +179,10 @@ bool pass(const Settings &s, const Input &in, bool several, const map::Map *m,
             return false;
         counted(g, source, in.at, row);
         ++count;
-        if (s.charting()) {
-            g.lines.back().pts.push_back(point(w, m != nullptr, goal));
-            g.origins.back().push_back({row.number, row.line, std::move(cells)});
-        }
+        if (s.charting() &&
+            !keep(g, point(w, m != nullptr, goal), {row.number, row.line, std::move(cells)}))
+            return fail(f, 2, "cannot write a scratch file" + reason(errno));
+        g.lines.back().count = g.points.back()->size();
         if (g.compared != nullptr) {
             judge(*g.compared, w);
             continue;

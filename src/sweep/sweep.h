@@ -4,6 +4,8 @@
 #define TURBOCALC_SWEEP_SWEEP_H
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,35 @@ struct Origin {
     std::vector<std::string> cells; // as the table gives them, for --html only
 };
 
+// A table's chart points, each with its row, as the table is read: written to scratch files
+// as they come (a point's figures, its row's number and line; its cells, when there are any,
+// into a second), read back in order as often as the charts and the page need them. Only the count
+// is held, so that a chart's memory is the chart's, not the table's.
+class Points {
+  public:
+    using Each = std::function<void(size_t, const chart::Point &, const Origin &)>;
+    Points() = default;
+    Points(const Points &) = delete;
+    Points &operator=(const Points &) = delete;
+    ~Points();
+    // False when the scratch file cannot be made or written (errno says why).
+    bool add(const chart::Point &p, const Origin &o);
+    size_t size() const { return n_; }
+    // each(i, point, origin) for every point in order, its origin's cells read only when cells
+    // (else empty); false when the file could not be read back (and failed() from then on).
+    bool read(const Each &each, bool cells = false) const;
+    bool failed() const { return failed_; }
+
+  private:
+    FILE *file_ = nullptr;  // the points' figures and rows, a record each
+    FILE *cells_ = nullptr; // their cells, when there are any
+    size_t n_ = 0;
+    mutable bool failed_ = false;
+};
+
+// A chart point as a candidate's map places it (its flow the calculator's corrected flow).
+chart::Point placed(const plan::Candidate &c, chart::Point p);
+
 // What --compare found: the candidates, each one's summary (running while the tables are
 // read, each row judged as it comes: no row is kept for them), and their order by rank.
 struct Compared {
@@ -79,8 +110,11 @@ struct Compared {
 struct Gathered {
     std::string header;               // the first table's output header
     char separator = 0;               // the output's, set by the first table (or --csv)
-    std::vector<chart::Series> lines; // a table each
-    std::vector<std::vector<Origin>> origins;
+    std::vector<chart::Series> lines; // a table each, its points read from points
+    std::vector<std::unique_ptr<Points>> points;
+    // Under --compare with a chart, the same points placed on each candidate's map (by the
+    // candidate's index, then the table's).
+    std::vector<std::vector<std::unique_ptr<Points>>> placed;
     std::vector<std::vector<std::string>> heads; // each table's header as it gives it
     bool target = false;                         // a table gives a power target
     Compared *compared = nullptr;                // --compare: every row judged on each candidate
@@ -90,6 +124,9 @@ struct Gathered {
     long unplaced = 0;
     std::vector<std::string> kept;
 };
+
+// Whether a point of the tables could not be read back: f set.
+bool unread(const Gathered &g, cli::Error &f);
 
 // Reads one table through, working each row out and writing its line to out as it goes; with
 // several tables each line starts with the table's name, and the header is the first table's.
