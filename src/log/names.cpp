@@ -124,11 +124,11 @@ const std::vector<Entry> kTable = {
 };
 
 // Words of a name that make it something other than the reading itself.
-const char *const kAside[] = {"target",    "desired",  "requested", "request",    "commanded",
-                              "command",   "setpoint", "specified", "spec",       "limit",
-                              "max",       "min",      "maximum",   "minimum",    "error",
-                              "deviation", "diff",     "delta",     "correction", "voltage",
-                              "volts",     "volt",     "adc",       "duty",       "cut"};
+const char *const kAside[] = {"target",  "desired",  "requested",  "request", "commanded",
+                              "command", "setpoint", "specified",  "limit",   "max",
+                              "min",     "maximum",  "minimum",    "error",   "deviation",
+                              "diff",    "delta",    "correction", "voltage", "volts",
+                              "volt",    "adc",      "duty",       "cut"};
 
 bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool digit(char c) { return c >= '0' && c <= '9'; }
