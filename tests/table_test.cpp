@@ -172,6 +172,61 @@ TEST(TableReader, LongCellsAndOpenQuotes)
     EXPECT_EQ(r.records.back(), (std::vector<std::string>{"1", "2\n3,4\n"}));
 }
 
+// Every record as read through a stream of the given buffering (_IOFBF with size, _IONBF), the
+// reader set to look for a header (fixed on the third record) where search is set: what it
+// reads, field by field, as one text to compare.
+std::string recordsread(const std::string &text, int mode, size_t size, bool search)
+{
+    FILE *f = memfile(text);
+    if (f == nullptr)
+        return "";
+    static char buf[64];
+    setvbuf(f, mode == _IONBF ? nullptr : buf, mode, size);
+    table::Reader reader(f);
+    if (search)
+        reader.search();
+    std::string out;
+    table::Record r;
+    for (int n = 1; reader.next(r); ++n) {
+        out += std::to_string(r.line) + " " + std::to_string(r.toolong) + (r.open ? " open" : "") +
+               " [" + r.raw + "] " + std::to_string(r.sep) + ":";
+        for (const std::string &cell : r.cells)
+            out += " <" + cell + ">";
+        out += "\n";
+        if (search && n == 3)
+            reader.fix(r.sep);
+    }
+    fclose(f);
+    return out + "separator " + std::to_string(reader.separator());
+}
+
+// Lines read straight from the stream's buffer read as they do a byte at a time: on random
+// tables of the characters that matter (quotes, both line ends, blanks, comments, both
+// separators, NULs, cells about the longest), through a full buffer, one of a few bytes that
+// cuts lines anywhere, and none.
+TEST(TableReader, BufferedAsByteAtATime)
+{
+    std::mt19937 random(28);
+    const std::string alphabet("a1.; \t,\"\r\n#\0", 12);
+    for (int k = 0; k < 3000; ++k) {
+        std::string text = k % 3 == 0 ? "a;b\n" : k % 3 == 1 ? "a\tb\n" : "a,b\n";
+        const size_t n = random() % 60;
+        for (size_t i = 0; i < n; ++i) {
+            if (random() % 400 == 0)
+                text.append(table::kLongest - 3 + random() % 5, '7');
+            else
+                text += alphabet[random() % alphabet.size()];
+        }
+        for (const bool search : {false, true}) {
+            const std::string bytewise = recordsread(text, _IONBF, 0, search);
+            EXPECT_EQ(recordsread(text, _IOFBF, 64, search), bytewise) << k << " " << text;
+            EXPECT_EQ(recordsread(text, _IOFBF, 5, search), bytewise) << k << " " << text;
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
 // A header that is no valid UTF-8 is Windows-1252, as a logger on Windows writes it.
 TEST(TableReader, TextAsUtf8)
 {

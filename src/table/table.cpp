@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace table {
@@ -147,6 +148,33 @@ bool valid(const std::string &text)
         i += more + 1;
     }
     return true;
+}
+
+// The bytes the stream has read from its file and not yet given, where the C library lets a
+// reader see them: glibc's FILE is public (gnulib's freadptr reads it the same way). Elsewhere
+// none are seen, and every record takes the byte-at-a-time way.
+bool buffered(FILE *in, const char *&from, const char *&to)
+{
+#ifdef __GLIBC__
+    from = in->_IO_read_ptr;
+    to = in->_IO_read_end;
+    return from != nullptr && from < to;
+#else
+    (void)in;
+    from = to = nullptr;
+    return false;
+#endif
+}
+
+// Gives the first n of those bytes as read.
+void consume(FILE *in, size_t n)
+{
+#ifdef __GLIBC__
+    in->_IO_read_ptr += n;
+#else
+    (void)in;
+    (void)n;
+#endif
 }
 
 } // namespace
@@ -349,8 +377,71 @@ void Reader::header(Record &r)
     }
 }
 
+// A record read straight from the stream's buffer, as parse() would read it, where it can be:
+// the table's separator known, nothing read ahead, put back or wide, and the whole line in the
+// buffer with no quote, no lone "\r" and no cell that could be too long. Blank, comment and
+// empty lines there are passed over. False, with nothing taken, where the byte-at-a-time way
+// must read the line.
+bool Reader::quick(Record &r)
+{
+    const char *from = nullptr, *to = nullptr;
+    while (buffered(in_, from, to)) {
+        const auto *nl =
+            static_cast<const char *>(memchr(from, '\n', static_cast<size_t>(to - from)));
+        if (nl == nullptr)
+            return false;
+        const char *end = nl > from && nl[-1] == '\r' ? nl - 1 : nl;
+        const auto n = static_cast<size_t>(end - from);
+        if (n >= kLongest || memchr(from, '"', n) != nullptr || memchr(from, '\r', n) != nullptr)
+            return false;
+        const char sep = sep_;
+        const char *p = from;
+        while (p < end && blank(static_cast<unsigned char>(*p), sep))
+            ++p;
+        const long line = line_++;
+        consume(in_, static_cast<size_t>(nl + 1 - from));
+        if (p == end || *p == '#')
+            continue;
+        size_t count = 0;
+        bool any = false;
+        for (const char *cell = from;; ++count) {
+            const char *stop =
+                static_cast<const char *>(memchr(cell, sep, static_cast<size_t>(end - cell)));
+            if (stop == nullptr)
+                stop = end;
+            const char *a = cell, *b = stop;
+            while (a < b && blank(static_cast<unsigned char>(*a), sep))
+                ++a;
+            while (b > a && blank(static_cast<unsigned char>(b[-1]), sep))
+                --b;
+            const auto length = static_cast<size_t>(b - a);
+            if (count < r.cells.size())
+                r.cells[count].assign(a, length);
+            else
+                r.cells.emplace_back(a, length);
+            any = any || a < b;
+            if (stop == end)
+                break;
+            cell = stop + 1;
+        }
+        r.cells.resize(count + 1);
+        if (!any)
+            continue; // a record of empty cells only, as a blank line
+        r.line = line;
+        r.toolong = -1;
+        r.open = false;
+        r.raw.clear();
+        r.sep = 0;
+        return true;
+    }
+    return false;
+}
+
 bool Reader::next(Record &r)
 {
+    if (started_ && sep_ != 0 && !search_ && wide_ == 0 && nback_ == 0 &&
+        atahead_ >= ahead_.size() && quick(r))
+        return true;
     for (;;) {
         // Blank lines and comment lines are passed over (a tab that separates cells is a cell's
         // end, not a blank; before the header it is not known to be one).

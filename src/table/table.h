@@ -53,6 +53,7 @@ class Reader {
     static void split(const std::string &raw, char sep, Record &r);
 
   private:
+    bool quick(Record &r);
     void header(Record &r);
     bool headerquote(std::string &text);
     int get();
