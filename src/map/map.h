@@ -191,8 +191,6 @@ double flow(double corrflow, const Axis &a);
 // an island's parts made one, synthesised lines labelled "made". Read back, it places every
 // point as m does.
 std::string longform(const Map &m, const Axis &a);
-// That written to path; false with e (status 2) when it cannot be written.
-bool save(const Map &m, const Axis &a, const std::string &path, cli::Error &e);
 
 // The axis' name on a chart: "Corrected flow, kg/min at 25 C, 100 kPa".
 std::string axisname(const Axis &a);

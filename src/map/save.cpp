@@ -1,11 +1,7 @@
-// The map as read, written in the long form: one file from then on for a map digitised in many.
+// The map as read, in the long form (written by --save-map through the outputs' writer): one
+// file from then on for a map digitised in many.
 #include "map/map.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include "cli/paths.h"
 #include "map/text.h"
 #include "table/format.h"
 
@@ -50,19 +46,6 @@ std::string longform(const Map &m, const Axis &a)
         rows(out, l, l.pts, format::shortest(l.value) + (percent ? "%" : ""), m.pointeffs);
     }
     return out;
-}
-
-bool save(const Map &m, const Axis &a, const std::string &path, cli::Error &e)
-{
-    const std::string text = longform(m, a);
-    FILE *f = cli::openfile(path, "wb");
-    if (!f)
-        return text::fail(e, 2, path + ": cannot write: " + std::strerror(errno));
-    const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int err = errno;
-    if (std::fclose(f) != 0 || !wrote)
-        return text::fail(e, 2, path + ": cannot write: " + std::strerror(wrote ? errno : err));
-    return true;
 }
 
 } // namespace map
