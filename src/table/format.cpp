@@ -36,7 +36,7 @@ template <typename T> void least(std::string &out, T v)
         std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
     if (std::isfinite(d) && (d == 0 || (std::fabs(d) < 1e12 && exponent >= -4)))
         r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    out.append(buf, r.ptr);
+    out.append(buf, static_cast<size_t>(r.ptr - buf));
 }
 
 } // namespace
@@ -52,7 +52,7 @@ void fixed(std::string &out, double v, int decimals)
         return;
     const std::to_chars_result r =
         std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    out.append(buf, r.ptr);
+    out.append(buf, static_cast<size_t>(r.ptr - buf));
 }
 
 std::string fixed(double v, int decimals)
@@ -110,7 +110,7 @@ void general(std::string &out, double v, int digits)
     char buf[64];
     const std::to_chars_result r =
         std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
-    out.append(buf, r.ptr);
+    out.append(buf, static_cast<size_t>(r.ptr - buf));
 }
 
 std::string general(double v, int digits)

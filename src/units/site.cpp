@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "calc/floatrule.h"
 #include "table/format.h"
@@ -301,7 +302,13 @@ bool Rows::settle(const table::Record &r, std::string &tempman, std::string &why
             why = at() + "a cell of " + std::to_string(table::kLongest) + " characters or more";
             return false;
         }
-        const std::string x = c < r.cells.size() ? trim(r.cells[c]) : "";
+        // A cell has blanks at its ends only where they were quoted: copied to trim them then.
+        static const std::string none;
+        const std::string &cell = c < r.cells.size() ? r.cells[c] : none;
+        std::string trimmed;
+        const bool ends = !cell.empty() && (cell.front() == ' ' || cell.front() == '\t' ||
+                                            cell.back() == ' ' || cell.back() == '\t');
+        const std::string &x = ends ? (trimmed = trim(cell)) : cell;
         double v = 0;
         float f = 0;
         if (!x.empty() && !table::number(x, decimal_, v, &f)) {
@@ -402,7 +409,7 @@ bool Rows::next(const table::Record &r, Row &row, std::string &why)
         // The cell as the table gave it, in its own unit (a drop in place of the manifold
         // pressure); the float the calculator reads from the reply it would be given: the
         // cell's own in its unit, else the digits of the value's nearest float.
-        row.text[k] = q == kPresman && drop ? v.own[kDrop] : v.own[q];
+        row.text[k] = std::move(q == kPresman && drop ? v.own[kDrop] : v.own[q]);
         if (q == kVoleff && !layout_->has(kVoleff))
             row.value[k] = 100; // a first guess: the mass flow gives it
         else if (v.same[q] && !moved)
