@@ -42,14 +42,23 @@ timed() {
   /usr/bin/time -f '%e %M' -o "$work/time" "$@" <"$work/log.csv" >"$work/out" 2>"$work/err" ||
     { cat "$work/err" >&2; exit 1; }
   read -r secs kb <"$work/time"
+  last=$secs
   printf '%-9s %-7s %-16s %9s %12s\n' "$rows" "$kind" "$name" "$secs" "$kb"
 }
 
+last=0
+ratios=()
 printf '%-9s %-7s %-16s %9s %12s\n' rows log run seconds "peak KB"
 for rows in 1000000 4000000; do
   for kind in pulls flat; do
     log "$rows" "$kind" "$work/log.csv"
     timed "floor" "$work/floor" RPM TPS MAP IAT MAF Baro
+    floor=$last
     timed "turbocalc-log" "$bin" "${args[@]}" --min-rows 1
+    ratios+=("$rows $kind $(awk -v a="$last" -v b="$floor" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')")
   done
+done
+for r in "${ratios[@]}"; do
+  read -r rows kind ratio <<<"$r"
+  echo "turbocalc-log is ${ratio}x the floor on $rows rows ($kind) (goal: at most 2x)"
 done

@@ -4,8 +4,9 @@
 # from bench/floor-sweep.cpp: the same table parsed, each row computed with float stores and
 # written with printf (and, as a second floor, with std::to_chars), byte for byte the sweep's
 # output. Each row changes most of its inputs or one, as a logged pull does. The goals: the plain
-# sweep within 1.5x the printf floor, memory flat in the rows but for the chart's points
-# (--compare's too: its candidates keep running figures, not the rows).
+# sweep within 1.2x the to_chars floor (in seconds, and in instructions below), memory flat in
+# the rows with --svg and --compare too (a chart's points go to a scratch file, and the
+# candidates keep running figures, not the rows).
 #
 #   bench/sweep.sh [path/to/turbocalc-sweep]
 set -euo pipefail
@@ -27,20 +28,26 @@ timed() {
   shift 2
   /usr/bin/time -f '%e %M' -o "$work/time" "$@" <"$work/t.csv" >"$work/out.csv"
   read -r secs kb <"$work/time"
+  last=$secs
   [ "$(wc -l <"$work/out.csv")" -eq "${want:-$((rows + 1))}" ] ||
     { echo "$name: wrong row count" >&2; exit 1; }
   rate=$(awk -v r="$rows" -v s="$secs" 'BEGIN { printf "%.0f", (s > 0 ? r / s : 0) }')
   printf '%-9s %-22s %9s %12s %12s\n' "$rows" "$name" "$secs" "$rate" "$kb"
 }
 
+last=0
+seconds=()
 printf '%-9s %-22s %9s %12s %12s\n' rows run seconds rows/s "peak KB"
 for rows in 100000 1000000; do
   table "$rows" "$work/t.csv"
   timed "$rows" "floor (printf)" "$work/floor"
   cp "$work/out.csv" "$work/floor.csv"
   timed "$rows" "floor (to_chars)" "$work/floor" --to-chars
+  tochars=$last
   cmp -s "$work/out.csv" "$work/floor.csv" || { echo "the floors differ" >&2; exit 1; }
   timed "$rows" "sweep" "$bin"
+  # In seconds on the larger table only: time's hundredths are too coarse for the smaller.
+  [ "$rows" -lt 1000000 ] || seconds+=("$rows $(awk -v a="$last" -v b="$tochars" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')")
   cmp -s "$work/out.csv" "$work/floor.csv" || { echo "the sweep differs from the floor" >&2; exit 1; }
   timed "$rows" "sweep --map" "$bin" --map docs/map.csv
   timed "$rows" "sweep --eff-from-map" "$bin" --map docs/map.csv --eff-from-map
@@ -50,6 +57,11 @@ for rows in 100000 1000000; do
   want=6 timed "$rows" "sweep --compare (3)" "$bin" --compare --candidate docs/map-small.csv \
     --candidate docs/map.csv --candidate docs/map-large.csv
 done 2> >(grep -v -e '--eff-from-map: the map gives no efficiency' -e 'no candidate holds every point' >&2)
+
+for r in "${seconds[@]}"; do
+  read -r rows ratio <<<"$r"
+  echo "the plain sweep is ${ratio}x the to_chars floor in seconds on $rows rows (goal: at most 1.2x)"
+done
 
 # The same comparison in instructions (valgrind's callgrind: repeatable, whatever else the
 # machine runs), on 50,000 rows. The goal: the plain sweep within 1.2x the to_chars floor.
