@@ -8,21 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "memfile.h"
 #include "table/format.h"
 #include "table/table.h"
 #include "units/factors.h"
 #include "units/site.h"
 
 namespace {
-
-// The text as a file open for reading, or null (the test has failed then).
-FILE *memfile(const std::string &text)
-{
-    FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "rb");
-    if (f == nullptr)
-        ADD_FAILURE() << "fmemopen failed";
-    return f;
-}
 
 TEST(Site, StandardAtmosphere)
 {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "memfile.h"
 #include "table/format.h"
 #include "table/table.h"
 
@@ -21,15 +22,6 @@ struct Read {
     bool open = false;
     char separator = 0;
 };
-
-// The text as a file open for reading, or null (the test has failed then).
-FILE *memfile(const std::string &text)
-{
-    FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "rb");
-    if (f == nullptr)
-        ADD_FAILURE() << "fmemopen failed";
-    return f;
-}
 
 Read readall(const std::string &text)
 {
